@@ -47,17 +47,23 @@ int fileFlush(void* handle) { return std::fflush(static_cast<FILE*>(handle)) == 
 
 const OSRTStreamOps kFileOps = {fileWrite, fileFlush, fileFlush};
 
-/* Passes the staged bytes to the device; a failure sticks to the stream. */
+/* A failed device takes no more bytes: the staging buffer is closed so that
+   every later write reaches the slow path and fails with the same status. */
+int fail(ASN1CTXT* pctxt, int stat) {
+  pctxt->stream->status = stat;
+  pctxt->msgBuffer.index = 0;
+  pctxt->msgBuffer.size = 0;
+  return stat;
+}
+
+/* Passes the staged bytes to the device. */
 int drain(ASN1CTXT* pctxt) {
   OSRTStream* s = pctxt->stream;
   if (s->status != 0) return s->status;
   ASN1BUFFER& b = pctxt->msgBuffer;
   if (b.index == 0) return 0;
   int stat = s->ops->write(s->handle, b.data, b.index);
-  if (stat != 0) {
-    s->status = stat;
-    return stat;
-  }
+  if (stat != 0) return fail(pctxt, stat);
   b.index = 0;
   return 0;
 }
@@ -70,11 +76,7 @@ int rtStreamWrite(ASN1CTXT* pctxt, const void* data, size_t nbytes) {
   if (stat != 0) return RT_FAIL(pctxt, stat);
   if (nbytes >= s->bufsize) {
     stat = s->ops->write(s->handle, static_cast<const unsigned char*>(data), nbytes);
-    if (stat != 0) {
-      s->status = stat;
-      return RT_FAIL(pctxt, stat);
-    }
-    return 0;
+    return stat != 0 ? RT_FAIL(pctxt, fail(pctxt, stat)) : 0;
   }
   std::memcpy(pctxt->msgBuffer.data, data, nbytes);
   pctxt->msgBuffer.index = static_cast<uint32_t>(nbytes);
@@ -148,7 +150,7 @@ int rtStreamBufFlush(ASN1CTXT* pctxt) {
   int stat = drain(pctxt);
   if (stat == 0 && s->ops->flush != nullptr) {
     stat = s->ops->flush(s->handle);
-    if (stat != 0) s->status = stat;
+    if (stat != 0) fail(pctxt, stat);
   }
   return stat != 0 ? RT_FAIL(pctxt, stat) : 0;
 }

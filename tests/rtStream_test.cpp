@@ -1,0 +1,142 @@
+// Output streams attached to a context.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "testutil.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+std::string tempPath(const char* tag) {
+  return testing::TempDir() + "xerrt_" + tag + "_" + std::to_string(::getpid());
+}
+
+struct StreamCtxt : Ctxt {};
+
+TEST_F(StreamCtxt, FileOpenWritesExactlyTheBytesAcrossTheStagingBuffer) {
+  const std::string path = tempPath("open");
+  ASSERT_EQ(0, rtStreamFileOpen(&c, path.c_str(), OSRTSTRMF_OUTPUT));
+  std::string expect;
+  // Small pieces fill the staging buffer inline; a large one goes straight out.
+  for (int i = 0; i < 20000; ++i) {
+    std::string piece = "<e" + std::to_string(i) + ">";
+    ASSERT_EQ(0, rtWriteBytes(&c, piece.data(), piece.size()));
+    expect += piece;
+  }
+  std::string big(100000, 'B');
+  ASSERT_EQ(0, rtWriteBytes(&c, big.data(), big.size()));
+  expect += big;
+  ASSERT_EQ(0, rtWriteBytes(&c, "end", 3));
+  expect += "end";
+  ASSERT_EQ(0, rtStreamBufFlush(&c));
+  EXPECT_EQ(expect, readFile(path));
+  EXPECT_EQ(0, rtStreamClose(&c));
+  EXPECT_EQ(nullptr, c.stream);
+  std::remove(path.c_str());
+}
+
+TEST_F(StreamCtxt, FreeContextFlushesAndClosesTheFile) {
+  const std::string path = tempPath("free");
+  ASSERT_EQ(0, rtStreamFileOpen(&c, path.c_str(), OSRTSTRMF_OUTPUT));
+  ASSERT_EQ(0, rtWriteBytes(&c, "pending", 7));
+  rtFreeContext(&c);
+  EXPECT_EQ("pending", readFile(path));
+  std::remove(path.c_str());
+}
+
+TEST_F(StreamCtxt, FileAttachFlushesWithoutClosing) {
+  const std::string path = tempPath("attach");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  ASSERT_EQ(0, rtStreamFileAttach(&c, f, OSRTSTRMF_OUTPUT));
+  ASSERT_EQ(0, rtWriteBytes(&c, "abc", 3));
+  ASSERT_EQ(0, rtStreamClose(&c));
+  EXPECT_EQ("abc", readFile(path));
+  EXPECT_EQ(0, std::fputs("d", f) < 0 ? 1 : 0) << "the caller's FILE stays open";
+  std::fclose(f);
+  EXPECT_EQ("abcd", readFile(path));
+  std::remove(path.c_str());
+}
+
+TEST_F(StreamCtxt, OpenAndModeFailures) {
+  EXPECT_EQ(ERR_OPEN_FAILED, rtStreamFileOpen(&c, "/nonexistent-dir/x.xml", OSRTSTRMF_OUTPUT));
+  EXPECT_EQ(ERR_OPEN_FAILED, c.errorInfo.status);
+  EXPECT_EQ(ERR_BAD_MODE, rtStreamFileOpen(&c, "/dev/null", OSRTSTRMF_INPUT));
+  EXPECT_EQ(ERR_BAD_MODE, rtStreamFileAttach(&c, stdout, 3));
+  EXPECT_EQ(nullptr, c.stream);
+  EXPECT_EQ(ERR_NO_STREAM, rtStreamBufFlush(&c));
+}
+
+TEST_F(StreamCtxt, DevFullFailsAtTheWriteAndTheFailureSticks) {
+  ASSERT_EQ(0, rtStreamFileOpen(&c, "/dev/full", OSRTSTRMF_OUTPUT));
+  ASSERT_EQ(0, rtWriteBytes(&c, "staged", 6)) << "staged bytes are not yet written";
+  EXPECT_EQ(ERR_WRITE_FAILED, rtStreamBufFlush(&c));
+  EXPECT_EQ(ERR_WRITE_FAILED, c.errorInfo.status);
+  std::string big(100000, 'x');
+  EXPECT_EQ(ERR_WRITE_FAILED, rtWriteBytes(&c, big.data(), big.size()));
+  EXPECT_EQ(ERR_WRITE_FAILED, rtStreamClose(&c));
+}
+
+TEST_F(StreamCtxt, DevFullThroughAFileFailsAtTheFlush) {
+  FILE* f = std::fopen("/dev/full", "wb");
+  ASSERT_NE(nullptr, f);
+  ASSERT_EQ(0, rtStreamFileAttach(&c, f, OSRTSTRMF_OUTPUT));
+  ASSERT_EQ(0, rtWriteBytes(&c, "abc", 3));
+  EXPECT_EQ(ERR_WRITE_FAILED, rtStreamBufFlush(&c));
+  rtStreamClose(&c);
+  std::fclose(f);
+}
+
+TEST_F(StreamCtxt, UnbufferedStreamSeesEveryWrite) {
+  RecordingStream rs;
+  ASSERT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, 0, OSRTSTRMF_OUTPUT));
+  ASSERT_EQ(0, rtWriteBytes(&c, "ab", 2));
+  ASSERT_EQ(0, rtWriteBytes(&c, "", 0));
+  ASSERT_EQ(0, rtWriteBytes(&c, "cde", 3));
+  ASSERT_EQ((std::vector<std::string>{"ab", "cde"}), rs.writes);
+  ASSERT_EQ(0, rtStreamBufFlush(&c));
+  EXPECT_EQ(1, rs.flushes);
+}
+
+TEST_F(StreamCtxt, DeviceFailureKeepsWhatWasDelivered) {
+  RecordingStream rs;
+  rs.failAfter = 1;
+  ASSERT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, 4, OSRTSTRMF_OUTPUT));
+  ASSERT_EQ(0, rtWriteBytes(&c, "abc", 3));
+  // Drains abc, then the device refuses defg; later writes fail as well.
+  EXPECT_EQ(ERR_WRITE_FAILED, rtWriteBytes(&c, "defg", 4));
+  EXPECT_EQ(ERR_WRITE_FAILED, rtWriteBytes(&c, "h", 1));
+  EXPECT_EQ("abc", rs.all());
+}
+
+TEST_F(StreamCtxt, BufferCannotBeInstalledUnderAStream) {
+  RecordingStream rs;
+  ASSERT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, 16, OSRTSTRMF_OUTPUT));
+  EXPECT_EQ(ERR_NOT_SUPPORTED, rtInitContextBuffer(&c, nullptr, 0));
+}
+
+TEST(StreamAlloc, AttachFailsCleanlyWhenMemoryRunsOut) {
+  for (long n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    FailingHeap fh;
+    fh.failAt = n;
+    ASN1CTXT c{};
+    ASSERT_EQ(0, rtInitContext(&c, &fh.ops));
+    RecordingStream rs;
+    EXPECT_EQ(ERR_NO_MEMORY, rtStreamAttach(&c, &rs.ops, &rs, 64, OSRTSTRMF_OUTPUT));
+    EXPECT_EQ(nullptr, c.stream);
+    rtFreeContext(&c);
+    EXPECT_EQ(0, fh.live);
+  }
+}
+
+}  // namespace
