@@ -279,13 +279,14 @@ XER_API int rtStreamClose(ASN1CTXT* pctxt);
 /* UTF-8                                                                    */
 
 /* Number of characters in NUL-terminated UTF-8 text, or ERR_BAD_UTF8 when
-   the text is not strict UTF-8 (RFC 3629). */
+   the text is not strict UTF-8 (RFC 3629). Null text has 0 characters. */
 XER_API int32_t rtUTF8Len(const unsigned char* text);
 
 /* Decodes one character from at most *psize bytes; sets *psize to the bytes
    used and returns the character, or records and returns ERR_BAD_UTF8 for
    anything RFC 3629 refuses (overlong forms, surrogates, values above
-   U+10FFFF, bad or missing continuation bytes). pctxt may be null. */
+   U+10FFFF, bad or missing continuation bytes); *psize is then unchanged.
+   pctxt may be null; null bytes or psize give ERR_BAD_PARAM. */
 XER_API int32_t rtUTF8DecodeChar(ASN1CTXT* pctxt, const unsigned char* bytes, size_t* psize);
 
 /* Bytes of the UTF-8 form of a character: 1 to 4, or 0 for a value that is
@@ -294,7 +295,8 @@ XER_API size_t rtUTF8CharSize(uint32_t ch);
 
 /* Writes the UTF-8 form of ch into out, which has room bytes. Returns the
    bytes written, ERR_BAD_CHAR_VALUE for a surrogate or a value above
-   U+10FFFF, or ERR_BUF_OVERFLOW when room is too small. */
+   U+10FFFF, or ERR_BUF_OVERFLOW when room is too small (or out is null);
+   nothing is written on failure. */
 XER_API int rtUTF8EncodeChar(uint32_t ch, unsigned char* out, size_t room);
 
 /* ------------------------------------------------------------------------ */
