@@ -83,7 +83,8 @@ const char* rtErrStatusText(int stat) {
 }
 
 size_t rtErrFormatTrace(const ASN1CTXT* pctxt, char* buf, size_t bufsize) {
-  if (bufsize > 0 && buf != nullptr) buf[0] = '\0';
+  if (buf == nullptr) bufsize = 0;  // measure only
+  if (bufsize > 0) buf[0] = '\0';
   if (pctxt == nullptr || pctxt->errorInfo.status == 0) return 0;
   const ASN1ErrInfo& e = pctxt->errorInfo;
   size_t total = 0;
@@ -92,7 +93,7 @@ size_t rtErrFormatTrace(const ASN1CTXT* pctxt, char* buf, size_t bufsize) {
     if (n > 0) total += static_cast<size_t>(n);
   };
   auto room = [&]() -> size_t { return total < bufsize ? bufsize - total : 0; };
-  auto at = [&]() -> char* { return (buf != nullptr && total < bufsize) ? buf + total : nullptr; };
+  auto at = [&]() -> char* { return total < bufsize ? buf + total : nullptr; };
   const char* name = rtErrStatusName(e.status);
   put(std::snprintf(at(), room(), "status %d %s: %s\n", e.status, name ? name : "(unknown)",
                     rtErrStatusText(e.status)));

@@ -35,4 +35,92 @@ int xerEncChar(ASN1CTXT* pctxt, uint32_t ch);
 }
 #endif
 
+#ifdef __cplusplus
+#include <cstring>
+
+namespace xer {
+
+/* Tags are assembled in a local buffer of this size and written in one call,
+   together with the indentation of up to kJoinLevels levels before them;
+   longer ones go out in pieces. */
+constexpr size_t kTagBuf = 256;
+constexpr unsigned kJoinLevels = 40;
+
+constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+static_assert(1 + (3 * kJoinLevels + 15) / 16 * 16 < kTagBuf, "indentation blocks fit the buffer");
+
+/* A line break and 3 spaces per level at p, copied in whole blocks of spaces
+   (up to 15 bytes beyond the end, which kTagBuf leaves room for). */
+inline unsigned char* putIndent(unsigned char* p, unsigned level) {
+  *p++ = '\n';
+  const size_t n = 3 * static_cast<size_t>(level);
+  for (size_t i = 0; i < n; i += sizeof kSpaces) std::memcpy(p + i, kSpaces, sizeof kSpaces);
+  return p + n;
+}
+
+/* Copies text up to its NUL; null when it does not end before limit. Names
+   are short, so a byte loop that measures as it copies beats strlen and
+   memcpy. */
+inline unsigned char* putText(unsigned char* p, const unsigned char* limit, const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (p == limit) return nullptr;
+    *p++ = static_cast<unsigned char>(*text);
+  }
+  return p;
+}
+
+/* The X.680 names of the control characters 0 to 31, by value, as escape
+   elements of character strings use them. */
+constexpr const char* kControlNames[32] = {
+    "nul", "soh", "stx", "etx", "eot", "enq", "ack", "bel", "bs",  "ht",  "lf",
+    "vt",  "ff",  "cr",  "so",  "si",  "dle", "dc1", "dc2", "dc3", "dc4", "nak",
+    "syn", "etb", "can", "em",  "sub", "esc", "is4", "is3", "is2", "is1"};
+
+/* The element of a BMPString or UniversalString: each character as escaped
+   UTF-8 through xerEncChar; failures recorded under unit. */
+template <typename Ch>
+int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* elemName,
+                 const char* unit) {
+  if (count != 0 && data == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_PARAM, unit);
+  int stat = xerEncStartElement(pctxt, elemName, nullptr);
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  pctxt->writerState = WRITER_CONTENT;
+  for (uint32_t i = 0; i < count; ++i) {
+    stat = xerEncChar(pctxt, data[i]);
+    if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  }
+  stat = xerEncEndElement(pctxt, elemName);
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  return 0;
+}
+
+/* Decodes the message text into characters of type Ch (the low bits of each)
+   taken from the heap; failures recorded under unit. A null allocation for
+   an empty text fails only when nullEmptyFails. The count and data are set
+   once the memory is there; a decoding failure keeps what was stored. */
+template <typename Ch>
+int decCharArray(ASN1CTXT* pctxt, uint32_t* pcount, Ch** pdata, bool nullEmptyFails,
+                 const char* unit) {
+  const unsigned char* text =
+      pctxt->msgBuffer.data != nullptr ? pctxt->msgBuffer.data + pctxt->msgBuffer.index : nullptr;
+  const int32_t n = rtUTF8Len(text);
+  if (n < 0) return XER_FAIL_UNIT(pctxt, n, unit);
+  auto* data = static_cast<Ch*>(rtMemHeapAlloc(&pctxt->memHeap, static_cast<size_t>(n) * sizeof(Ch)));
+  if (data == nullptr && (n != 0 || nullEmptyFails)) return XER_FAIL_UNIT(pctxt, ERR_NO_MEMORY, unit);
+  *pcount = static_cast<uint32_t>(n);
+  *pdata = data;
+  for (int32_t i = 0; i < n; ++i) {
+    size_t used = 0x7FFFFFFF;  // the text is NUL-terminated; the decoder stops there
+    const int32_t ch = rtUTF8DecodeChar(pctxt, text, &used);
+    if (ch < 0) return XER_FAIL_UNIT(pctxt, ch, unit);
+    data[i] = static_cast<Ch>(ch);
+    text += used;
+  }
+  return 0;
+}
+
+}  // namespace xer
+#endif /* __cplusplus */
+
 #endif /* XERINTERNAL_H */

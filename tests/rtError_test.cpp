@@ -45,6 +45,7 @@ TEST_F(Ctxt, FormattedTraceNamesStatusAndSites) {
   EXPECT_EQ(expect.size(), rtErrFormatTrace(&c, small, sizeof small));
   EXPECT_EQ(expect.substr(0, 9), small);
   EXPECT_EQ(expect.size(), rtErrFormatTrace(&c, nullptr, 0));
+  EXPECT_EQ(expect.size(), rtErrFormatTrace(&c, nullptr, 100)) << "null buffer only measures";
 }
 
 TEST(StatusNames, EveryCodeHasANameAndText) {

@@ -20,7 +20,10 @@ std::string tempPath(const char* tag) {
   return testing::TempDir() + "xerrt_" + tag + "_" + std::to_string(::getpid());
 }
 
-struct StreamCtxt : Ctxt {};
+// The recording device lives as long as the fixture, beyond the context's release.
+struct StreamCtxt : Ctxt {
+  RecordingStream rs;
+};
 
 TEST_F(StreamCtxt, FileOpenWritesExactlyTheBytesAcrossTheStagingBuffer) {
   const std::string path = tempPath("open");
@@ -97,7 +100,6 @@ TEST_F(StreamCtxt, DevFullThroughAFileFailsAtTheFlush) {
 }
 
 TEST_F(StreamCtxt, UnbufferedStreamSeesEveryWrite) {
-  RecordingStream rs;
   ASSERT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, 0, OSRTSTRMF_OUTPUT));
   ASSERT_EQ(0, rtWriteBytes(&c, "ab", 2));
   ASSERT_EQ(0, rtWriteBytes(&c, "", 0));
@@ -108,7 +110,6 @@ TEST_F(StreamCtxt, UnbufferedStreamSeesEveryWrite) {
 }
 
 TEST_F(StreamCtxt, DeviceFailureKeepsWhatWasDelivered) {
-  RecordingStream rs;
   rs.failAfter = 1;
   ASSERT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, 4, OSRTSTRMF_OUTPUT));
   ASSERT_EQ(0, rtWriteBytes(&c, "abc", 3));
@@ -119,7 +120,6 @@ TEST_F(StreamCtxt, DeviceFailureKeepsWhatWasDelivered) {
 }
 
 TEST_F(StreamCtxt, BufferCannotBeInstalledUnderAStream) {
-  RecordingStream rs;
   ASSERT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, 16, OSRTSTRMF_OUTPUT));
   EXPECT_EQ(ERR_NOT_SUPPORTED, rtInitContextBuffer(&c, nullptr, 0));
 }

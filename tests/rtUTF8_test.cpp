@@ -24,16 +24,6 @@ struct Exact {
 // rtUTF8Len over an exactly sized copy of the text and its NUL.
 int32_t lenOf(const std::string& s) { return rtUTF8Len(Exact(s + '\0').get()); }
 
-std::string hex(const std::string& s) {
-  std::string out;
-  char b[4];
-  for (unsigned char ch : s) {
-    std::snprintf(b, sizeof b, "%02X ", ch);
-    out += b;
-  }
-  return out;
-}
-
 std::string codePoint(uint32_t ch) {
   char b[16];
   std::snprintf(b, sizeof b, "U+%04X", static_cast<unsigned>(ch));

@@ -3,11 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "asn1xer.h"
+
+// Bytes as upper-case hex pairs, for failure messages that show controls.
+inline std::string hex(const std::string& s) {
+  std::string r;
+  char b[4];
+  for (unsigned char ch : s) {
+    std::snprintf(b, sizeof b, "%02X ", ch);
+    r += b;
+  }
+  return r;
+}
 
 // An allocator whose n-th allocation (counting from 1) fails; 0 never fails.
 // Pass &alloc.ops as the initArg of rtInitContext.
@@ -43,7 +55,8 @@ struct FailingHeap {
 };
 
 // A stream device that records every write it is given. Attached with a
-// staging size of 0, each rtWriteBytes call arrives as one write.
+// staging size of 0, each rtWriteBytes call arrives as one write. It must
+// outlive the stream: releasing the context closes the stream through it.
 struct RecordingStream {
   std::vector<std::string> writes;
   int failAfter = -1;  // writes accepted before the device fails; -1 never
@@ -64,6 +77,13 @@ struct RecordingStream {
     for (const auto& w : writes) s += w;
     return s;
   }
+};
+
+// Closes the stream of a context when it goes out of scope; declared after the
+// RecordingStream, it runs before the device is destroyed, early returns included.
+struct StreamGuard {
+  ASN1CTXT* c;
+  ~StreamGuard() { rtStreamClose(c); }
 };
 
 // A fixture that owns one context with a growable output buffer.

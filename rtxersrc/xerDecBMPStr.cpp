@@ -1,0 +1,11 @@
+#include "xerInternal.h"
+
+#define XER_UNIT XER_UNIT_OF("xerDecBMPStr")
+
+/* A character above 0xFFFF is stored as its low 16 bits (U+1F600 as 0xF600).
+   For an empty text the record gets whatever the heap gave for zero bytes,
+   null included. */
+extern "C" int xerDecBMPStr(ASN1CTXT* pctxt, Asn116BitCharString* pvalue) {
+  if (pvalue == nullptr) return XER_FAIL(pctxt, ERR_BAD_PARAM);
+  return xer::decCharArray(pctxt, &pvalue->charCount, &pvalue->data, false, XER_UNIT);
+}

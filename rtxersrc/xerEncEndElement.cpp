@@ -1,0 +1,66 @@
+#include "xerInternal.h"
+
+#define XER_UNIT XER_UNIT_OF("xerEncEndElement")
+
+namespace {
+
+using xer::kJoinLevels;
+using xer::kTagBuf;
+using xer::putIndent;
+
+/* "</name>" at p, or null when it does not end before limit. A byte loop:
+   names are short, and it measures as it copies. */
+unsigned char* putEndTag(unsigned char* p, const unsigned char* limit, const char* name) {
+  *p++ = '<';
+  *p++ = '/';
+  for (; *name != '\0'; ++name) {
+    if (p == limit) return nullptr;
+    *p++ = static_cast<unsigned char>(*name);
+  }
+  if (p == limit) return nullptr;
+  *p++ = '>';
+  return p;
+}
+
+}  // namespace
+
+int xerEncEndElement(ASN1CTXT* pctxt, const char* elemName) {
+  if (elemName == nullptr || elemName[0] == '\0') return 0;
+  /* Only an element whose content ended with a child element closes on a
+     line of its own. */
+  const bool indent =
+      pctxt->writerState == WRITER_END_TAG && (pctxt->optionFlags & FLAG_CANONICAL) == 0;
+  const unsigned level = pctxt->indentLevel;
+  const bool joined = indent && level <= kJoinLevels;
+  int stat;
+
+  if (indent && !joined) {
+    stat = xerEncIndent(pctxt);
+    if (stat != 0) return XER_FAIL(pctxt, stat);
+  }
+  pctxt->writerState = WRITER_END_TAG;
+  unsigned char buf[kTagBuf];
+  unsigned char* end = putEndTag(joined ? putIndent(buf, level) : buf, buf + kTagBuf, elemName);
+  if (end != nullptr) {
+    stat = rtWriteBytes(pctxt, buf, static_cast<size_t>(end - buf));
+    if (stat != 0) {
+      /* Nothing of a joined write went out: the line break failed first. */
+      if (joined) {
+        XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncNewLine"));
+        XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncIndent"));
+      }
+      return XER_FAIL(pctxt, stat);
+    }
+    return 0;
+  }
+
+  /* Too long for the buffer: indentation, then the tag in pieces. */
+  if (joined) {
+    stat = xerEncIndent(pctxt);
+    if (stat != 0) return XER_FAIL(pctxt, stat);
+  }
+  stat = xerCopyPrefixedText(pctxt, "</", elemName);
+  if (stat == 0) stat = rtWriteBytes(pctxt, ">", 1);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
+}

@@ -1,0 +1,9 @@
+#include "xerInternal.h"
+
+#define XER_UNIT XER_UNIT_OF("xerEncNewLine")
+
+int xerEncNewLine(ASN1CTXT* pctxt) {
+  int stat = rtWriteBytes(pctxt, "\n", 1);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
+}

@@ -1,0 +1,70 @@
+#include "xerInternal.h"
+
+#define XER_UNIT XER_UNIT_OF("xerEncStartElement")
+
+namespace {
+
+using xer::kJoinLevels;
+using xer::kTagBuf;
+using xer::putIndent;
+using xer::putText;
+
+/* "<name attributes>" at p, or null when it does not end before limit. */
+unsigned char* putStartTag(unsigned char* p, const unsigned char* limit, const char* name,
+                           const char* attrs) {
+  *p++ = '<';
+  p = putText(p, limit, name);
+  if (p != nullptr && attrs != nullptr) {
+    if (p == limit) return nullptr;
+    *p++ = ' ';
+    p = putText(p, limit, attrs);
+  }
+  if (p == nullptr || p == limit) return nullptr;
+  *p++ = '>';
+  return p;
+}
+
+}  // namespace
+
+int xerEncStartElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes) {
+  if (elemName == nullptr || elemName[0] == '\0') return 0;
+  const bool indent = (pctxt->optionFlags & FLAG_CANONICAL) == 0;
+  const unsigned level = pctxt->indentLevel;
+  const bool joined = indent && level <= kJoinLevels;
+  int stat;
+
+  if (indent && !joined) {
+    stat = xerEncIndent(pctxt);
+    if (stat != 0) return XER_FAIL(pctxt, stat);
+  }
+  if (!joined) pctxt->writerState = WRITER_START_TAG;
+  unsigned char buf[kTagBuf];
+  unsigned char* end = putStartTag(joined ? putIndent(buf, level) : buf, buf + kTagBuf, elemName,
+                                   attributes);
+  if (end != nullptr) {
+    stat = rtWriteBytes(pctxt, buf, static_cast<size_t>(end - buf));
+    if (stat != 0) {
+      /* Nothing of a joined write went out: the line break failed first, and
+         the state stays as it was. */
+      if (joined) {
+        XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncNewLine"));
+        XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncIndent"));
+      }
+      return XER_FAIL(pctxt, stat);
+    }
+    pctxt->writerState = WRITER_START_TAG;
+    return 0;
+  }
+
+  /* Too long for the buffer: indentation, then the tag in pieces. */
+  if (joined) {
+    stat = xerEncIndent(pctxt);
+    if (stat != 0) return XER_FAIL(pctxt, stat);
+    pctxt->writerState = WRITER_START_TAG;
+  }
+  stat = xerCopyPrefixedText(pctxt, "<", elemName);
+  if (stat == 0 && attributes != nullptr) stat = xerCopyPrefixedText(pctxt, " ", attributes);
+  if (stat == 0) stat = rtWriteBytes(pctxt, ">", 1);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
+}

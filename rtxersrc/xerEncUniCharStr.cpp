@@ -1,0 +1,20 @@
+#include "xerInternal.h"
+
+#define XER_UNIT XER_UNIT_OF("xerEncUniCharStr")
+
+/* The string ends at its first 16-bit zero; a null value is written as an
+   empty string. */
+extern "C" int xerEncUniCharStr(ASN1CTXT* pctxt, const uint16_t* value, const char* elemName) {
+  if (elemName == nullptr) return XER_FAIL(pctxt, ERR_BAD_PARAM);
+  int stat = xerEncStartElement(pctxt, elemName, nullptr);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  pctxt->writerState = WRITER_CONTENT;
+  uint32_t count = 0;
+  if (value != nullptr)
+    while (value[count] != 0) ++count;
+  stat = xerEncUniCharData(pctxt, value, count);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  stat = xerEncEndElement(pctxt, elemName);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
+}

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Installs xerrt into a scratch prefix, moves the prefix (the installed tree
+# must not depend on where it was installed), then builds the C consumer
+# against it twice, through find_package(xerrt) and through pkg-config, runs
+# both and compares their output with expected.txt.
+#
+#   package_test.sh --work DIR --source DIR --kind static|shared
+#                   (--install-from BUILD_DIR | --rebuild) [options]
+#
+# --install-from installs an existing build tree, whose library is of the
+# given kind; --rebuild first configures and builds the project in
+# DIR/build with BUILD_SHARED_LIBS set for the kind, without tests, examples
+# and benchmarks. Options: --config NAME, --libdir DIR (relative to the
+# prefix), --cmake PATH, --cc PATH, --cxx PATH, --generator NAME,
+# --werror ON|OFF, --pkg-config PATH (empty: that half is skipped and the
+# test exits 77 after the CMake half has passed).
+set -euo pipefail
+
+run() { printf '+ %s\n' "$*" >&2; "$@"; }
+die() { printf 'package test: %s\n' "$*" >&2; exit 1; }
+
+work='' src='' kind='' from='' rebuild=0 config=Release libdir=lib
+cmake=cmake cc=cc cxx=c++ generator='' werror=OFF pkgconfig=pkg-config
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --work) work=$2; shift 2 ;;
+    --source) src=$2; shift 2 ;;
+    --kind) kind=$2; shift 2 ;;
+    --install-from) from=$2; shift 2 ;;
+    --rebuild) rebuild=1; shift ;;
+    --config) config=$2; shift 2 ;;
+    --libdir) libdir=$2; shift 2 ;;
+    --cmake) cmake=$2; shift 2 ;;
+    --cc) cc=$2; shift 2 ;;
+    --cxx) cxx=$2; shift 2 ;;
+    --generator) generator=$2; shift 2 ;;
+    --werror) werror=$2; shift 2 ;;
+    --pkg-config) pkgconfig=$2; shift 2 ;;
+    *) die "unknown argument $1" ;;
+  esac
+done
+[ -n "$work" ] || die "--work is required"
+[ -n "$src" ] || die "--source is required"
+case "$kind" in
+  static) shared=OFF ;;
+  shared) shared=ON ;;
+  *) die "--kind must be static or shared" ;;
+esac
+if [ "$rebuild" = 0 ] && [ -z "$from" ]; then die "--install-from or --rebuild is required"; fi
+
+gen=()
+if [ -n "$generator" ]; then gen=(-G "$generator"); fi
+here=$(cd "$(dirname "$0")" && pwd)
+expected="$here/expected.txt"
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+# The scratch build of --rebuild is kept between runs so that a rerun is
+# incremental; everything installed or built from the prefix starts afresh.
+rm -rf "$work/stage" "$work/prefix" "$work/consumer-cmake" "$work/consumer-pc"
+
+if [ "$rebuild" = 1 ]; then
+  from="$work/build"
+  cfg=()
+  if [ ! -f "$from/CMakeCache.txt" ]; then cfg=("${gen[@]}"); fi
+  run "$cmake" -S "$src" -B "$from" "${cfg[@]}" \
+      -DCMAKE_BUILD_TYPE="$config" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+      -DBUILD_SHARED_LIBS="$shared" -DXERRT_WERROR="$werror" \
+      -DXERRT_BUILD_TESTS=OFF -DXERRT_BUILD_EXAMPLES=OFF -DXERRT_BUILD_BENCH=OFF
+  run "$cmake" --build "$from" --config "$config"
+fi
+
+run "$cmake" --install "$from" --config "$config" --prefix "$work/stage"
+run mv "$work/stage" "$work/prefix"
+prefix="$work/prefix"
+lib="$prefix/$libdir"
+
+# The prefix must hold the library of the kind under test and no other, so
+# that each consumer below can only link that one.
+case "$kind" in
+  static) [ -f "$lib/libxerrt.a" ] || die "no $lib/libxerrt.a"
+          ! ls "$lib"/libxerrt.so* >/dev/null 2>&1 || die "a shared library in a static install" ;;
+  shared) ls "$lib"/libxerrt.so.* >/dev/null 2>&1 || die "no $lib/libxerrt.so.*"
+          [ ! -f "$lib/libxerrt.a" ] || die "a static library in a shared install" ;;
+esac
+
+# check PROGRAM [VAR=VALUE...]: runs it (in that environment), compares its
+# output, and checks that it depends on the shared library exactly when the
+# kind is shared.
+check() {
+  local prog=$1 out
+  shift
+  if ! out=$(run env "$@" "$prog"); then die "$prog failed"; fi
+  if [ "$out" != "$(cat "$expected")" ]; then
+    printf 'unexpected output of %s:\n%s\n--- expected:\n%s\n' "$prog" "$out" "$(cat "$expected")" >&2
+    exit 1
+  fi
+  if command -v readelf >/dev/null 2>&1; then
+    local needed=no
+    if readelf -d "$prog" | grep -q 'NEEDED.*libxerrt\.so'; then needed=yes; fi
+    case "$kind:$needed" in
+      static:yes) die "$prog depends on libxerrt.so" ;;
+      shared:no) die "$prog does not depend on libxerrt.so" ;;
+    esac
+  fi
+  printf '%s: output as expected\n' "$prog" >&2
+}
+
+# 1. CMake: a C-only project; its RPATH finds the shared library.
+run "$cmake" -S "$here/consumer" -B "$work/consumer-cmake" "${gen[@]}" \
+    -DCMAKE_BUILD_TYPE="$config" -DCMAKE_C_COMPILER="$cc" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+found=$(sed -n 's/^xerrt_DIR:PATH=//p' "$work/consumer-cmake/CMakeCache.txt")
+[ "$found" = "$lib/cmake/xerrt" ] || die "find_package found xerrt in '$found', not in $lib/cmake/xerrt"
+run "$cmake" --build "$work/consumer-cmake" --config "$config"
+prog=$(find "$work/consumer-cmake" -type f -name consumer -perm -u+x | head -n 1)
+[ -n "$prog" ] || die "the CMake consumer was not built"
+check "$prog"  # no LD_LIBRARY_PATH: the RPATH must find the library
+
+# 2. pkg-config, with the strictest C flags; --static brings in the C++
+# run-time libraries that a static library needs.
+if [ -z "$pkgconfig" ] || ! command -v "$pkgconfig" >/dev/null 2>&1; then
+  echo "pkg-config is not installed: the pkg-config consumer is skipped" >&2
+  exit 77
+fi
+static=()
+if [ "$kind" = static ]; then static=(--static); fi
+export PKG_CONFIG_PATH="$lib/pkgconfig"
+read -r -a cflags <<<"$(run "$pkgconfig" --cflags xerrt)"
+read -r -a libs <<<"$(run "$pkgconfig" --libs "${static[@]}" xerrt)"
+mkdir -p "$work/consumer-pc"
+run "$cc" -std=c99 -pedantic-errors -Wall -Wextra -Werror "${cflags[@]}" \
+    "$here/consumer.c" -o "$work/consumer-pc/consumer" "${libs[@]}"
+check "$work/consumer-pc/consumer" LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"

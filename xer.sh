@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# ./xer.sh demo    build in Release (build/rel) and run examples/xer-personnel
+# ./xer.sh test    build and run the whole suite twice: g++ (build/dbg), then
+#                  clang with AddressSanitizer and UndefinedBehaviorSanitizer
+#                  (build/san); ctest's summary of the second run ends the output
+# ./xer.sh bench   build in Release (build/rel) and run the benchmarks
+#
+# Missing Debian packages are installed first; apart from that nothing outside
+# this checkout is changed. Every command is echoed before it runs, and the
+# script stops with a non-zero status at the first failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+run() { printf '+ %s\n' "$*" >&2; "$@"; }
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+sudo=()
+if [ "$(id -u)" != 0 ]; then sudo=(sudo); fi
+apt_updated=0
+apt_update() {
+  if [ "$apt_updated" = 0 ]; then
+    run "${sudo[@]}" apt-get update -qq
+    apt_updated=1
+  fi
+}
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+# need PACKAGE...: installs those of the Debian packages that are missing.
+need() {
+  local missing=() p
+  for p in "$@"; do
+    if ! installed "$p"; then missing+=("$p"); fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then return 0; fi
+  apt_update
+  run "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The sanitizer run-time of the installed clang lives in a package named
+# after its major version (libclang-rt-14-dev on Debian 12).
+need_sanitizer_runtime() {
+  local major pkg
+  major=$(clang -dumpversion | cut -d. -f1)
+  pkg="libclang-rt-$major-dev"
+  if installed "$pkg"; then return 0; fi
+  apt_update
+  if apt-cache show "$pkg" >/dev/null 2>&1; then need "$pkg"; fi
+}
+
+need_tools() {
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "xer.sh: not a Debian system; the build tools must already be installed" >&2
+    return 0
+  fi
+  need cmake ninja-build g++ clang pkg-config libxml2-dev libexpat1-dev \
+       libgtest-dev libbenchmark-dev
+  need_sanitizer_runtime
+}
+
+# configure DIR CMAKE-ARGS...: Ninja for a new build directory when available.
+configure() {
+  local dir=$1 gen=()
+  shift
+  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
+  run cmake -S . -B "$dir" "${gen[@]}" "$@"
+}
+
+# The build for demo and bench: no tests, optimised.
+release() {
+  configure build/rel -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DXERRT_BUILD_TESTS=OFF "$@"
+}
+
+case "${1:-}" in
+  demo)
+    need_tools
+    release
+    run cmake --build build/rel -j "$jobs" --target xer-personnel
+    run build/rel/examples/xer-personnel
+    ;;
+  test)
+    need_tools
+    configure build/dbg -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DXERRT_WERROR=ON
+    run cmake --build build/dbg -j "$jobs"
+    run ctest --test-dir build/dbg --output-on-failure --no-tests=error -j "$jobs"
+    configure build/san -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DXERRT_SANITIZE=address,undefined -DXERRT_WERROR=ON
+    run cmake --build build/san -j "$jobs"
+    export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    run ctest --test-dir build/san --output-on-failure --no-tests=error -j "$jobs"
+    ;;
+  bench)
+    need_tools
+    release -DXERRT_BUILD_BENCH=ON
+    run cmake --build build/rel -j "$jobs"
+    if [ -x build/rel/bench/xerrt_bench ]; then
+      run build/rel/bench/xerrt_bench
+    else
+      echo "xer.sh: no benchmarks were built (build/rel/bench/xerrt_bench)" >&2
+    fi
+    ;;
+  *)
+    echo "usage: $0 demo|test|bench" >&2
+    exit 2
+    ;;
+esac
