@@ -71,6 +71,12 @@ extern "C" int xerPutCharStr(ASN1CTXT* pctxt, const char* text, int32_t length) 
     const unsigned char* run = s;
     while (s != end && tab[*s].len == 0) ++s;
     size_t runLen = static_cast<size_t>(s - run);
+    if (staged == 0 && s == end && runLen < kStageSize) {
+      // The common case, a short text with nothing to escape: the one write
+      // the stage would make goes out straight from the text.
+      if (runLen != 0 && (stat = rtWriteBytes(pctxt, run, runLen)) != 0) return XER_FAIL(pctxt, stat);
+      return 0;
+    }
     while (runLen != 0) {
       if (staged == kStageSize) {
         if ((stat = rtWriteBytes(pctxt, stage, staged)) != 0) return XER_FAIL(pctxt, stat);

@@ -139,4 +139,50 @@ TEST(StreamAlloc, AttachFailsCleanlyWhenMemoryRunsOut) {
   }
 }
 
+// The same writer calls produce the same bytes in a file as in memory, and a
+// full device fails the document's end.
+int writeMsg(ASN1CTXT* c, int count = 3000) {
+  int stat = xerEncStartDocument(c);
+  if (stat == 0) stat = xerEncStartElement(c, "Msg", nullptr);
+  c->indentLevel = 1;
+  for (int i = 0; stat == 0 && i < count; ++i) stat = xerEncAscCharStr(c, "a < b & \x01", "s");
+  c->indentLevel = 0;
+  if (stat == 0) stat = xerEncEndElement(c, "Msg");
+  if (stat == 0) stat = xerEncEndDocument(c);
+  return stat;
+}
+
+TEST_F(StreamCtxt, DocumentInAFileEqualsTheDocumentInMemory) {
+  ASSERT_EQ(0, encInit());
+  ASSERT_EQ(0, writeMsg(&c));
+  const std::string inMemory = out();
+  const std::string path = tempPath("doc");
+  ASN1CTXT f{};
+  ASSERT_EQ(0, rtInitContext(&f, nullptr));
+  ASSERT_EQ(0, rtStreamFileOpen(&f, path.c_str(), OSRTSTRMF_OUTPUT));
+  EXPECT_EQ(0, writeMsg(&f));
+  EXPECT_EQ(inMemory, readFile(path)) << "xerEncEndDocument flushed everything";
+  rtFreeContext(&f);
+  std::remove(path.c_str());
+}
+
+TEST_F(StreamCtxt, FullDeviceFailsAtTheFirstWriteThatReachesIt) {
+  // A small document stays staged until its end; a large one fills the
+  // staging buffer and fails in the middle, under the encoder that wrote.
+  const struct { int count; const char* unit; } cases[] = {
+      {3, "..\\..\\rtxersrc\\xerEncEndDocument"},
+      {3000, "..\\..\\rtxersrc\\xerEncAscCharStr"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.count);
+    ASN1CTXT f{};
+    ASSERT_EQ(0, rtInitContext(&f, nullptr));
+    ASSERT_EQ(0, rtStreamFileOpen(&f, "/dev/full", OSRTSTRMF_OUTPUT));
+    EXPECT_EQ(ERR_WRITE_FAILED, writeMsg(&f, k.count));
+    ASSERT_GT(f.errorInfo.stkx, 0);
+    EXPECT_STREQ(k.unit, f.errorInfo.stack[f.errorInfo.stkx - 1].module);
+    rtFreeContext(&f);
+  }
+}
+
 }  // namespace
