@@ -335,4 +335,10 @@ typedef struct Asn132BitCharString {
 }
 #endif
 
+/* The base layer's value families. */
+#include "asn1rtBigInt.h"
+#include "asn1rtReal.h"
+#include "asn1rtBits.h"
+#include "asn1rtTime.h"
+
 #endif /* ASN1RT_H */

@@ -30,5 +30,8 @@
 #define ERR_READ_FAILED      (-105) /* the input device failed */
 #define ERR_BAD_CHAR_VALUE   (-106) /* a value that is no Unicode scalar value */
 #define ERR_NO_STREAM        (-107) /* the operation needs a stream attached to the context */
+#define ERR_XML_PARSE        (-108) /* the XML reader stopped at malformed input */
+#define ERR_XML_DTD          (-109) /* a document type declaration or an external entity, which the readers refuse */
+#define ERR_BAD_DATETIME     (-110) /* an impossible date or time (a 13th month, Feb 30, hour 25) */
 
 #endif /* ASN1STATUS_H */

@@ -145,4 +145,14 @@ XER_API int xerGetEscapeChar(const char* elemName);
 }
 #endif
 
+/* The value codecs, one header a family. */
+#include "asn1xerInt.h"
+#include "asn1xerBool.h"
+#include "asn1xerReal.h"
+#include "asn1xerOctStr.h"
+#include "asn1xerBitStr.h"
+#include "asn1xerObjId.h"
+#include "asn1xerTime.h"
+#include "asn1xerOpenType.h"
+
 #endif /* ASN1XER_H */

@@ -34,6 +34,9 @@ const StatusInfo kStatuses[] = {
     {ERR_READ_FAILED, "ERR_READ_FAILED", "read from the input stream failed"},
     {ERR_BAD_CHAR_VALUE, "ERR_BAD_CHAR_VALUE", "not a Unicode scalar value"},
     {ERR_NO_STREAM, "ERR_NO_STREAM", "no stream attached"},
+    {ERR_XML_PARSE, "ERR_XML_PARSE", "malformed XML"},
+    {ERR_XML_DTD, "ERR_XML_DTD", "document type declaration or external entity refused"},
+    {ERR_BAD_DATETIME, "ERR_BAD_DATETIME", "impossible date or time"},
 };
 
 const StatusInfo* findStatus(int stat) {
