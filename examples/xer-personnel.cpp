@@ -18,7 +18,7 @@ bool encodeMsg(bool canonical, std::string& out) {
   if (stat == 0 && !canonical) stat = xerEncStartDocument(&ctx);
   if (stat == 0) stat = xerEncStartElement(&ctx, "Msg", nullptr);
   ctx.indentLevel = 1;  // the content of Msg is further elements
-  if (stat == 0) stat = xerEncAscCharStr(&ctx, "5", "a");
+  if (stat == 0) stat = xerEncInt(&ctx, 5, "a");
   ctx.indentLevel = 0;
   if (stat == 0) stat = xerEncEndElement(&ctx, "Msg");
   if (stat == 0) stat = xerEncEndDocument(&ctx);

@@ -266,6 +266,12 @@ XER_API int rtStreamFileOpen(ASN1CTXT* pctxt, const char* pFilename, int mode);
    stream is released. */
 XER_API int rtStreamFileAttach(ASN1CTXT* pctxt, FILE* pFile, int mode);
 
+/* Attaches a connected socket for output; bytes are sent with send(2), and a
+   peer that has gone away gives ERR_WRITE_FAILED, never SIGPIPE. The socket
+   stays the caller's: it is not closed when the stream is released.
+   ERR_BAD_PARAM for a descriptor that is no socket. */
+XER_API int rtStreamSocketAttach(ASN1CTXT* pctxt, int socketFd, int mode);
+
 /* Writes out everything staged and flushes the device. ERR_NO_STREAM when
    no stream is attached, ERR_WRITE_FAILED. */
 XER_API int rtStreamBufFlush(ASN1CTXT* pctxt);

@@ -31,6 +31,23 @@ int xerPutCharStr(ASN1CTXT* pctxt, const char* text, int32_t length);
 /* Writes one character as escaped UTF-8. Records failures under xerEncChar. */
 int xerEncChar(ASN1CTXT* pctxt, uint32_t ch);
 
+/* Writes ' name="value"' for each pair of a null-terminated array of name and
+   value pointers (null: nothing), each value escaped for an attribute: &amp;
+   &lt; &quot; and &#9; &#10; &#13;. Records failures under xerPutAttributes. */
+int xerPutAttributes(ASN1CTXT* pctxt, const char* const* attrs);
+
+/* The steps of open-type capture, shared by the capture handler and
+   ASN1CXerOpenType; they return a status and record nothing of their own.
+   The start tag "<name>", with xerPutAttributes between name and ">"; the
+   character data escaped as non-canonical content whatever the flags; the
+   empty-element check (1: the last tag was name's start tag and now ends in
+   "/>"; 0: it was not; or a status); and the end tag "</name>", for an
+   element that the check did not close. */
+int xerCaptureStartTag(ASN1CTXT* pctxt, const char* name, const char* const* attrs);
+int xerCaptureCharData(ASN1CTXT* pctxt, const char* chars, size_t length);
+int xerCaptureEmptyElement(ASN1CTXT* pctxt, const char* name);
+int xerCaptureEndTag(ASN1CTXT* pctxt, const char* name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,7 +2,9 @@
 # Installs xerrt into a scratch prefix, moves the prefix (the installed tree
 # must not depend on where it was installed), then builds the C consumer
 # against it twice, through find_package(xerrt) and through pkg-config, runs
-# both and compares their output with expected.txt.
+# both and compares their output with expected.txt. When the XML readers are
+# installed, a C++ consumer of both is built the same two ways and its
+# output compared with expected-readers.txt.
 #
 #   package_test.sh --work DIR --source DIR --kind static|shared
 #                   (--install-from BUILD_DIR | --rebuild) [options]
@@ -51,13 +53,13 @@ if [ "$rebuild" = 0 ] && [ -z "$from" ]; then die "--install-from or --rebuild i
 gen=()
 if [ -n "$generator" ]; then gen=(-G "$generator"); fi
 here=$(cd "$(dirname "$0")" && pwd)
-expected="$here/expected.txt"
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 # The scratch build of --rebuild is kept between runs so that a rerun is
 # incremental; everything installed or built from the prefix starts afresh.
-rm -rf "$work/stage" "$work/prefix" "$work/consumer-cmake" "$work/consumer-pc"
+rm -rf "$work/stage" "$work/prefix" "$work/consumer-cmake" "$work/consumer-pc" \
+       "$work/readers-cmake" "$work/readers-pc"
 
 if [ "$rebuild" = 1 ]; then
   from="$work/build"
@@ -84,12 +86,12 @@ case "$kind" in
           [ ! -f "$lib/libxerrt.a" ] || die "a static library in a shared install" ;;
 esac
 
-# check PROGRAM [VAR=VALUE...]: runs it (in that environment), compares its
-# output, and checks that it depends on the shared library exactly when the
-# kind is shared.
+# check PROGRAM EXPECTED [VAR=VALUE...]: runs it (in that environment),
+# compares its output with the file EXPECTED, and checks that it depends on
+# the shared library exactly when the kind is shared.
 check() {
-  local prog=$1 out
-  shift
+  local prog=$1 expected=$2 out
+  shift 2
   if ! out=$(run env "$@" "$prog"); then die "$prog failed"; fi
   if [ "$out" != "$(cat "$expected")" ]; then
     printf 'unexpected output of %s:\n%s\n--- expected:\n%s\n' "$prog" "$out" "$(cat "$expected")" >&2
@@ -115,7 +117,26 @@ found=$(sed -n 's/^xerrt_DIR:PATH=//p' "$work/consumer-cmake/CMakeCache.txt")
 run "$cmake" --build "$work/consumer-cmake" --config "$config"
 prog=$(find "$work/consumer-cmake" -type f -name consumer -perm -u+x | head -n 1)
 [ -n "$prog" ] || die "the CMake consumer was not built"
-check "$prog"  # no LD_LIBRARY_PATH: the RPATH must find the library
+check "$prog" "$here/expected.txt"  # no LD_LIBRARY_PATH: the RPATH must find the library
+
+# The readers, when installed, through the components of the same package.
+readers=0
+if [ -f "$lib/cmake/xerrt/xerrt-libxml2Targets.cmake" ] && [ -f "$lib/cmake/xerrt/xerrt-expatTargets.cmake" ]; then
+  readers=1
+  case "$kind" in
+    static) [ -f "$lib/libxerrt_libxml2.a" ] && [ -f "$lib/libxerrt_expat.a" ] || die "no static readers in $lib" ;;
+    shared) ls "$lib"/libxerrt_libxml2.so.* "$lib"/libxerrt_expat.so.* >/dev/null 2>&1 || die "no shared readers in $lib" ;;
+  esac
+  run "$cmake" -S "$here/readers" -B "$work/readers-cmake" "${gen[@]}" \
+      -DCMAKE_BUILD_TYPE="$config" -DCMAKE_CXX_COMPILER="$cxx" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+  run "$cmake" --build "$work/readers-cmake" --config "$config"
+  prog=$(find "$work/readers-cmake" -type f -name reader_consumer -perm -u+x | head -n 1)
+  [ -n "$prog" ] || die "the CMake reader consumer was not built"
+  check "$prog" "$here/expected-readers.txt"
+else
+  echo "the readers are not installed: their consumers are skipped" >&2
+fi
 
 # 2. pkg-config, with the strictest C flags; --static brings in the C++
 # run-time libraries that a static library needs.
@@ -131,4 +152,14 @@ read -r -a libs <<<"$(run "$pkgconfig" --libs "${static[@]}" xerrt)"
 mkdir -p "$work/consumer-pc"
 run "$cc" -std=c99 -pedantic-errors -Wall -Wextra -Werror "${cflags[@]}" \
     "$here/consumer.c" -o "$work/consumer-pc/consumer" "${libs[@]}"
-check "$work/consumer-pc/consumer" LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+check "$work/consumer-pc/consumer" "$here/expected.txt" LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+
+if [ "$readers" = 1 ]; then
+  read -r -a cflags <<<"$(run "$pkgconfig" --cflags xerrt-libxml2 xerrt-expat)"
+  read -r -a libs <<<"$(run "$pkgconfig" --libs "${static[@]}" xerrt-libxml2 xerrt-expat)"
+  mkdir -p "$work/readers-pc"
+  run "$cxx" -std=c++17 -Wall -Wextra -Werror "${cflags[@]}" \
+      "$here/reader_consumer.cpp" -o "$work/readers-pc/reader_consumer" "${libs[@]}"
+  check "$work/readers-pc/reader_consumer" "$here/expected-readers.txt" \
+        LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+fi

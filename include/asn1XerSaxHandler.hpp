@@ -1,0 +1,79 @@
+#ifndef ASN1XERSAXHANDLER_HPP
+#define ASN1XERSAXHANDLER_HPP
+
+// Base of the SAX handlers of generated decoders and of the open-type
+// capture: the decoding state, the nesting level, the error record and the
+// SAX exception that stops a parse.
+
+#include <stdint.h>
+
+#include "asn1rtcpp.hpp"
+#include "asn1sax.hpp"
+
+// Where a handler stands in its value. Derived handlers move it; the base
+// sets only XER_STATE_INITIAL.
+enum ASN1XERState {
+  XER_STATE_INITIAL = 0,   // nothing seen yet
+  XER_STATE_STARTED = 1,   // a start element of the value has been seen
+  XER_STATE_DATA = 2,      // character data has been seen
+  XER_STATE_COMPLETE = 3   // the value's outermost element has ended
+};
+
+class XER_API ASN1XERSAXDecodeHandler : public OSXMLContentHandler, public OSXMLErrorInfo {
+ public:
+  ASN1XERSAXDecodeHandler();
+  ASN1XERSAXDecodeHandler(const ASN1XERSAXDecodeHandler& other) = default;
+  ASN1XERSAXDecodeHandler& operator=(const ASN1XERSAXDecodeHandler& other) = default;
+  ~ASN1XERSAXDecodeHandler() override;
+
+  // The events do nothing here; derived handlers override them.
+  void characters(const char* text, uint32_t length) override;
+  void endElement(const char* uri, const char* localName, const char* qName) override;
+  void startElement(const char* uri, const char* localName, const char* qName,
+                    const char* const* attrs) override;
+  virtual void startDocument();
+  virtual void endDocument();
+  virtual void finalize();
+
+  // Called before the first event of the value: state XER_STATE_INITIAL,
+  // level and startLevel both the given level.
+  virtual void init(int32_t level);
+
+  // Records the failure with setErrorInfo (an override takes part) and
+  // throws an OSRTSAXExceptionImpl with the status, a copy of the file name
+  // and the line, and no message.
+  [[noreturn]] virtual void throwSAXException(int32_t status, const char* file, int32_t line);
+
+  // Forgets the status; the file and line stay.
+  void resetErrorInfo() override;
+  // Stores the three values; the file name is kept as a pointer, not copied.
+  void setErrorInfo(int32_t status, const char* file, int32_t line) override;
+  // 0 when no status is recorded, the out-arguments untouched; otherwise 1
+  // with the recorded values written (through the pointers that are not null).
+  int32_t getErrorInfo(int32_t* status, const char** file, int32_t* line) override;
+
+  // True when nothing of the value is open: level equals startLevel.
+  uint8_t isComplete() const { return level == startLevel; }
+  ASN1XERState getState() const { return state; }
+  // Names the ASN.1 type, for diagnostics; the pointer is stored.
+  void setTypeName(const char* name) { typeName = name; }
+
+  // Makes the text collected in memBuf the current message of msgBuf's
+  // context, NUL-terminated (the NUL not counted in msgBuffer.size), and
+  // returns that context for the primitive decoder. RTLError with the
+  // status when the memory buffer cannot grow or initBuffer fails
+  // (ERR_BAD_PARAM for a null msgBuf).
+  ASN1CTXT* finalizeMemBuf(ASN1MessageBufferIF* msgBuf, ASN1MemBuf& memBuf);
+
+ protected:
+  ASN1XERState state;
+  int32_t auxValue;      // free for derived handlers
+  int32_t level;         // element nesting level
+  int32_t startLevel;    // level at which nothing of the value is open
+  const char* typeName;  // not owned
+  int32_t errorStatus;   // 0: nothing recorded
+  const char* errorFile; // not owned
+  int32_t errorLine;
+};
+
+#endif  // ASN1XERSAXHANDLER_HPP

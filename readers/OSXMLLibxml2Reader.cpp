@@ -1,0 +1,214 @@
+// libxml2 through its SAX1 callbacks: with a SAX1 handler libxml2 parses
+// without namespaces and passes names and attributes as written. The pull parser asks for input through a read
+// callback, which serves it from a chunk read from the source.
+
+#include "OSXMLLibxml2Reader.hpp"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <memory>
+#include <new>
+
+#include "xmlReaderCommon.hpp"
+
+using xerrt_reader::kChunkSize;
+using xerrt_reader::ParseState;
+using xerrt_reader::XmlSource;
+
+struct OSXMLLibxml2Reader::Impl {
+  ParseState st;
+  xmlSAXHandler sax;
+  xmlParserCtxtPtr ctxt = nullptr;  // only during a parse
+  XmlSource* source = nullptr;
+  std::unique_ptr<unsigned char[]> chunk;
+  size_t chunkLen = 0;
+  size_t chunkPos = 0;
+  // The parser's first error; it keeps going for a while after it.
+  bool parserFailed = false;
+  std::string parserMessage;
+  int32_t parserLine = 0;
+  int32_t parserColumn = 0;
+
+  Impl();
+  int run(XmlSource& src);
+
+  void stop() { xmlStopParser(ctxt); }
+  int32_t line() const { return ctxt != nullptr && ctxt->input != nullptr ? ctxt->input->line : 0; }
+  int32_t column() const { return ctxt != nullptr && ctxt->input != nullptr ? ctxt->input->col : 0; }
+  void threw(const char* text) {
+    st.failThrow(std::current_exception(), text, line(), column());
+    stop();
+  }
+};
+
+namespace {
+
+typedef OSXMLLibxml2Reader::Impl Impl;
+
+void onStart(void* ud, const xmlChar* name, const xmlChar** atts) {
+  Impl* im = static_cast<Impl*>(ud);
+  if (im->st.handler == nullptr || im->st.failed) return;
+  try {
+    const char* qName = reinterpret_cast<const char*>(name);
+    im->st.handler->startElement("", qName, qName, reinterpret_cast<const char* const*>(atts));
+  } catch (...) {
+    im->threw(xerrt_reader::kHandlerThrew);
+  }
+}
+
+void onEnd(void* ud, const xmlChar* name) {
+  Impl* im = static_cast<Impl*>(ud);
+  if (im->st.handler == nullptr || im->st.failed) return;
+  try {
+    const char* qName = reinterpret_cast<const char*>(name);
+    im->st.handler->endElement("", qName, qName);
+  } catch (...) {
+    im->threw(xerrt_reader::kHandlerThrew);
+  }
+}
+
+void onText(void* ud, const xmlChar* text, int len) {
+  Impl* im = static_cast<Impl*>(ud);
+  if (im->st.handler == nullptr || im->st.failed || len <= 0) return;
+  try {
+    im->st.handler->characters(reinterpret_cast<const char*>(text), static_cast<uint32_t>(len));
+  } catch (...) {
+    im->threw(xerrt_reader::kHandlerThrew);
+  }
+}
+
+// Called once the DOCTYPE's name and external id are read, before any of
+// its subset: nothing of a DTD is ever taken in.
+void onDoctype(void* ud, const xmlChar*, const xmlChar*, const xmlChar*) {
+  Impl* im = static_cast<Impl*>(ud);
+  im->st.fail(ERR_XML_DTD, xerrt_reader::kDoctypeRefused, im->line(), im->column());
+  im->stop();
+}
+
+// Keeps the first error and prints nothing. libxml2 has stored the error
+// in the context before it calls this.
+void onError(void* ud, const char*, ...) {
+  Impl* im = static_cast<Impl*>(ud);
+  if (im->ctxt == nullptr || im->parserFailed) return;
+  const xmlError& err = im->ctxt->lastError;
+  if (err.level < XML_ERR_ERROR) return;
+  im->parserFailed = true;
+  im->parserLine = err.line;
+  im->parserColumn = err.int2;
+  try {
+    im->parserMessage = err.message != nullptr ? err.message : "malformed XML";
+  } catch (...) {
+  }
+}
+
+int onRead(void* ctx, char* buffer, int len) {
+  Impl* im = static_cast<Impl*>(ctx);
+  if (im->st.failed || len <= 0) return -1;
+  if (im->chunkPos == im->chunkLen) {
+    long n;
+    try {
+      n = im->source->read(im->chunk.get(), kChunkSize);
+    } catch (...) {
+      im->st.failThrow(std::current_exception(), xerrt_reader::kStreamThrew, im->line(), im->column());
+      return -1;
+    }
+    if (n < 0) {
+      im->st.failRead(n, im->line(), im->column());
+      return -1;
+    }
+    if (n == 0) return 0;
+    im->chunkLen = static_cast<size_t>(n);
+    im->chunkPos = 0;
+  }
+  size_t n = im->chunkLen - im->chunkPos;
+  if (n > static_cast<size_t>(len)) n = static_cast<size_t>(len);
+  memcpy(buffer, im->chunk.get() + im->chunkPos, n);
+  im->chunkPos += n;
+  return static_cast<int>(n);
+}
+
+struct CtxtDeleter {
+  void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+};
+
+}  // namespace
+
+Impl::Impl() : chunk(new unsigned char[kChunkSize]) {
+  memset(&sax, 0, sizeof sax);
+  // A SAX1 handler: libxml2 then parses without namespaces.
+  sax.initialized = 1;
+  sax.startElement = onStart;
+  sax.endElement = onEnd;
+  sax.characters = onText;
+  sax.ignorableWhitespace = onText;
+  sax.cdataBlock = onText;
+  sax.internalSubset = onDoctype;
+  sax.warning = onError;
+  sax.error = onError;
+  sax.fatalError = onError;
+}
+
+int Impl::run(XmlSource& src) {
+  st.begin();
+  parserFailed = false;
+  parserMessage.clear();
+  source = &src;
+  chunkLen = chunkPos = 0;
+  std::unique_ptr<xmlParserCtxt, CtxtDeleter> owner(
+      xmlCreateIOParserCtxt(&sax, this, onRead, nullptr, this, XML_CHAR_ENCODING_NONE));
+  if (!owner) {
+    st.fail(ERR_NO_MEMORY, "no memory for the parser", 0, 0);
+  } else {
+    ctxt = owner.get();
+    // No DTD loading and no network; blanks kept. Entities are substituted
+    // because without it libxml2 hands "&amp;" in an attribute value on as
+    // "&#38;"; with every DOCTYPE refused before its first declaration, the
+    // predefined entities are the only ones there are.
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
+    int ret = xmlParseDocument(ctxt);
+    if (!st.failed && (ret != 0 || !ctxt->wellFormed)) {
+      if (parserFailed) {
+        st.fail(ERR_XML_PARSE, parserMessage.c_str(), parserLine, parserColumn);
+      } else {
+        st.fail(ERR_XML_PARSE, "malformed XML", line(), column());
+      }
+    }
+    ctxt = nullptr;
+  }
+  owner.reset();
+  source = nullptr;
+  return st.finish();
+}
+
+OSXMLLibxml2Reader::OSXMLLibxml2Reader(OSXMLContentHandler* handler) : mImpl(new Impl) {
+  xmlInitParser();
+  mImpl->st.handler = handler;
+}
+
+OSXMLLibxml2Reader::~OSXMLLibxml2Reader() { delete mImpl; }
+
+void OSXMLLibxml2Reader::release() { delete this; }
+
+int OSXMLLibxml2Reader::parse(const char* fileName) {
+  return xerrt_reader::parseFile(mImpl->st, fileName, [this](XmlSource& src) { return mImpl->run(src); });
+}
+
+int OSXMLLibxml2Reader::parse(const unsigned char* data, uint32_t length) {
+  XmlSource src(data, length);
+  return mImpl->run(src);
+}
+
+int OSXMLLibxml2Reader::parse(OSCInputStream& stream) {
+  XmlSource src(stream);
+  return mImpl->run(src);
+}
+
+void OSXMLLibxml2Reader::setContentHandler(OSXMLContentHandler* handler) { mImpl->st.handler = handler; }
+
+void OSXMLLibxml2Reader::setErrorHandler(OSXMLErrorHandler* handler) { mImpl->st.errorHandler = handler; }
+
+const char* OSXMLLibxml2Reader::getParseError(int32_t* line, int32_t* column) const {
+  return mImpl->st.error(line, column);
+}

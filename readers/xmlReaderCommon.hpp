@@ -1,0 +1,168 @@
+#ifndef XMLREADERCOMMON_HPP
+#define XMLREADERCOMMON_HPP
+
+// What both readers share: the three document sources behind one read
+// operation, and the record of a parse's outcome. Internal: inline, since
+// each reader library compiles it on its own.
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <exception>
+#include <string>
+
+#include "asn1rtcpp.hpp"
+#include "asn1sax.hpp"
+#include "asn1status.h"
+
+namespace xerrt_reader {
+
+// Size of each read from a file or a stream.
+constexpr size_t kChunkSize = 64 * 1024;
+
+// A memory block, an open file or a caller's stream, read in pieces.
+class XmlSource {
+ public:
+  explicit XmlSource(const unsigned char* data, uint32_t length)
+      : mData(data), mLeft(data != nullptr ? length : 0) {}
+  explicit XmlSource(FILE* file) : mFile(file) {}
+  explicit XmlSource(OSCInputStream& stream) : mStream(&stream) {}
+  XmlSource(const XmlSource&) = delete;
+  XmlSource& operator=(const XmlSource&) = delete;
+  ~XmlSource() {
+    if (mFile != nullptr) fclose(mFile);
+  }
+
+  // Up to size bytes into buffer: the count, 0 at the end, or a negative
+  // status. A stream may throw.
+  long read(unsigned char* buffer, size_t size) {
+    if (mStream != nullptr) {
+      long n = mStream->read(buffer, size);
+      return n <= static_cast<long>(size) ? n : ERR_READ_FAILED;
+    }
+    if (mFile != nullptr) {
+      size_t n = fread(buffer, 1, size, mFile);
+      if (n == 0 && ferror(mFile)) return ERR_READ_FAILED;
+      return static_cast<long>(n);
+    }
+    size_t n = mLeft < size ? mLeft : size;
+    if (n != 0) memcpy(buffer, mData, n);
+    mData += n;
+    mLeft -= n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  const unsigned char* mData = nullptr;
+  size_t mLeft = 0;
+  FILE* mFile = nullptr;
+  OSCInputStream* mStream = nullptr;
+};
+
+// Opens fileName for reading unbuffered (the readers read large chunks of
+// their own); null when it cannot be opened.
+inline FILE* openDocument(const char* fileName) {
+  if (fileName == nullptr) return nullptr;
+  FILE* f = fopen(fileName, "rb");
+  if (f != nullptr) setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
+// The outcome of the current parse. A failure met inside a parser callback
+// (a handler's exception, a refused DOCTYPE, a failing stream) is kept here
+// while the parser is stopped and acted on once it has returned.
+struct ParseState {
+  OSXMLContentHandler* handler = nullptr;
+  OSXMLErrorHandler* errorHandler = nullptr;
+  std::exception_ptr pending;  // rethrown once the parser has returned
+  int status = 0;              // our own failure status, 0 when none
+  bool failed = false;         // message, line and column are set
+  std::string message;
+  int32_t line = 0;
+  int32_t column = 0;
+
+  void begin() {
+    pending = nullptr;
+    status = 0;
+    failed = false;
+    message.clear();
+    line = column = 0;
+  }
+
+  // Records the first failure only: the parser's complaints after a stop
+  // are consequences of it. Never throws, as it runs inside the parser's
+  // callbacks; without memory for the message the status still stands.
+  void fail(int stat, const char* text, int32_t atLine, int32_t atColumn,
+            const char* detail = nullptr) noexcept {
+    if (failed) return;
+    failed = true;
+    status = stat;
+    line = atLine;
+    column = atColumn;
+    try {
+      message = text != nullptr ? text : "";
+      if (detail != nullptr) message += detail;
+      while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    } catch (...) {
+      message.clear();
+    }
+  }
+
+  // A read from the source that returned the negative status n.
+  void failRead(long n, int32_t atLine, int32_t atColumn) noexcept {
+    fail(static_cast<int>(n), "reading the document failed: ", atLine, atColumn,
+         rtErrStatusText(static_cast<int>(n)));
+  }
+
+  // An exception from the content handler or from the input stream.
+  void failThrow(std::exception_ptr e, const char* text, int32_t atLine, int32_t atColumn) noexcept {
+    if (!pending) pending = e;
+    fail(0, text, atLine, atColumn);
+  }
+
+  // The result of parse once the parser has returned: rethrows a pending
+  // exception, tells the error handler of a failure, and returns the status.
+  int finish() {
+    if (pending) {
+      std::exception_ptr e = pending;
+      pending = nullptr;
+      std::rethrow_exception(e);
+    }
+    if (!failed) return 0;
+    if (errorHandler != nullptr) errorHandler->fatalError(message.c_str(), line, column);
+    return status;
+  }
+
+  const char* error(int32_t* outLine, int32_t* outColumn) const {
+    if (!failed) return nullptr;
+    if (outLine != nullptr) *outLine = line;
+    if (outColumn != nullptr) *outColumn = column;
+    return message.c_str();
+  }
+};
+
+inline const char* const kNoFile = "the file cannot be opened";
+
+// Parses the named file with run(XmlSource&), or fails with ERR_OPEN_FAILED.
+template <class Run>
+int parseFile(ParseState& st, const char* fileName, Run run) {
+  FILE* f = openDocument(fileName);
+  if (f == nullptr) {
+    st.begin();
+    st.fail(ERR_OPEN_FAILED, kNoFile, 0, 0);
+    return st.finish();
+  }
+  XmlSource src(f);
+  return run(src);
+}
+
+inline const char* const kDoctypeRefused =
+    "document type declarations are not accepted (no DTD or external entity is loaded)";
+inline const char* const kHandlerThrew = "stopped by an exception from the content handler";
+inline const char* const kStreamThrew = "stopped by an exception from the input stream";
+
+}  // namespace xerrt_reader
+
+#endif  // XMLREADERCOMMON_HPP

@@ -1,0 +1,16 @@
+#include "xerStrValue.h"
+
+#define XER_UNIT XER_UNIT_OF("xerDecCopyDynBitStr")
+
+/* The octets are taken from msgBuffer.data, as xerDecCopyBitStr takes them:
+   msgBuffer.size counts from there. */
+int xerDecCopyDynBitStr(ASN1CTXT* pctxt, ASN1DynBitStr* pvalue, int32_t lastBits) {
+  const uint32_t n = pctxt->msgBuffer.size;
+  if (n > INT32_MAX) return XER_FAIL(pctxt, ERR_STRING_OVERFLOW);
+  auto* data = static_cast<unsigned char*>(rtMemHeapAlloc(&pctxt->memHeap, n));
+  if (data == nullptr) return XER_FAIL(pctxt, ERR_NO_MEMORY);
+  pvalue->data = data;
+  int stat = xerDecCopyBitStr(pctxt, data, &pvalue->bitCount, static_cast<int32_t>(n), lastBits);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
+}

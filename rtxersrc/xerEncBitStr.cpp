@@ -1,0 +1,18 @@
+#include "xerStrValue.h"
+
+#define XER_UNIT XER_UNIT_OF("xerEncBitStr")
+
+int xerEncBitStr(ASN1CTXT* pctxt, uint32_t nbits, const unsigned char* data, const char* elemName,
+                 ASN1StrType strType) {
+  if (elemName == nullptr) elemName = "BIT_STRING";
+  const int type = xer::strTypeOf(strType);
+  const char* const attrs = type == ASN1STRTYPE_HEX ? "form=\"hex\"" : nullptr;
+  /* An empty value is not checked for its type: it has no digits. */
+  bool done;
+  int stat = xer::encBeginValue(pctxt, nbits == 0, data, elemName, attrs, &done);
+  if (stat != 0 || done) return stat != 0 ? XER_FAIL(pctxt, stat) : 0;
+  stat = xer::encBitDigits(pctxt, nbits, data, type);
+  if (stat == 0) stat = xerEncEndElement(pctxt, elemName);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
+}

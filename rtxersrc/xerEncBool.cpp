@@ -1,0 +1,19 @@
+#include "xerJoinedElement.h"
+
+#define XER_UNIT XER_UNIT_OF("xerEncBool")
+
+int xerEncBoolValue(ASN1CTXT* pctxt, uint8_t value) {
+  pctxt->writerState = WRITER_CONTENT;
+  const int stat =
+      value != 0 ? rtWriteBytes(pctxt, "<true/>", 7) : rtWriteBytes(pctxt, "<false/>", 8);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
+}
+
+int xerEncBool(ASN1CTXT* pctxt, uint8_t value, const char* elemName) {
+  if (elemName == nullptr) elemName = "BOOLEAN";
+  const char* const word = value != 0 ? "true" : "false";
+  return xer::encValueElement(
+      pctxt, elemName, nullptr, word, value != 0 ? 4 : 5, true,
+      [=] { return xerEncBoolValue(pctxt, value); }, XER_UNIT);
+}

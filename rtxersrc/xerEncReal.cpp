@@ -1,0 +1,12 @@
+#include "xerRealText.h"
+
+#define XER_UNIT XER_UNIT_OF("xerEncReal")
+
+/* Minus zero keeps its sign, and a NaN has an empty element of its own. */
+constexpr xer::RealWords kWords = {"0", "-0", "<PLUS-INFINITY/>", "<MINUS-INFINITY/>",
+                                   "<NOT-A-NUMBER/>"};
+
+extern "C" int xerEncReal(ASN1CTXT* pctxt, double value, const char* elemName) {
+  const int plusSign = (pctxt->optionFlags & FLAG_CANONICAL) == 0;  // CANONICAL-XER has no "+"
+  return xer::encReal(pctxt, value, elemName, plusSign, kWords, XER_UNIT);
+}

@@ -1,0 +1,107 @@
+#ifndef XERINTINTERNAL_H
+#define XERINTINTERNAL_H
+
+/* Private to the integer units: the encoder and decoder bodies that the
+   fixed widths share, inline so each width compiles to straight code. */
+
+#include <charconv>
+#include <limits>
+#include <type_traits>
+
+#include "xerInternal.h"
+
+namespace xer {
+
+/* The element of a fixed-width integer: start tag, the digits in one write,
+   end tag. The digits are those of "%d", "%u" and their 64-bit forms. */
+template <typename T>
+inline int encInteger(ASN1CTXT* pctxt, T value, const char* elemName, const char* unit) {
+  if (elemName == nullptr) elemName = "INTEGER";
+  const bool tags = elemName[0] != '\0';
+  int stat;
+  if (tags) {
+    stat = xerEncStartElement(pctxt, elemName, nullptr);
+    if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  }
+  pctxt->writerState = WRITER_CONTENT;
+  char digits[24];  // sign and up to 20 digits
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  stat = rtWriteBytes(pctxt, digits, static_cast<size_t>(r.ptr - digits));
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  if (tags) {
+    stat = xerEncEndElement(pctxt, elemName);
+    if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  }
+  return 0;
+}
+
+/* Reads the integer text at the message position into *pvalue: white space,
+   a "-" when T is signed, digits, white space. Overflow is tested digit by
+   digit, so a value too big is ERR_TOO_BIG whatever follows it. Text with
+   no digits is ERR_BAD_VALUE unless a stray character comes first, which
+   is ERR_BAD_CHAR. *pvalue is 0 on failure. */
+template <typename T>
+inline int decInteger(ASN1CTXT* pctxt, T* pvalue, const char* unit) {
+  using U = std::make_unsigned_t<T>;
+  constexpr bool kSigned = std::is_signed<T>::value;
+  constexpr U kMax = static_cast<U>(std::numeric_limits<T>::max());
+  *pvalue = 0;
+  const unsigned char* p = pctxt->msgBuffer.data;
+  if (p == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_VALUE, unit);
+  p += pctxt->msgBuffer.index;
+  while (OS_ISSPACE(*p)) ++p;
+  bool negative = false;
+  if (kSigned && *p == '-') {
+    negative = true;
+    ++p;
+  }
+  // The magnitude after "-" may be one more than the largest value.
+  const U limit = negative ? static_cast<U>(kMax + 1) : kMax;
+  const U limit10 = limit / 10;
+  const unsigned limitDigit = static_cast<unsigned>(limit % 10);
+  const unsigned char* const digits = p;
+  U mag = 0;
+  for (unsigned d; (d = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
+    if (mag > limit10 || (mag == limit10 && d > limitDigit))
+      return XER_FAIL_UNIT(pctxt, ERR_TOO_BIG, unit);
+    mag = static_cast<U>(mag * 10 + d);
+  }
+  const bool none = p == digits;
+  while (OS_ISSPACE(*p)) ++p;
+  if (*p != '\0') return XER_FAIL_UNIT(pctxt, ERR_BAD_CHAR, unit);
+  if (none) return XER_FAIL_UNIT(pctxt, ERR_BAD_VALUE, unit);
+  // Negated in the unsigned type: the most negative value has no positive twin.
+  const U bits = negative ? static_cast<U>(U{0} - mag) : mag;
+  T value;
+  std::memcpy(&value, &bits, sizeof value);
+  *pvalue = value;
+  return 0;
+}
+
+/* A narrow integer through its 32-bit decoder T32, whose failure is passed
+   on as it stands (already recorded); an out-of-range value is ERR_TOO_BIG
+   recorded under unit. The output changes only on success. */
+template <typename N, typename T32>
+inline int decNarrow(ASN1CTXT* pctxt, N* pvalue, int (*dec32)(ASN1CTXT*, T32*), const char* unit) {
+  T32 v;
+  const int stat = dec32(pctxt, &v);
+  if (stat != 0) return stat;
+  // In range exactly when the value survives the narrowing.
+  if (static_cast<T32>(static_cast<N>(v)) != v) return XER_FAIL_UNIT(pctxt, ERR_TOO_BIG, unit);
+  *pvalue = static_cast<N>(v);
+  return 0;
+}
+
+/* The length of text up to end when it is a decimal big integer (an
+   optional "-" and at least one digit), else 0. */
+inline size_t decimalLength(const char* text, const char* end) {
+  const char* p = text;
+  if (p != end && *p == '-') ++p;
+  const char* const digits = p;
+  while (p != end && OS_ISDIGIT(*p)) ++p;
+  return p == end && p != digits ? static_cast<size_t>(end - text) : 0;
+}
+
+}  // namespace xer
+
+#endif /* XERINTINTERNAL_H */

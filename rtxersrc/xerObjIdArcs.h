@@ -1,0 +1,60 @@
+#ifndef XEROBJIDARCS_H
+#define XEROBJIDARCS_H
+
+/* Private to the object identifier codecs: the dotted-decimal writer and
+   parser that both arc widths and both kinds of identifier share. */
+
+#include <charconv>
+#include <limits>
+
+#include "xerJoinedElement.h"
+
+/* Reads the dotted decimal text at msgBuffer.data + index into arcs, which
+   has room for ASN1_MAX_ARCS, and sets *pcount to the arcs stored, also on
+   failure. Records ERR_BAD_OBJID under xerDecObjIdArcs. */
+int xerDecObjIdArcs(ASN1CTXT* pctxt, uint32_t* arcs, uint32_t* pcount);
+int xerDecObjIdArcs(ASN1CTXT* pctxt, uint64_t* arcs, uint32_t* pcount);
+
+namespace xer {
+
+/* The first-arc rules of an object identifier: at least two arcs, the first
+   0, 1 or 2, and the second at most 39 under 0 and 1. */
+template <typename Arc>
+bool objIdArcsValid(const Arc* arcs, uint32_t count) {
+  return count >= 2 && arcs[0] <= 2 && (arcs[0] == 2 || arcs[1] <= 39);
+}
+
+/* Room for the dotted text of the widest identifier with arcs of type Arc:
+   every arc at its most digits, with a dot, and a NUL. */
+template <typename Arc>
+constexpr size_t kObjIdTextSize = ASN1_MAX_ARCS * (std::numeric_limits<Arc>::digits10 + 2) + 1;
+
+/* Formats count arcs (at most ASN1_MAX_ARCS) as dotted decimal at buf, which
+   has kObjIdTextSize<Arc> bytes, NUL-terminated; returns the length. */
+template <typename Arc>
+size_t objIdText(char* buf, const Arc* arcs, uint32_t count) {
+  char* const end = buf + kObjIdTextSize<Arc>;
+  char* p = buf;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i != 0) *p++ = '.';
+    p = std::to_chars(p, end, arcs[i]).ptr;
+  }
+  *p = '\0';
+  return static_cast<size_t>(p - buf);
+}
+
+/* Writes an identifier's element: in one write when it is short, else the
+   start tag, the dotted text in one write, and the end tag. Failures are
+   recorded under unit. */
+template <typename Arc>
+int encObjIdElement(ASN1CTXT* pctxt, const Arc* arcs, uint32_t count, const char* elemName,
+                    const char* unit) {
+  char text[kObjIdTextSize<Arc>];
+  const size_t len = objIdText(text, arcs, count);
+  return encValueElement(pctxt, elemName, nullptr, text, len, false,
+                         [&] { return rtWriteBytes(pctxt, text, len); }, unit);
+}
+
+}  // namespace xer
+
+#endif /* XEROBJIDARCS_H */

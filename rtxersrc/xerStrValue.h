@@ -1,0 +1,229 @@
+#ifndef XERSTRVALUE_H
+#define XERSTRVALUE_H
+
+/* Private to the octet and bit string units: the value writers and readers
+   they share, and the character tables of hexadecimal and binary text. */
+
+#include "xerInternal.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Writes nocts octets as upper-case hexadecimal digits, staged 80 digits at
+   a time. Sets WRITER_CONTENT. */
+int xerEncHexStrValue(ASN1CTXT* pctxt, uint32_t nocts, const unsigned char* data);
+
+/* Reads the hexadecimal decode text into bufsize octets; *pnbits (when not
+   null) gets 4 bits a digit. ndigits 0 makes the reader count the digits
+   first. An odd count is read right-aligned. ERR_BAD_HEX,
+   ERR_STRING_OVERFLOW. */
+int xerDecHexStrValue(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnbits, int32_t bufsize,
+                      int32_t ndigits, int skipWhitespace);
+
+/* Counts the hexadecimal digits of the decode text (white space passed over
+   when skipWhitespace is set); ERR_BAD_HEX, recorded under the reader. */
+int xerCountHexDigits(ASN1CTXT* pctxt, int skipWhitespace, uint32_t* pcount);
+
+/* Reads nchars of base64 decode text into bufsize octets; *pnocts (when not
+   null) gets the octets written. ERR_BAD_BASE64, also when they do not fit. */
+int xerDecBase64StrValue(ASN1CTXT* pctxt, unsigned char* pvalue, int32_t nchars, int32_t* pnocts,
+                         int32_t bufsize);
+
+/* The octets that nchars of base64 decode text give, from its length and
+   padding alone. ERR_BAD_BASE64 for a length that is not a multiple of 4. */
+int xerBase64DecodedSize(ASN1CTXT* pctxt, int32_t nchars, int32_t* psize);
+
+/* Writes nbits binary digits, staged 40 at a time. Sets WRITER_CONTENT. */
+int xerEncBinStrValue(ASN1CTXT* pctxt, uint32_t nbits, const unsigned char* data);
+
+/* Reads the binary-digit decode text into bufsize octets; *pnbits (when not
+   null) gets the bit count. ERR_BAD_BINARY, ERR_STRING_OVERFLOW. */
+int xerDecBinStrValue(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnbits, int32_t bufsize,
+                      int skipWhitespace);
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+#include <cstring>
+
+namespace xer {
+
+/* The decode text: from msgBuffer.data + index up to its NUL, and never past
+   msgBuffer.size bytes from data. */
+struct DecodeText {
+  const char* begin;
+  const char* end;
+  size_t size() const { return static_cast<size_t>(end - begin); }
+};
+
+inline DecodeText decodeText(const ASN1CTXT* pctxt) {
+  const ASN1BUFFER& b = pctxt->msgBuffer;
+  if (b.data == nullptr || b.index >= b.size) return {"", ""};
+  const char* p = reinterpret_cast<const char*>(b.data + b.index);
+  const size_t limit = b.size - b.index;
+  const void* nul = std::memchr(p, 0, limit);
+  return {p, nul != nullptr ? static_cast<const char*>(nul) : p + limit};
+}
+
+/* Classes of text bytes for the digit readers: a digit's value, or one of
+   these. White space is what charClassTable marks CC_SPACE. */
+constexpr unsigned char kWhite = 0xFE;
+constexpr unsigned char kOther = 0xFF;
+
+struct DigitTable {
+  unsigned char v[256];
+};
+
+constexpr DigitTable makeDigitTable(unsigned radix) {
+  DigitTable t{};
+  for (unsigned i = 0; i < 256; ++i) t.v[i] = kOther;
+  for (unsigned i = 0x09; i <= 0x0D; ++i) t.v[i] = kWhite;
+  t.v[0x20] = kWhite;
+  for (unsigned i = 0; i < 10 && i < radix; ++i) t.v['0' + i] = static_cast<unsigned char>(i);
+  if (radix == 16) {
+    for (unsigned i = 0; i < 6; ++i) {
+      t.v['A' + i] = static_cast<unsigned char>(10 + i);
+      t.v['a' + i] = static_cast<unsigned char>(10 + i);
+    }
+  }
+  return t;
+}
+
+inline constexpr DigitTable kHexDigit = makeDigitTable(16);
+inline constexpr DigitTable kBinDigit = makeDigitTable(2);
+
+inline unsigned digitOf(const DigitTable& t, char c) { return t.v[static_cast<unsigned char>(c)]; }
+
+/* The octet that two hexadecimal digits at p give, or -1 when they are not
+   both digits. */
+inline int hexOctetAt(const char* p) {
+  const unsigned hi = digitOf(kHexDigit, p[0]);
+  const unsigned lo = digitOf(kHexDigit, p[1]);
+  return (hi | lo) < 16 ? static_cast<int>(hi << 4 | lo) : -1;
+}
+
+/* The octet that eight binary digits at p give, or -1 when they are not all
+   digits. */
+inline int binOctetAt(const char* p) {
+  unsigned v = 0, any = 0;
+  for (int i = 0; i < 8; ++i) {
+    const unsigned d = digitOf(kBinDigit, p[i]);
+    any |= d;
+    v = v << 1 | (d & 1);
+  }
+  return any <= 1 ? static_cast<int>(v) : -1;
+}
+
+/* Counts the digits in [p, end); white space is passed over when skipWhite
+   is set. Returns the first byte that is neither (or white space when it is
+   not skipped), or null when there is none. */
+inline const char* countDigits(const DigitTable& t, const char* p, const char* end, bool skipWhite,
+                               uint32_t* pcount) {
+  uint32_t n = 0;
+  for (; p != end; ++p) {
+    /* Runs of eight digits at a time: digit values are below 16, the other
+       classes are not. */
+    for (; end - p >= 8; p += 8, n += 8) {
+      unsigned any = 0;
+      for (int i = 0; i < 8; ++i) any |= digitOf(t, p[i]);
+      if (any >= 16) break;
+    }
+    if (p == end) break;
+    const unsigned d = digitOf(t, *p);
+    if (d < kWhite) {
+      ++n;
+    } else if (d != kWhite || !skipWhite) {
+      return p;
+    }
+  }
+  *pcount = n;
+  return nullptr;
+}
+
+/* The value a caller passed as an ASN1StrType: any int (the type is
+   int-based in C++, so every value is valid to load). */
+inline int strTypeOf(ASN1StrType t) {
+  static_assert(sizeof(ASN1StrType) == sizeof(int), "ASN1StrType is int-sized");
+  return static_cast<int>(t);
+}
+
+/* The digits of a bit string in the chosen form: one a bit, or the octets
+   in hexadecimal, whole. ERR_BAD_PARAM for a type other than the two. The
+   writers have recorded their failures. */
+inline int encBitDigits(ASN1CTXT* pctxt, uint32_t nbits, const unsigned char* data,
+                        int strType) {
+  switch (strType) {
+    case ASN1STRTYPE_BINARY:
+      return xerEncBinStrValue(pctxt, nbits, data);
+    case ASN1STRTYPE_HEX:
+      return xerEncHexStrValue(pctxt, nbits / 8 + (nbits % 8 != 0), data);
+    default:
+      return ERR_BAD_PARAM;
+  }
+}
+
+/* Opens the element of a string value. An empty value is written whole,
+   as an empty-element tag on a new indented line leaving WRITER_END_TAG,
+   and *pdone is set; otherwise null data is ERR_BAD_PARAM and the start tag
+   is written. Failures come back unrecorded. */
+inline int encBeginValue(ASN1CTXT* pctxt, bool empty, const void* data, const char* elemName,
+                         const char* attrs, bool* pdone) {
+  *pdone = empty;
+  if (!empty) return data != nullptr ? xerEncStartElement(pctxt, elemName, attrs) : ERR_BAD_PARAM;
+  int stat = xerEncIndent(pctxt);
+  if (stat == 0) stat = xerEncEmptyElement(pctxt, elemName, attrs);
+  if (stat == 0) pctxt->writerState = WRITER_END_TAG;
+  return stat;
+}
+
+/* Where a chunked decoder writes the digits of one chunk. */
+struct Chunk {
+  unsigned char* out;  /* write position: a partly filled last octet, or the end */
+  uint32_t nbits;      /* bits already in the octet at out */
+};
+
+/* Starts a chunked decoder: counts the chunk's digits (bitsPerDigit each),
+   makes room for their octets and steps back over a partly filled last
+   octet. A chunk with a character that is not a digit (or white space when
+   it is not skipped) fails with badDigit before anything changes. Failures
+   are recorded in the owner under unit; out is null when there is nothing
+   to do. */
+inline int beginChunk(ASN1MemBuf* pMemBuf, const DigitTable& t, const char* chars, int32_t count,
+                      bool skipWhite, uint32_t bitsPerDigit, int badDigit, const char* unit,
+                      Chunk* pchunk) {
+  pchunk->out = nullptr;
+  ASN1CTXT* pctxt = pMemBuf->ownerCtxt;
+  if (pctxt == nullptr) return ERR_BAD_PARAM;  /* no context to record in */
+  if (count <= 0) return 0;
+  if (chars == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_PARAM, unit);
+  uint32_t ndigits = 0;
+  if (countDigits(t, chars, chars + count, skipWhite, &ndigits) != nullptr)
+    return XER_FAIL_UNIT(pctxt, badDigit, unit);
+  const uint64_t nbits = static_cast<uint64_t>(ndigits) * bitsPerDigit;
+  int stat = rtMemBufPreAllocate(pMemBuf, static_cast<uint32_t>((nbits + 7) / 8));
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  pchunk->nbits = 0;
+  if (pMemBuf->bitOffset > 0 && pMemBuf->bitOffset < 8 && pMemBuf->usedCount > pMemBuf->startIndex) {
+    --pMemBuf->usedCount;
+    pchunk->nbits = static_cast<uint32_t>(pMemBuf->bitOffset);
+  }
+  pchunk->out = pMemBuf->buffer + pMemBuf->usedCount;
+  return 0;
+}
+
+/* Ends a chunked decoder: the octets now used, and the bits of the last. */
+inline void endChunk(ASN1MemBuf* pMemBuf, uint32_t nbits) {
+  pMemBuf->usedCount += nbits / 8 + (nbits % 8 != 0);
+  pMemBuf->bitOffset = static_cast<int16_t>(nbits % 8);
+}
+
+/* A caller's buffer size as a count of octets; a negative size holds none. */
+inline uint32_t octetsOf(int32_t bufsize) { return bufsize > 0 ? static_cast<uint32_t>(bufsize) : 0; }
+
+}  // namespace xer
+#endif /* __cplusplus */
+
+#endif /* XERSTRVALUE_H */

@@ -1,0 +1,20 @@
+#include "xerRealText.h"
+
+#define XER_UNIT XER_UNIT_OF("xmlDecReal")
+
+/* A sign may stand before INF and NaN as before a number; NaN ignores it. */
+extern "C" int xmlDecReal(ASN1CTXT* pctxt, double* pvalue) {
+  const char* p = xer::realDecText(pctxt);
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  if (xer::isRealWord(p, "INF")) {
+    *pvalue = negative ? rtGetMinusInfinity() : rtGetPlusInfinity();
+    return 0;
+  }
+  if (xer::isRealWord(p, "NaN")) {
+    *pvalue = rtGetNaN();
+    return 0;
+  }
+  if (xerScanReal(p, negative, pvalue) != 0) return XER_FAIL(pctxt, ERR_BAD_REAL);
+  return 0;
+}
