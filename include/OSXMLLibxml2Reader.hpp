@@ -41,7 +41,8 @@ class OSXML_READER_API OSXMLLibxml2Reader : public OSXMLReader {
   void setContentHandler(OSXMLContentHandler* handler) override;
   // Told of the failure (fatalError) after a parse that failed.
   void setErrorHandler(OSXMLErrorHandler* handler) override;
-  // Line and column count from 1.
+  // Line and column count from 1; both are 0 for a failure that has no
+  // place in the document (a file that cannot be opened).
   const char* getParseError(int32_t* line, int32_t* column) const override;
 
   struct Impl;

@@ -247,8 +247,9 @@ class XER_API ASN1Stream : public OSCStream, public ASN1MessageBufferIF {
 
 // Reads a file: by name (opened here, closed by close or destruction), or
 // from an open FILE or file descriptor (standard input among them), which
-// stay open. Read errors give ERR_READ_FAILED; interrupted reads are
-// retried. Not copyable.
+// stay open. A descriptor returns what is there; a FILE, as stdio does,
+// reads until the request is filled or the input ends. Read errors give
+// ERR_READ_FAILED; interrupted reads are retried. Not copyable.
 class XER_API OSCFileInputStream : public OSCInputStream {
  public:
   // OSCStreamException(ERR_OPEN_FAILED) when the file cannot be opened.

@@ -1,6 +1,7 @@
-// libxml2 through its SAX1 callbacks: with a SAX1 handler libxml2 parses
-// without namespaces and passes names and attributes as written. The pull parser asks for input through a read
-// callback, which serves it from a chunk read from the source.
+// libxml2 through its SAX1 callbacks: given a SAX1 handler, libxml2 parses
+// without namespaces and passes names and attributes as written. The pull
+// parser asks for input through a read callback, which serves it from a
+// chunk read from the source; a new parser context per document.
 
 #include "OSXMLLibxml2Reader.hpp"
 
@@ -9,7 +10,6 @@
 #include <libxml/xmlerror.h>
 
 #include <memory>
-#include <new>
 
 #include "xmlReaderCommon.hpp"
 

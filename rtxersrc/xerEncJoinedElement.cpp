@@ -4,7 +4,6 @@
 
 #define XER_UNIT XER_UNIT_OF("xerEncJoinedElement")
 
-using xer::kJoinLevels;
 using xer::kTagBuf;
 using xer::putIndent;
 
@@ -22,7 +21,6 @@ int xerEncJoinedElement(ASN1CTXT* pctxt, const char* elemName, const char* attri
   if (elemName == nullptr || elemName[0] == '\0') return 0;
   const bool indent = (pctxt->optionFlags & FLAG_CANONICAL) == 0;
   const unsigned level = pctxt->indentLevel;
-  if (indent && level > kJoinLevels) return 0;
 
   /* Measured first: the name is copied twice, and the sum decides. putIndent
      may write up to 15 bytes beyond the indentation, which the margin keeps

@@ -10,7 +10,7 @@
    emptyElement, <text/>) as one write: the indentation and start tag as
    xerEncStartElement writes them, the content, and the end tag, leaving
    WRITER_END_TAG; returns 1. Returns 0 and writes nothing when the name is
-   null or empty, the level is too deep to join, or the element does not fit
+   null or empty or the element, indentation included, does not fit
    xer::kTagBuf: the caller then writes it in pieces. A failed write has
    written nothing; it is recorded as a failure of the start tag's line break
    (xerEncNewLine, xerEncIndent, xerEncStartElement; only the last when

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "xerInternal.h"
 
 #define XER_UNIT XER_UNIT_OF("xmlDecBool")
@@ -8,11 +6,11 @@ namespace {
 
 struct Word {
   const char* text;
-  size_t len;
   uint8_t value;
 };
 
-constexpr Word kWords[] = {{"true", 4, 1}, {"1", 1, 1}, {"false", 5, 0}, {"0", 1, 0}};
+/* They differ in their first letters, so at most one can match. */
+constexpr Word kWords[] = {{"true", 1}, {"1", 1}, {"false", 0}, {"0", 0}};
 
 }  // namespace
 
@@ -21,11 +19,15 @@ int xmlDecBool(ASN1CTXT* pctxt, uint8_t* pvalue) {
   if (text == nullptr) return XER_FAIL(pctxt, ERR_BAD_VALUE);
   for (text += pctxt->msgBuffer.index; OS_ISSPACE(*text); ++text) {}
   for (const Word& w : kWords) {
-    /* strncmp stops at the text's NUL, so a short text is never overrun. */
-    if (std::strncmp(text, w.text, w.len) != 0) continue;
-    const char* rest = text + w.len;
-    while (OS_ISSPACE(*rest)) ++rest;
-    if (*rest != '\0') break;  /* the words differ in their first letter */
+    if (*text != w.text[0]) continue;
+    /* The text's NUL differs from every letter, so a short text is never
+       overrun. */
+    const char* p = text;
+    const char* q = w.text;
+    for (; *q != '\0' && *p == *q; ++p, ++q) {}
+    if (*q != '\0') break;
+    while (OS_ISSPACE(*p)) ++p;
+    if (*p != '\0') break;
     *pvalue = w.value;
     return 0;
   }

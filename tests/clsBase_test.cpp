@@ -252,9 +252,13 @@ TEST(InputStreams, StandardInputAndPipes) {
   EXPECT_EQ("abc", readAll(s, 2, &last));
   EXPECT_EQ(0, last);
   ::close(p[0]);
-  OSCFileInputStream in(0);  // standard input: made without reading from it
-  EXPECT_EQ(0, in.close());
-  EXPECT_NE(-1, ::fcntl(0, F_GETFD));  // and not closed
+  // Standard input, made without reading from it, and left as it was.
+  const int before = ::fcntl(0, F_GETFD);
+  {
+    OSCFileInputStream in(0);
+    EXPECT_EQ(0, in.close());
+  }
+  EXPECT_EQ(before, ::fcntl(0, F_GETFD));
 }
 
 TEST(InputStreams, InterruptedReadsAreRetried) {

@@ -26,6 +26,14 @@ std::string fields(const ASN1DateTime& t) {
   return s;
 }
 
+// Seconds from the epoch to the start of a year, by the C library's calendar.
+int64_t yearStart(int year) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mday = 1;
+  return timegm(&tm);
+}
+
 bool sameRecord(const ASN1DateTime& a, const ASN1DateTime& b) { return fields(a) == fields(b); }
 
 using ParseFn = int (*)(ASN1CTXT*, const char*, ASN1DateTime*);
@@ -332,12 +340,7 @@ TEST_F(Time, UnitFractionsCarryExactly) {
 struct RandomTimes {
   std::mt19937_64 rng{0x7131E5};
   ASN1DateTime next(int yearLo, int yearHi, bool fractions, bool local, int maxOffset) {
-    std::tm lo{}, hi{};
-    lo.tm_year = yearLo - 1900;
-    lo.tm_mday = 1;
-    hi.tm_year = yearHi + 1 - 1900;
-    hi.tm_mday = 1;
-    const int64_t a = timegm(&lo), b = timegm(&hi) - 1;
+    const int64_t a = yearStart(yearLo), b = yearStart(yearHi + 1) - 1;
     const time_t when = static_cast<time_t>(a + static_cast<int64_t>(rng() % static_cast<uint64_t>(b - a + 1)));
     std::tm tm{};
     gmtime_r(&when, &tm);
@@ -401,12 +404,7 @@ TEST_F(Time, OtherSpellingsGiveTheNormalForm) {
   auto chance = [&rng]() { return (rng() & 1) != 0; };
   for (const Form* f : {&kGeneralized, &kUTC, &kXml}) {
     const bool utc = f == &kUTC, xml = f == &kXml;
-    std::tm lo{}, hi{};
-    lo.tm_year = (utc ? 1950 : 1) - 1900;
-    lo.tm_mday = 1;
-    hi.tm_year = (utc ? 2050 : 10000) - 1900;
-    hi.tm_mday = 1;
-    const int64_t a = timegm(&lo), span = timegm(&hi) - a;
+    const int64_t a = yearStart(utc ? 1950 : 1), span = yearStart(utc ? 2050 : 10000) - a;
     for (int i = 0; i < 10000; ++i) {
       int64_t when = a + static_cast<int64_t>(rng() % static_cast<uint64_t>(span));
       // Whole minutes, hours and days often, so that the short forms arise.

@@ -112,7 +112,8 @@ std::string relaid(const std::string& s, unsigned level, bool canonical) {
   return r;
 }
 
-// Levels 1 and 0 go out joined in one write, 41 and 255 in pieces.
+// At levels 0, 1 and 41 short elements go out as one write; at 255 the
+// indentation alone is too long for that, and they go out in pieces.
 TEST_F(BoolCodec, BoolNullNamedEncodersWriteTheirForms) {
   for (bool canonical : {false, true}) {
     for (unsigned level : {1u, 0u, 41u, 255u}) {
@@ -144,6 +145,28 @@ TEST_F(BoolCodec, ShortElementsGoOutInOneWrite) {
       EXPECT_GT(rs.writes.size(), 1u);
     } else {
       EXPECT_EQ(k.expect.empty() ? 0u : 1u, rs.writes.size());
+    }
+  }
+}
+
+// Names of every length around the size that still goes out as one write,
+// at several levels; ASan guards the staging buffer.
+TEST_F(BoolCodec, ElementsAroundTheJoinLimit) {
+  for (unsigned level : {0u, 1u, 40u, 41u}) {
+    for (size_t n = 1; n <= 260; ++n) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", name of " + std::to_string(n));
+      const std::string name(n, 'e');
+      const std::string line = "\n" + std::string(3 * level, ' ');
+      ASSERT_EQ(0, encInit());
+      c.indentLevel = static_cast<uint8_t>(level);
+      ASSERT_EQ(0, xerEncBool(&c, 1, name.c_str()));
+      ASSERT_EQ(0, xmlEncNamedValue(&c, name.c_str(), "v", name.c_str()));
+      ASSERT_EQ(0, xerEncNamedValue(&c, name.c_str(), "v", nullptr));
+      ASSERT_EQ(0, xerEncNull(&c, name.c_str()));
+      EXPECT_EQ(line + "<" + name + "><true/></" + name + ">" +      //
+                    line + "<v " + name + ">" + name + "</v>" +      //
+                    line + "<v><" + name + "/></v>" + line + "<" + name + "/>",
+                out());
     }
   }
 }

@@ -181,6 +181,24 @@ TEST_F(ObjId, EncodersWriteFewPieces) {
   }
 }
 
+// Identifiers of every length around the size of an element that still goes
+// out as one write; ASan guards the staging buffer.
+TEST_F(ObjId, ElementsAroundTheJoinLimit) {
+  for (unsigned level : {0u, 40u}) {
+    for (size_t n = 2; n <= 128; ++n) {
+      Arcs arcs = counting(n);
+      arcs[0] = 2;
+      SCOPED_TRACE("level " + std::to_string(level) + ", " + dotted(arcs));
+      const std::string line = "\n" + std::string(3 * level, ' ');
+      ASSERT_EQ(0, encInit());
+      c.indentLevel = static_cast<uint8_t>(level);
+      for (Enc e : {kObjId, kObjId64, kRelative}) ASSERT_EQ(0, enc(e, arcs, "oid"));
+      const std::string elem = line + "<oid>" + dotted(arcs) + "</oid>";
+      EXPECT_EQ(elem + elem + elem, out());
+    }
+  }
+}
+
 // Into a fixed buffer too short, every encoder fails with the write's status
 // recorded under its unit, and what it wrote is a prefix of the element:
 // nothing of a short one, which goes out as one write.

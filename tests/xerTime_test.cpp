@@ -200,12 +200,12 @@ TEST_F(XerTime, RandomValuesRoundTrip) {
   std::mt19937_64 rng(0xDA7E);
   for (const Codec* codec : {&kGeneralized, &kUTC}) {
     const bool gen = codec == &kGeneralized;
-    std::tm lo{}, hi{};
-    lo.tm_year = (gen ? 0 : 1950) - 1900;
-    lo.tm_mday = 1;
-    hi.tm_year = (gen ? 10000 : 2050) - 1900;
-    hi.tm_mday = 1;
-    const int64_t a = timegm(&lo), span = timegm(&hi) - a;
+    std::tm start{};  // 1 January of the first year, and of the year after the last
+    start.tm_year = (gen ? 0 : 1950) - 1900;
+    start.tm_mday = 1;
+    const int64_t a = timegm(&start);
+    start.tm_year = (gen ? 10000 : 2050) - 1900;
+    const int64_t span = timegm(&start) - a;
     for (int i = 0; i < 20000; ++i) {
       const time_t when = static_cast<time_t>(a + static_cast<int64_t>(rng() % static_cast<uint64_t>(span)));
       std::tm tm{};

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "asn1rtcpp.hpp"
@@ -57,10 +59,12 @@ class ChunkStream : public OSCInputStream {
 };
 
 // A file in the test's scratch directory holding text; removed at the end.
+// The name carries the process id: ctest runs the cases of both readers in
+// parallel processes.
 class TempFile {
  public:
   TempFile(const std::string& name, const std::string& text)
-      : mPath(::testing::TempDir() + "xerrt_" + name) {
+      : mPath(::testing::TempDir() + "xerrt_" + std::to_string(::getpid()) + "_" + name) {
     FILE* f = std::fopen(mPath.c_str(), "wb");
     if (f == nullptr) throw std::runtime_error("cannot write " + mPath);
     std::fwrite(text.data(), 1, text.size(), f);
