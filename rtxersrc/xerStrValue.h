@@ -167,12 +167,15 @@ inline int encBitDigits(ASN1CTXT* pctxt, uint32_t nbits, const unsigned char* da
 
 /* Opens the element of a string value. An empty value is written whole,
    as an empty-element tag on a new indented line leaving WRITER_END_TAG,
-   and *pdone is set; otherwise null data is ERR_BAD_PARAM and the start tag
-   is written. Failures come back unrecorded. */
+   and *pdone is set; with an empty name, which asks for the bare value
+   text, nothing at all is written ("</>" would not be XML). Otherwise null
+   data is ERR_BAD_PARAM and the start tag is written. Failures come back
+   unrecorded. */
 inline int encBeginValue(ASN1CTXT* pctxt, bool empty, const void* data, const char* elemName,
                          const char* attrs, bool* pdone) {
   *pdone = empty;
   if (!empty) return data != nullptr ? xerEncStartElement(pctxt, elemName, attrs) : ERR_BAD_PARAM;
+  if (*elemName == '\0') return 0;
   int stat = xerEncIndent(pctxt);
   if (stat == 0) stat = xerEncEmptyElement(pctxt, elemName, attrs);
   if (stat == 0) pctxt->writerState = WRITER_END_TAG;

@@ -317,6 +317,11 @@ TEST(OutputStream, FailuresThrowAndLeaveWhatWasWritten) {
   } cases[] = {
       {"bad big integer", ERR_BAD_VALUE, [](ASN1XEROutputStream& s) { s.encodeBigInt("12a", "n"); }},
       {"char string without name", ERR_BAD_PARAM, [](ASN1XEROutputStream& s) { s.encodeCharStr("x", nullptr); }},
+      {"unknown digit form", ERR_BAD_PARAM,
+       [](ASN1XEROutputStream& s) {
+         const unsigned char bits[] = {0xA0};
+         s.encodeBitStr(bits, 3, "b", static_cast<ASN1StrType>(5));
+       }},
       {"failing object", ERR_BAD_VALUE, [](ASN1XEROutputStream& s) { IntType t(1, ERR_BAD_VALUE); s << t; }},
   };
   for (const auto& k : cases) {

@@ -105,6 +105,11 @@ TEST_F(BitStr, EncoderWritesBinaryOrHexDigits) {
     EXPECT_EQ(0, stat);
     EXPECT_EQ(k.name != nullptr && k.name[0] == '\0' ? WRITER_CONTENT : WRITER_END_TAG, c.writerState);
   }
+  // The bare text of an empty value is nothing; the state is left alone.
+  int stat = -1;
+  EXPECT_EQ("", enc(0, {}, "", ASN1STRTYPE_BINARY, &stat));
+  EXPECT_EQ(0, stat);
+  EXPECT_EQ(WRITER_INITIAL, c.writerState);
 }
 
 TEST_F(BitStr, EncodersRefuseAnUnknownType) {

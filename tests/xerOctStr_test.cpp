@@ -106,7 +106,9 @@ TEST_F(OctStr, EncodersWriteTheElement) {
       {xerEncOctStr, "hex", {0xDE, 0xAD}, "", false, "DEAD", WRITER_CONTENT},
       {xerEncOctStr, "hex", {}, "data", false, "\n<data/>", WRITER_END_TAG},
       {xerEncOctStr, "hex", {}, nullptr, true, "<OCTET_STRING/>", WRITER_END_TAG},
-      {xerEncOctStr, "hex", {}, "", false, "\n</>", WRITER_END_TAG},
+      // The bare text of an empty value is nothing; the state is left alone.
+      {xerEncOctStr, "hex", {}, "", false, "", WRITER_INITIAL},
+      {xerEncBase64Str, "base64", {}, "", false, "", WRITER_INITIAL},
       {xerEncBase64Str, "base64", {'f', 'o', 'o'}, "d", false, "\n<d>Zm9v</d>", WRITER_END_TAG},
       {xerEncBase64Str, "base64", {'f'}, nullptr, true, "<OCTET_STRING>Zg==</OCTET_STRING>",
        WRITER_END_TAG},
