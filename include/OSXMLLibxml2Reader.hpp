@@ -33,7 +33,8 @@ class OSXML_READER_API OSXMLLibxml2Reader : public OSXMLReader {
   // DOCTYPE, ERR_OPEN_FAILED when the file cannot be opened, ERR_READ_FAILED
   // when reading it fails, a stream's own negative status. An exception
   // thrown by the content handler or the stream leaves parse unchanged
-  // once the parser has been stopped.
+  // once the parser has been stopped. ERR_BAD_STATE, with nothing else
+  // done, for a parse asked for by the handler while one is under way.
   int parse(const char* fileName) override;
   int parse(const unsigned char* data, uint32_t length) override;
   int parse(OSCInputStream& stream) override;

@@ -144,13 +144,12 @@ int OSXMLExpatReader::parse(const char* fileName) {
 }
 
 int OSXMLExpatReader::parse(const unsigned char* data, uint32_t length) {
-  XmlSource src(data, length);
-  return mImpl->run(src);
+  return xerrt_reader::parseGuarded(mImpl->st, XmlSource::Memory{data, length},
+                                    [this](XmlSource& src) { return mImpl->run(src); });
 }
 
 int OSXMLExpatReader::parse(OSCInputStream& stream) {
-  XmlSource src(stream);
-  return mImpl->run(src);
+  return xerrt_reader::parseGuarded(mImpl->st, stream, [this](XmlSource& src) { return mImpl->run(src); });
 }
 
 void OSXMLExpatReader::setContentHandler(OSXMLContentHandler* handler) { mImpl->st.handler = handler; }

@@ -103,30 +103,38 @@ void onError(void* ud, const char*, ...) {
   }
 }
 
+// Fills all of the len bytes asked for unless the document ends first. The
+// pull parser looks ahead only as far as one read takes it, so a short read
+// in mid-document (a stream handing out a byte at a time, a pipe) would make
+// it misread the markup that the read cut through: "</" seen as "<" alone.
 int onRead(void* ctx, char* buffer, int len) {
   Impl* im = static_cast<Impl*>(ctx);
   if (im->st.failed || len <= 0) return -1;
-  if (im->chunkPos == im->chunkLen) {
-    long n;
-    try {
-      n = im->source->read(im->chunk.get(), kChunkSize);
-    } catch (...) {
-      im->st.failThrow(std::current_exception(), xerrt_reader::kStreamThrew, im->line(), im->column());
-      return -1;
+  size_t filled = 0;
+  while (filled < static_cast<size_t>(len)) {
+    if (im->chunkPos == im->chunkLen) {
+      long n;
+      try {
+        n = im->source->read(im->chunk.get(), kChunkSize);
+      } catch (...) {
+        im->st.failThrow(std::current_exception(), xerrt_reader::kStreamThrew, im->line(), im->column());
+        return -1;
+      }
+      if (n < 0) {
+        im->st.failRead(n, im->line(), im->column());
+        return -1;
+      }
+      if (n == 0) break;
+      im->chunkLen = static_cast<size_t>(n);
+      im->chunkPos = 0;
     }
-    if (n < 0) {
-      im->st.failRead(n, im->line(), im->column());
-      return -1;
-    }
-    if (n == 0) return 0;
-    im->chunkLen = static_cast<size_t>(n);
-    im->chunkPos = 0;
+    size_t n = im->chunkLen - im->chunkPos;
+    if (n > static_cast<size_t>(len) - filled) n = static_cast<size_t>(len) - filled;
+    memcpy(buffer + filled, im->chunk.get() + im->chunkPos, n);
+    im->chunkPos += n;
+    filled += n;
   }
-  size_t n = im->chunkLen - im->chunkPos;
-  if (n > static_cast<size_t>(len)) n = static_cast<size_t>(len);
-  memcpy(buffer, im->chunk.get() + im->chunkPos, n);
-  im->chunkPos += n;
-  return static_cast<int>(n);
+  return static_cast<int>(filled);
 }
 
 struct CtxtDeleter {
@@ -196,13 +204,12 @@ int OSXMLLibxml2Reader::parse(const char* fileName) {
 }
 
 int OSXMLLibxml2Reader::parse(const unsigned char* data, uint32_t length) {
-  XmlSource src(data, length);
-  return mImpl->run(src);
+  return xerrt_reader::parseGuarded(mImpl->st, XmlSource::Memory{data, length},
+                                    [this](XmlSource& src) { return mImpl->run(src); });
 }
 
 int OSXMLLibxml2Reader::parse(OSCInputStream& stream) {
-  XmlSource src(stream);
-  return mImpl->run(src);
+  return xerrt_reader::parseGuarded(mImpl->st, stream, [this](XmlSource& src) { return mImpl->run(src); });
 }
 
 void OSXMLLibxml2Reader::setContentHandler(OSXMLContentHandler* handler) { mImpl->st.handler = handler; }

@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "asn1rtcpp.hpp"
 #include "asn1sax.hpp"
@@ -24,8 +25,11 @@ constexpr size_t kChunkSize = 64 * 1024;
 // A memory block, an open file or a caller's stream, read in pieces.
 class XmlSource {
  public:
-  explicit XmlSource(const unsigned char* data, uint32_t length)
-      : mData(data), mLeft(data != nullptr ? length : 0) {}
+  struct Memory {
+    const unsigned char* data;
+    uint32_t length;
+  };
+  explicit XmlSource(Memory block) : mData(block.data), mLeft(block.data != nullptr ? block.length : 0) {}
   explicit XmlSource(FILE* file) : mFile(file) {}
   explicit XmlSource(OSCInputStream& stream) : mStream(&stream) {}
   XmlSource(const XmlSource&) = delete;
@@ -75,6 +79,7 @@ inline FILE* openDocument(const char* fileName) {
 struct ParseState {
   OSXMLContentHandler* handler = nullptr;
   OSXMLErrorHandler* errorHandler = nullptr;
+  bool busy = false;           // a parse is under way
   std::exception_ptr pending;  // rethrown once the parser has returned
   int status = 0;              // our own failure status, 0 when none
   bool failed = false;         // message, line and column are set
@@ -145,17 +150,34 @@ struct ParseState {
 
 inline const char* const kNoFile = "the file cannot be opened";
 
+// Runs one parse, run(XmlSource&), over source with st marked busy. A parse
+// that the reader's own handler asks for meanwhile is refused with
+// ERR_BAD_STATE and leaves the running one and its outcome alone: starting
+// over would pull the parser and the source away from under the callback
+// that asked.
+template <class Source, class Run>
+int parseGuarded(ParseState& st, Source&& source, Run run) {
+  if (st.busy) return ERR_BAD_STATE;
+  struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+  } busy(st.busy);
+  XmlSource src(std::forward<Source>(source));
+  return run(src);
+}
+
 // Parses the named file with run(XmlSource&), or fails with ERR_OPEN_FAILED.
 template <class Run>
 int parseFile(ParseState& st, const char* fileName, Run run) {
+  if (st.busy) return ERR_BAD_STATE;
   FILE* f = openDocument(fileName);
   if (f == nullptr) {
     st.begin();
     st.fail(ERR_OPEN_FAILED, kNoFile, 0, 0);
     return st.finish();
   }
-  XmlSource src(f);
-  return run(src);
+  return parseGuarded(st, f, run);
 }
 
 inline const char* const kDoctypeRefused =

@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "readerTestUtil.h"
 #include "recordCodec.h"
@@ -97,7 +102,38 @@ void expectSame(const Record& want, const Record& got) {
   EXPECT_EQ(want.items, got.items);
 }
 
+// What a document written by encodeDocument decodes to. Canonical XER writes
+// a carriage return as itself, which every conforming reader turns into a
+// line feed: only the basic form, which writes "&#13;", carries it through.
+std::vector<Record> decodedRecords(bool canonical) {
+  std::vector<Record> want = sampleRecords();
+  if (canonical) {
+    for (Record& r : want) std::replace(r.ascii.begin(), r.ascii.end(), '\r', '\n');
+  }
+  return want;
+}
+
+void expectRecords(const std::vector<Record>& want, const std::vector<Record>& got) {
+  ASSERT_EQ(want.size(), got.size());
+  for (size_t k = 0; k < want.size(); ++k) {
+    SCOPED_TRACE(k);
+    expectSame(want[k], got[k]);
+  }
+}
+
 enum SourceKind { FILE_SOURCE, MEMORY_SOURCE, STREAM_SOURCE };
+
+// A decode buffer over doc: the file (which holds doc), the memory block
+// (in the shared context when one is given) or a stream of chunk-byte reads.
+std::unique_ptr<ASN1XERDecodeBuffer> newBuffer(const std::string& doc, SourceKind kind, const TempFile& file,
+                                               ASN1Context* shared = nullptr, size_t chunk = 4093) {
+  if (kind == FILE_SOURCE) return std::unique_ptr<ASN1XERDecodeBuffer>(new ASN1XERDecodeBuffer(file.path()));
+  if (kind == MEMORY_SOURCE) {
+    return std::unique_ptr<ASN1XERDecodeBuffer>(
+        new ASN1XERDecodeBuffer(bytes(doc), static_cast<uint32_t>(doc.size()), 0, shared));
+  }
+  return std::unique_ptr<ASN1XERDecodeBuffer>(new ASN1XERDecodeBuffer(*new ChunkStream(doc, chunk)));
+}
 
 template <class R>
 class EndToEnd : public ::testing::Test {
@@ -107,11 +143,7 @@ class EndToEnd : public ::testing::Test {
   int decode(const std::string& doc, SourceKind kind, std::vector<Record>* out,
              ASN1Context* shared = nullptr) {
     TempFile file("e2e.xml", doc);
-    ASN1XERDecodeBuffer* buf = nullptr;
-    if (kind == FILE_SOURCE) buf = new ASN1XERDecodeBuffer(file.path());
-    if (kind == MEMORY_SOURCE) buf = new ASN1XERDecodeBuffer(bytes(doc), uint32_t(doc.size()), 0, shared);
-    if (kind == STREAM_SOURCE) buf = new ASN1XERDecodeBuffer(*new ChunkStream(doc, 4093));
-    std::unique_ptr<ASN1XERDecodeBuffer> owner(buf);
+    std::unique_ptr<ASN1XERDecodeBuffer> buf = newBuffer(doc, kind, file, shared);
     RecordHandler handler(*buf);
     R reader(&handler);
     int stat = buf->decodeXML(&reader);
@@ -125,22 +157,11 @@ TYPED_TEST_SUITE(EndToEnd, ReaderTypes, ReaderNames);
 TYPED_TEST(EndToEnd, RoundTrip) {
   for (bool canonical : {false, true}) {
     const std::string doc = encodeDocument(sampleRecords(), canonical);
-    std::vector<Record> want = sampleRecords();
-    // Canonical XER writes a carriage return as itself, which every
-    // conforming reader turns into a line feed: only the basic form, which
-    // writes "&#13;", carries it through.
-    if (canonical) {
-      for (Record& r : want) std::replace(r.ascii.begin(), r.ascii.end(), '\r', '\n');
-    }
     for (SourceKind kind : {FILE_SOURCE, MEMORY_SOURCE, STREAM_SOURCE}) {
       SCOPED_TRACE(std::string(canonical ? "canonical" : "basic") + " source " + std::to_string(kind));
       std::vector<Record> got;
       EXPECT_EQ(0, this->decode(doc, kind, &got));
-      ASSERT_EQ(want.size(), got.size()) << doc;
-      for (size_t k = 0; k < want.size(); ++k) {
-        SCOPED_TRACE(k);
-        expectSame(want[k], got[k]);
-      }
+      expectRecords(decodedRecords(canonical), got);
     }
   }
 }
@@ -228,6 +249,158 @@ TYPED_TEST(EndToEnd, ParseFailures) {
   TypeParam r2(&h2);
   EXPECT_EQ(ERR_READ_FAILED, fromStream.decodeXML(&r2));
   EXPECT_EQ(ERR_READ_FAILED, fromStream.getStatus());
+}
+
+}  // namespace
+
+namespace {
+
+// Throws at its second start event: kind 0 the SAX exception, 1 RTLError,
+// 2 an exception of no library type.
+class ThrowingHandler : public ASN1XERSAXDecodeHandler {
+ public:
+  explicit ThrowingHandler(int kind) : kind(kind) {}
+  void startElement(const char*, const char*, const char*, const char* const*) override {
+    if (++starts != 2) return;
+    if (kind == 0) throwSAXException(ERR_BAD_VALUE, "gen.cpp", 31);
+    if (kind == 1) throw RTLError(ERR_NO_MEMORY);
+    throw std::out_of_range("elsewhere");
+  }
+  int kind;
+  int starts = 0;
+};
+
+// Exceptions of every kind leave decodeXML as thrown, through both readers
+// and from each kind of source; the reader and the buffer's context are
+// then fit for the next document.
+TYPED_TEST(EndToEnd, HandlerExceptionsLeaveDecodeXML) {
+  const std::string doc = encodeDocument(sampleRecords(), false);
+  for (int kind = 0; kind < 3; ++kind) {
+    for (SourceKind source : {FILE_SOURCE, MEMORY_SOURCE, STREAM_SOURCE}) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + " source " + std::to_string(source));
+      TempFile file("throw.xml", doc);
+      std::unique_ptr<ASN1XERDecodeBuffer> buf = newBuffer(doc, source, file, nullptr, 7);
+      ThrowingHandler thrower(kind);
+      TypeParam reader(&thrower);
+      int caught = -1;
+      try {
+        buf->decodeXML(&reader);
+      } catch (OSRTSAXExceptionImpl& e) {
+        caught = 0;
+        EXPECT_EQ(ERR_BAD_VALUE, e.getStatus());
+        EXPECT_STREQ("gen.cpp", e.getSrcFileName());
+        EXPECT_EQ(31, e.getSrcLineNum());
+      } catch (const RTLError& e) {
+        caught = 1;
+        EXPECT_EQ(ERR_NO_MEMORY, e.getStatus());
+      } catch (const std::out_of_range& e) {
+        caught = 2;
+        EXPECT_STREQ("elsewhere", e.what());
+      } catch (...) {
+      }
+      EXPECT_EQ(kind, caught);
+      EXPECT_EQ(2, thrower.starts);
+      int32_t status = 0;
+      EXPECT_EQ(kind == 0 ? 1 : 0, thrower.getErrorInfo(&status, nullptr, nullptr));
+      // The same reader, given a decoding handler, reads a good document.
+      ASN1XERDecodeBuffer good(bytes(doc), uint32_t(doc.size()), 0, nullptr);
+      RecordHandler handler(good);
+      reader.setContentHandler(&handler);
+      EXPECT_EQ(0, good.decodeXML(&reader));
+      EXPECT_EQ(sampleRecords().size(), handler.records.size());
+    }
+  }
+}
+
+// A stream-kind buffer whose stream hands out one byte per read: every run
+// of text, reference and tag is split, and the records still come back.
+TYPED_TEST(EndToEnd, OneByteStream) {
+  for (bool canonical : {false, true}) {
+    SCOPED_TRACE(canonical ? "canonical" : "basic");
+    const std::string doc = encodeDocument(sampleRecords(), canonical);
+    ChunkStream* stream = new ChunkStream(doc, 1);
+    ASN1XERDecodeBuffer buf(*stream);
+    RecordHandler handler(buf);
+    TypeParam reader(&handler);
+    EXPECT_EQ(0, buf.decodeXML(&reader));
+    EXPECT_GE(stream->reads, static_cast<long>(doc.size()));
+    expectRecords(decodedRecords(canonical), handler.records);
+  }
+}
+
+// A pipe, as standard input would be: the writer hands over a few bytes at
+// a time, so reads come back short wherever the writes left off.
+TYPED_TEST(EndToEnd, PipeSource) {
+  const std::string doc = encodeDocument(sampleRecords(), false);
+  int fds[2];
+  ASSERT_EQ(0, ::pipe(fds));
+  std::thread writer([&doc, fd = fds[1]] {
+    for (size_t at = 0; at < doc.size(); at += 3) {
+      const size_t n = doc.size() - at < 3 ? doc.size() - at : 3;
+      if (::write(fd, doc.data() + at, n) != static_cast<ssize_t>(n)) break;
+    }
+    ::close(fd);
+  });
+  int stat = -1;
+  std::vector<Record> got;
+  {
+    ASN1XERDecodeBuffer buf(*new OSCFileInputStream(fds[0]));
+    RecordHandler handler(buf);
+    TypeParam reader(&handler);
+    stat = buf.decodeXML(&reader);
+    got = handler.records;
+  }
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_EQ(0, stat);
+  expectRecords(decodedRecords(false), got);
+}
+
+// Documents with a DOCTYPE are refused through decodeXML from every source,
+// external entities and entity bombs among them, before any element
+// reaches the handler; the status is recorded on the context, and the
+// reader and context then decode a good document.
+TYPED_TEST(EndToEnd, DoctypeRefused) {
+  TempFile secret("e2e_secret.xml", "<Rec><i>1</i></Rec>");
+  std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE Recs [\n<!ENTITY l0 \"lol\">\n";
+  for (int k = 1; k <= 10; ++k) {
+    std::string ref = "&l" + std::to_string(k - 1) + ";";
+    laughs += "<!ENTITY l" + std::to_string(k) + " \"";
+    for (int j = 0; j < 10; ++j) laughs += ref;
+    laughs += "\">\n";
+  }
+  laughs += "]>\n<Recs><Rec><ascii>&l10;</ascii></Rec></Recs>";
+  const std::string docs[] = {
+      "<!DOCTYPE Recs><Recs/>",
+      "<!DOCTYPE Recs SYSTEM \"http://127.0.0.1:9/recs.dtd\"><Recs/>",
+      std::string("<!DOCTYPE Recs [<!ENTITY e SYSTEM \"") + secret.path() + "\">]><Recs>&e;</Recs>",
+      std::string("<!DOCTYPE Recs [<!ENTITY e SYSTEM \"file://") + secret.path() + "\">]><Recs>&e;</Recs>",
+      std::string("<!DOCTYPE Recs [<!ENTITY % p SYSTEM \"") + secret.path() + "\">%p;]><Recs/>",
+      laughs,
+  };
+  const std::string good = encodeDocument(sampleRecords(), true);
+  for (const std::string& doc : docs) {
+    for (SourceKind source : {FILE_SOURCE, MEMORY_SOURCE, STREAM_SOURCE}) {
+      SCOPED_TRACE(doc.substr(0, 70) + " source " + std::to_string(source));
+      TempFile file("dtd.xml", doc);
+      ASN1CtxtPtr shared(new ASN1Context);
+      std::unique_ptr<ASN1XERDecodeBuffer> buf = newBuffer(doc, source, file, shared.get(), 5);
+      RecordHandler handler(*buf);
+      TypeParam reader(&handler);
+      EXPECT_EQ(ERR_XML_DTD, buf->decodeXML(&reader));
+      EXPECT_EQ(ERR_XML_DTD, buf->getStatus());
+      EXPECT_TRUE(handler.records.empty());
+      EXPECT_NE(nullptr, reader.getParseError(nullptr, nullptr));
+
+      ASN1XERDecodeBuffer again(bytes(good), uint32_t(good.size()), 0, shared.get());
+      RecordHandler h2(again);
+      reader.setContentHandler(&h2);
+      EXPECT_EQ(0, again.decodeXML(&reader));
+      EXPECT_EQ(0, shared->getStatus());
+      EXPECT_EQ(sampleRecords().size(), h2.records.size());
+      EXPECT_EQ(nullptr, reader.getParseError(nullptr, nullptr));
+    }
+  }
 }
 
 }  // namespace

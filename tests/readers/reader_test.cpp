@@ -174,8 +174,10 @@ struct BigDoc {
 TYPED_TEST(ReaderTest, Sources) {
   static const BigDoc big;
   ASSERT_GT(big.text.size(), 3u * 64 * 1024);
-  const std::string small = "<a>x\r\ny</a>";
-  const std::string smallLog = "+a|=x\ny|-a";
+  // Short reads cut through references and end tags: a reader that looks
+  // ahead only as far as one read goes misreads "</" after "&#13;".
+  const std::string small = "<a>x\r\ny<s>l&#13;e&#13;</s>&#13;<b k='&lt;'/>&amp;</a>";
+  const std::string smallLog = "+a|=x\ny|+s|=l\re\r|-s|=\r|+b k=<|-b|=&|-a";
 
   TempFile file("sources.xml", big.text);
   this->rec.clear();
@@ -409,6 +411,59 @@ TYPED_TEST(ReaderTest, HandlerExceptionsRethrown) {
       }
     }
   }
+}
+
+// A handler that asks its own reader for another parse in mid-document is
+// refused, from each kind of source, and the running parse goes on as if
+// nothing had happened.
+TYPED_TEST(ReaderTest, ParseFromItsOwnHandlerRefused) {
+  struct Nested : OSXMLContentHandler {
+    OSXMLReader* reader = nullptr;
+    Recorder* rec = nullptr;
+    const char* path = nullptr;
+    std::vector<int> results;
+    void startElement(const char* uri, const char* localName, const char* qName,
+                      const char* const* attrs) override {
+      rec->startElement(uri, localName, qName, attrs);
+      if (!results.empty()) return;
+      const std::string inner = "<inner/>";
+      results.push_back(reader->parse(bytes(inner), static_cast<uint32_t>(inner.size())));
+      results.push_back(reader->parse(path));
+      ChunkStream s(inner, 1);
+      results.push_back(reader->parse(s));
+    }
+    void characters(const char* text, uint32_t length) override { rec->characters(text, length); }
+    void endElement(const char* uri, const char* localName, const char* qName) override {
+      rec->endElement(uri, localName, qName);
+    }
+  };
+  TempFile file("nested.xml", "<inner/>");
+  Nested nested;
+  nested.reader = &this->reader;
+  nested.rec = &this->rec;
+  nested.path = file.path();
+  this->reader.setContentHandler(&nested);
+  // Over 64 KiB, so that the outer parse still reads from its source after
+  // the refused ones.
+  const std::string doc = "<a>" + std::string(100000, 'x') + "<b k='v'/></a>";
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind == 0 ? "memory" : "stream");
+    nested.results.clear();
+    this->rec.clear();
+    int stat;
+    if (kind == 0) {
+      stat = this->reader.parse(bytes(doc), static_cast<uint32_t>(doc.size()));
+    } else {
+      ChunkStream s(doc, 4000);
+      stat = this->reader.parse(s);
+    }
+    EXPECT_EQ(0, stat);
+    EXPECT_EQ((std::vector<int>{ERR_BAD_STATE, ERR_BAD_STATE, ERR_BAD_STATE}), nested.results);
+    EXPECT_EQ("+a|=" + std::string(100000, 'x') + "|+b k=v|-b|-a", this->rec.log());
+    EXPECT_EQ(nullptr, this->reader.getParseError(nullptr, nullptr));
+  }
+  this->reader.setContentHandler(&this->rec);
+  this->expectUsable();
 }
 
 // Readers made with new and given back with release; several at once on
