@@ -16,7 +16,7 @@
 #define ERR_BAD_PARAM        (-30)  /* invalid argument */
 #define ERR_TOO_BIG          (-33)  /* decoded integer does not fit the target width */
 #define ERR_BAD_CHAR         (-34)  /* a character that does not belong in integer text */
-#define ERR_BAD_STATE        (-35)  /* document ended while an element is open */
+#define ERR_BAD_STATE        (-35)  /* not valid now: a document ended with an element open, a parse started inside a parse */
 #define ERR_BAD_BASE64       (-43)  /* invalid base64 text */
 #define ERR_NOT_SUPPORTED    (-99)  /* operation not available for this kind of buffer */
 

@@ -23,7 +23,7 @@ const StatusInfo kStatuses[] = {
     {ERR_BAD_PARAM, "ERR_BAD_PARAM", "invalid argument"},
     {ERR_TOO_BIG, "ERR_TOO_BIG", "integer too large for its type"},
     {ERR_BAD_CHAR, "ERR_BAD_CHAR", "invalid character in integer text"},
-    {ERR_BAD_STATE, "ERR_BAD_STATE", "document ended with an element open"},
+    {ERR_BAD_STATE, "ERR_BAD_STATE", "not valid in the current state"},
     {ERR_BAD_BASE64, "ERR_BAD_BASE64", "invalid base64 text"},
     {ERR_NOT_SUPPORTED, "ERR_NOT_SUPPORTED", "operation not supported"},
     {ERR_BUF_OVERFLOW, "ERR_BUF_OVERFLOW", "output does not fit the fixed buffer"},

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "xerJoinedElement.h"
+#include "xerInternal.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncNamedValue")
 

@@ -55,6 +55,19 @@ int xerCaptureEndTag(ASN1CTXT* pctxt, const char* name);
 #ifdef __cplusplus
 #include <cstring>
 
+/* Writes an element whose content is the len bytes of text (or, when
+   emptyElement, <text/>) as one write: the indentation and start tag as
+   xerEncStartElement writes them, the content, and the end tag, leaving
+   WRITER_END_TAG; returns 1. Returns 0 and writes nothing when the name is
+   null or empty or the element, indentation included, does not fit
+   xer::kTagBuf: the caller then writes it in pieces. A failed write has
+   written nothing; it is recorded as a failure of the start tag's line break
+   (xerEncNewLine, xerEncIndent, xerEncStartElement; only the last when
+   canonical) and returned for the caller to record again; the writer state
+   is then unchanged. */
+int xerEncJoinedElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes,
+                        const char* text, size_t len, bool emptyElement);
+
 namespace xer {
 
 /* Tags are assembled in a local buffer of this size and written in one call,
@@ -134,6 +147,63 @@ int decCharArray(ASN1CTXT* pctxt, uint32_t* pcount, Ch** pdata, bool nullEmptyFa
     data[i] = static_cast<Ch>(ch);
     text += used;
   }
+  return 0;
+}
+
+/* A value's element: joined as above when it can be, else the start tag,
+   WRITER_CONTENT, the content through writeContent() and the end tag.
+   text and len are the content as the joined write gives it. Failures are
+   recorded under unit. */
+template <typename WriteContent>
+int encValueElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes,
+                    const char* text, size_t len, bool emptyElement, WriteContent writeContent,
+                    const char* unit) {
+  int stat = xerEncJoinedElement(pctxt, elemName, attributes, text, len, emptyElement);
+  if (stat > 0) return 0;
+  if (stat < 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  stat = xerEncStartElement(pctxt, elemName, attributes);
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  pctxt->writerState = WRITER_CONTENT;
+  stat = writeContent();
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  stat = xerEncEndElement(pctxt, elemName);
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  return 0;
+}
+
+/* A GeneralizedTime or UTCTime string, read by parse, as a dateTime element
+   through xerEncAscCharStr; failures recorded under unit. */
+inline int encTimeElement(ASN1CTXT* pctxt, const char* value, const char* elemName,
+                          int (*parse)(ASN1CTXT*, const char*, ASN1DateTime*), const char* unit) {
+  ASN1DateTime dt;
+  int stat = parse(pctxt, value, &dt);
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  char buf[46];  // 45 characters and the NUL: the longest dateTime of a GeneralizedTime
+  char* text = buf;
+  stat = rtMakeXmlDateTime(pctxt, &dt, &text, sizeof buf);
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  stat = xerEncAscCharStr(pctxt, text, elemName);
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  return 0;
+}
+
+/* The dateTime text of the message read and made again by make into a
+   string from the heap, which *ppvalue then receives; failures recorded
+   under unit, *ppvalue unchanged. */
+inline int decTimeText(ASN1CTXT* pctxt, const char** ppvalue,
+                       int (*make)(ASN1CTXT*, const ASN1DateTime*, char**, size_t),
+                       const char* unit) {
+  if (ppvalue == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_PARAM, unit);
+  const char* text = pctxt->msgBuffer.data != nullptr
+                         ? reinterpret_cast<const char*>(pctxt->msgBuffer.data + pctxt->msgBuffer.index)
+                         : nullptr;
+  ASN1DateTime dt;
+  int stat = rtParseXmlDateTime(pctxt, text, &dt);
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  char* value = nullptr;
+  stat = make(pctxt, &dt, &value, 0);
+  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  *ppvalue = value;
   return 0;
 }
 

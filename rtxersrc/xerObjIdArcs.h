@@ -7,7 +7,7 @@
 #include <charconv>
 #include <limits>
 
-#include "xerJoinedElement.h"
+#include "xerInternal.h"
 
 /* Reads the dotted decimal text at msgBuffer.data + index into arcs, which
    has room for ASN1_MAX_ARCS, and sets *pcount to the arcs stored, also on

@@ -70,7 +70,8 @@ struct RealWords {
 };
 
 /* Writes a real as an element (a null name is "REAL"): the start tag, the
-   value's text, the end tag; failures recorded under unit. */
+   value's text and the end tag, in one write when they fit; failures
+   recorded under unit. */
 inline int encReal(ASN1CTXT* pctxt, double value, const char* elemName, int plusSign,
                    const RealWords& words, const char* unit) {
   char buf[XER_REAL_TEXT_SIZE];
@@ -86,14 +87,8 @@ inline int encReal(ASN1CTXT* pctxt, double value, const char* elemName, int plus
     len = std::strlen(text);
   }
   if (elemName == nullptr) elemName = "REAL";
-  int stat = xerEncStartElement(pctxt, elemName, nullptr);
-  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
-  pctxt->writerState = WRITER_CONTENT;
-  stat = rtWriteBytes(pctxt, text, len);
-  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
-  stat = xerEncEndElement(pctxt, elemName);
-  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
-  return 0;
+  return encValueElement(pctxt, elemName, nullptr, text, len, false,
+                         [&] { return rtWriteBytes(pctxt, text, len); }, unit);
 }
 
 }  // namespace xer

@@ -1,4 +1,4 @@
-#include "xerJoinedElement.h"
+#include "xerInternal.h"
 
 #define XER_UNIT XER_UNIT_OF("xmlEncBool")
 

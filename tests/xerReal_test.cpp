@@ -159,6 +159,35 @@ TEST_F(Ctxt, EncRealElement) {
   }
 }
 
+// A short element goes out as one write; one with a long name in pieces.
+TEST_F(Ctxt, EncRealWrites) {
+  const std::string longName(300, 'r');
+  const struct {
+    EncFn enc; double v; const char* name; bool oneWrite; std::string expected;
+  } cases[] = {
+      {xerEncReal, 1024.0, nullptr, true, "\n   <REAL>1.024E+3</REAL>"},
+      {xerEncReal, -kInf, "r", true, "\n   <r><MINUS-INFINITY/></r>"},
+      {xmlEncReal, -0.0, "r", true, "\n   <r>-0</r>"},
+      {xerEncReal, 0.5, "", true, "5.0E-1"},
+      {xmlEncReal, 0.5, longName.c_str(), false, "\n   <" + longName + ">5.0E-1</" + longName + ">"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.expected.substr(0, 40));
+    RecordingStream rs;
+    ASSERT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, 0, OSRTSTRMF_OUTPUT));
+    StreamGuard guard{&c};
+    rtCtxtClearFlag(&c, FLAG_CANONICAL);
+    c.indentLevel = 1;
+    ASSERT_EQ(0, k.enc(&c, k.v, k.name));
+    EXPECT_EQ(k.expected, rs.all());
+    if (k.oneWrite) {
+      EXPECT_EQ(1u, rs.writes.size());
+    } else {
+      EXPECT_GT(rs.writes.size(), 1u);
+    }
+  }
+}
+
 // A fixed buffer of every size too small for the element: the failure is
 // recorded under the encoder, whichever write failed, and what went out is a
 // prefix of the whole element.
