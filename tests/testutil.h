@@ -10,6 +10,29 @@
 
 #include "asn1xer.h"
 
+// The unit text that a function of rtxersrc records.
+inline std::string unit(const char* name) { return std::string("..\\..\\rtxersrc\\") + name; }
+
+// The units of the recorded trace, innermost first.
+inline std::vector<std::string> trace(const ASN1CTXT& c) {
+  std::vector<std::string> t;
+  for (unsigned i = 0; i < c.errorInfo.stkx; ++i) t.push_back(c.errorInfo.stack[i].module);
+  return t;
+}
+
+// The units of this library in the trace, without the base layer's.
+inline std::vector<std::string> xerTrace(const ASN1CTXT& c) {
+  std::vector<std::string> t;
+  for (const auto& m : trace(c))
+    if (m.find("rtxersrc") != std::string::npos) t.push_back(m);
+  return t;
+}
+
+// The unit that recorded last: the outermost of the trace.
+inline std::string outerUnit(const ASN1CTXT& c) {
+  return c.errorInfo.stkx == 0 ? std::string() : c.errorInfo.stack[c.errorInfo.stkx - 1].module;
+}
+
 // Bytes as upper-case hex pairs, for failure messages that show controls.
 inline std::string hex(const std::string& s) {
   std::string r;

@@ -9,12 +9,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::string unit(const char* name) { return std::string("..\\..\\rtxersrc\\") + name; }
-
-std::string outerUnit(const ASN1CTXT& c) {
-  return c.errorInfo.stkx == 0 ? "" : c.errorInfo.stack[c.errorInfo.stkx - 1].module;
-}
-
 // A bit string given as its digits, with the octets built independently.
 // Chunks as one text for a trace: [chunk][chunk], in hexadecimal.
 std::string piecesName(const std::vector<std::string>& pieces) {

@@ -9,13 +9,6 @@ namespace {
 
 struct BoolCodec : Ctxt {};
 
-std::string unit(const char* name) { return std::string("..\\..\\rtxersrc\\") + name; }
-
-// The unit that recorded the failure last: the outermost caller.
-std::string outerUnit(const ASN1CTXT& c) {
-  return c.errorInfo.stkx == 0 ? std::string() : c.errorInfo.stack[c.errorInfo.stkx - 1].module;
-}
-
 using Encode = std::function<int(ASN1CTXT*)>;
 
 // A name too long for an element to go out as one write.

@@ -8,23 +8,6 @@
 
 namespace {
 
-std::string unit(const char* name) { return std::string("..\\..\\rtxersrc\\") + name; }
-
-// The units of the recorded trace, innermost first.
-std::vector<std::string> trace(const ASN1CTXT& c) {
-  std::vector<std::string> t;
-  for (int i = 0; i < c.errorInfo.stkx; ++i) t.push_back(c.errorInfo.stack[i].module);
-  return t;
-}
-
-// The recorded units of this library, dropping those of the base layer.
-std::vector<std::string> xerTrace(const ASN1CTXT& c) {
-  std::vector<std::string> t;
-  for (const auto& m : trace(c))
-    if (m.find("rtxersrc") != std::string::npos) t.push_back(m);
-  return t;
-}
-
 // The X.680 names of the control characters that XML cannot carry.
 const char* const kControlName[32] = {
     "nul", "soh", "stx", "etx", "eot", "enq", "ack", "bel", "bs",  nullptr, nullptr,

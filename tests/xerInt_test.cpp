@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string unit(const char* name) { return std::string("..\\..\\rtxersrc\\") + name; }
-
-// The unit that recorded the failure last: the outermost one.
-std::string outerUnit(const ASN1CTXT& c) {
-  return c.errorInfo.stkx == 0 ? std::string() : c.errorInfo.stack[c.errorInfo.stkx - 1].module;
-}
-
 std::string str128(__int128 v) {
   if (v == 0) return "0";
   const bool negative = v < 0;

@@ -14,26 +14,6 @@ using Arcs = std::vector<uint64_t>;
 constexpr uint64_t kMax32 = UINT32_MAX;
 constexpr uint64_t kMax64 = UINT64_MAX;
 
-std::string unit(const char* name) { return std::string("..\\..\\rtxersrc\\") + name; }
-
-std::vector<std::string> trace(const ASN1CTXT& c) {
-  std::vector<std::string> t;
-  for (int i = 0; i < c.errorInfo.stkx; ++i) t.push_back(c.errorInfo.stack[i].module);
-  return t;
-}
-
-// The units of this library in the trace, without the base layer's.
-std::vector<std::string> xerTrace(const ASN1CTXT& c) {
-  std::vector<std::string> t;
-  for (const auto& m : trace(c))
-    if (m.find("rtxersrc") != std::string::npos) t.push_back(m);
-  return t;
-}
-
-std::string outerUnit(const ASN1CTXT& c) {
-  return c.errorInfo.stkx == 0 ? std::string() : c.errorInfo.stack[c.errorInfo.stkx - 1].module;
-}
-
 // The dotted text of arcs, built independently of the library.
 std::string dotted(const Arcs& arcs) {
   std::string s;

@@ -9,13 +9,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::string unit(const char* name) { return std::string("..\\..\\rtxersrc\\") + name; }
-
-// The unit that recorded last: the outermost of the trace.
-std::string outerUnit(const ASN1CTXT& c) {
-  return c.errorInfo.stkx == 0 ? "" : c.errorInfo.stack[c.errorInfo.stkx - 1].module;
-}
-
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // The reference forms, written independently of the encoders.

@@ -11,12 +11,6 @@ namespace {
 std::string rtUnit() { return "..\\..\\rtsrc\\rtTime"; }
 std::string xerUnit(const char* name) { return std::string("..\\..\\rtxersrc\\") + name; }
 
-std::vector<std::string> trace(const ASN1CTXT& c) {
-  std::vector<std::string> units;
-  for (unsigned i = 0; i < c.errorInfo.stkx; ++i) units.emplace_back(c.errorInfo.stack[i].module);
-  return units;
-}
-
 using EncFn = int (*)(ASN1CTXT*, const char*, const char*);
 using DecFn = int (*)(ASN1CTXT*, const char**);
 

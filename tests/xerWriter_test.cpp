@@ -11,7 +11,6 @@ namespace {
 
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-std::string unit(const char* name) { return std::string("..\\..\\rtxersrc\\") + name; }
 std::string spaces(int level) { return std::string(3 * static_cast<size_t>(level), ' '); }
 
 // The sites recorded under this library's units, innermost first; every site
