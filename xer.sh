@@ -4,6 +4,11 @@
 #                  clang with AddressSanitizer and UndefinedBehaviorSanitizer
 #                  (build/san); ctest's summary of the second run ends the output
 # ./xer.sh bench   build in Release (build/rel) and run the benchmarks
+# ./xer.sh fuzz [SECONDS]
+#                  build the fuzz targets with libFuzzer, ASan and UBSan (clang,
+#                  build/fuzz) and run each for SECONDS (default 60), two at a
+#                  time, from its corpus fuzz/corpus/<target>; new inputs go to
+#                  build/fuzz/corpus/<target>, findings to build/fuzz/findings
 #
 # Missing Debian packages are installed first; apart from that nothing outside
 # this checkout is changed. Every command is echoed before it runs, and the
@@ -102,8 +107,47 @@ case "${1:-}" in
       echo "xer.sh: no benchmarks were built (build/rel/bench/xerrt_bench)" >&2
     fi
     ;;
+  fuzz)
+    need_tools
+    secs=${2:-60}
+    configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DXERRT_FUZZ=ON -DXERRT_SANITIZE=address,undefined -DXERRT_WERROR=ON \
+        -DXERRT_BUILD_TESTS=OFF -DXERRT_BUILD_BENCH=OFF -DXERRT_BUILD_EXAMPLES=OFF \
+        -DXERRT_BUILD_READERS=OFF
+    run cmake --build build/fuzz -j "$jobs" --target xerrt_fuzz
+    export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    mkdir -p build/fuzz/findings build/fuzz/logs
+    fuzz_one() {
+      local t=$1
+      mkdir -p "build/fuzz/corpus/$t"
+      local rc=0
+      echo "fuzzing $t for ${secs}s (log: build/fuzz/logs/$t.log)" >&2
+      run build/fuzz/fuzz/"fuzz_$t" -max_total_time="$secs" -print_final_stats=1 \
+          -artifact_prefix="build/fuzz/findings/$t-" \
+          "build/fuzz/corpus/$t" "fuzz/corpus/$t" >"build/fuzz/logs/$t.log" 2>&1 || rc=$?
+      printf '%s: %s\n' "$t" "$(grep -E 'stat::number_of_executed_units' "build/fuzz/logs/$t.log" || echo 'no stats')"
+      if [ "$rc" != 0 ]; then echo "$t: FAILED, see build/fuzz/logs/$t.log" >&2; fi
+      return "$rc"
+    }
+    running=0 failed=0
+    for dir in fuzz/corpus/*/; do
+      if [ "$running" -ge 2 ]; then
+        wait -n || failed=1
+        running=$((running - 1))
+      fi
+      fuzz_one "$(basename "$dir")" &
+      running=$((running + 1))
+    done
+    while [ "$running" -gt 0 ]; do
+      wait -n || failed=1
+      running=$((running - 1))
+    done
+    exit "$failed"
+    ;;
   *)
-    echo "usage: $0 demo|test|bench" >&2
+    echo "usage: $0 demo|test|bench|fuzz [seconds]" >&2
     exit 2
     ;;
 esac
