@@ -60,7 +60,7 @@ need_tools() {
     return 0
   fi
   need cmake ninja-build g++ clang pkg-config libxml2-dev libexpat1-dev \
-       libgtest-dev libbenchmark-dev
+       libgtest-dev libbenchmark-dev asn1c
   need_sanitizer_runtime
 }
 
@@ -87,11 +87,12 @@ case "${1:-}" in
     ;;
   test)
     need_tools
-    configure build/dbg -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DXERRT_WERROR=ON
+    configure build/dbg -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DXERRT_WERROR=ON \
+        -DXERRT_REQUIRE_PEER=ON
     run cmake --build build/dbg -j "$jobs"
     run ctest --test-dir build/dbg --output-on-failure --no-tests=error -j "$jobs"
     configure build/san -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DXERRT_SANITIZE=address,undefined -DXERRT_WERROR=ON
+        -DXERRT_SANITIZE=address,undefined -DXERRT_WERROR=ON -DXERRT_REQUIRE_PEER=ON
     run cmake --build build/san -j "$jobs"
     export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -1,115 +1,672 @@
-// Writes the Msg document (element Msg holding the element a with the text 5)
-// twice with the free functions, indented with the XML declaration and then
-// canonical, prints each under a label, and reads each back through the
-// libxml2 and libexpat readers with a handler of the kind generated code
-// derives, printing the decoded value.
-#include <cstdio>
+// xer-personnel: the personnel record of X.693 Annex A through the
+// generated-style code of examples/generated.
+//
+//   xer-personnel
+//       encodes the Annex A value in BASIC-XER and CANONICAL-XER, prints both,
+//       decodes both back through the libxml2 reader and says whether the
+//       values equal the original and the canonical text the Annex A text
+//   xer-personnel encode [--canonical] [--count N] [-o FILE]
+//       writes N records (default 1) as one PersonnelRecords document
+//   xer-personnel decode [--reader libxml2|expat] [FILE|-]
+//       decodes a PersonnelRecord or PersonnelRecords document and prints it
+//
+// Exit status 0 on success, 1 for bad input or a failed write (one message
+// on standard error), 2 for a usage error.
+#include <errno.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <deque>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
+#include "PersonnelRecord.h"
+#include "PersonnelRecordDec.hpp"
 #include "asn1xer.hpp"
 
 namespace {
 
-// Encodes the document into the context's growable buffer and copies the
-// message out. On a failure prints the error trace and returns false.
-bool encodeMsg(bool canonical, std::string& out) {
-  ASN1CTXT ctx{};
-  int stat = rtInitContext(&ctx, nullptr);
-  if (stat == 0) stat = xerSetEncBufPtr(&ctx, nullptr, 0, canonical ? 1 : 0);
-  // Canonical XER has no prolog.
-  if (stat == 0 && !canonical) stat = xerEncStartDocument(&ctx);
-  if (stat == 0) stat = xerEncStartElement(&ctx, "Msg", nullptr);
-  ctx.indentLevel = 1;  // the content of Msg is further elements
-  if (stat == 0) stat = xerEncInt(&ctx, 5, "a");
-  ctx.indentLevel = 0;
-  if (stat == 0) stat = xerEncEndElement(&ctx, "Msg");
-  if (stat == 0) stat = xerEncEndDocument(&ctx);
-  if (stat == 0) {
-    out.assign(reinterpret_cast<const char*>(xerGetMsgPtr(&ctx)),
-               static_cast<size_t>(xerGetMsgLen(&ctx)));
-  } else {
-    char trace[1024];
-    rtErrFormatTrace(&ctx, trace, sizeof trace);
-    std::fprintf(stderr, "xer-personnel: encoding failed\n%s", trace);
-  }
-  rtFreeContext(&ctx);
-  return stat == 0;
+const char kProg[] = "xer-personnel";
+
+// The CANONICAL-XER encoding of the Annex A value, as X.693 gives it.
+const char kAnnexACanonical[] =
+    "<PersonnelRecord><name><givenName>John</givenName><initial>P</initial>"
+    "<familyName>Smith</familyName></name><number>51</number><title>Director</title>"
+    "<dateOfHire>19710917</dateOfHire><nameOfSpouse><givenName>Mary</givenName>"
+    "<initial>T</initial><familyName>Smith</familyName></nameOfSpouse><children>"
+    "<ChildInformation><name><givenName>Ralph</givenName><initial>T</initial>"
+    "<familyName>Smith</familyName></name><dateOfBirth>19571111</dateOfBirth>"
+    "</ChildInformation><ChildInformation><name><givenName>Susan</givenName>"
+    "<initial>B</initial><familyName>Jones</familyName></name>"
+    "<dateOfBirth>19590717</dateOfBirth></ChildInformation></children></PersonnelRecord>";
+
+void usage(FILE* out) {
+  fprintf(out,
+          "usage: %s\n"
+          "         encode the X.693 Annex A record in BASIC-XER and CANONICAL-XER, decode\n"
+          "         both back and compare them with the original\n"
+          "       %s encode [--canonical] [--count N] [-o FILE]\n"
+          "         write N records (default 1) as one PersonnelRecords document to FILE\n"
+          "         or to standard output; --canonical selects CANONICAL-XER\n"
+          "       %s decode [--reader libxml2|expat] [FILE|-]\n"
+          "         decode a PersonnelRecord or PersonnelRecords document from FILE or\n"
+          "         standard input (-, the default) and print it\n",
+          kProg, kProg, kProg);
 }
 
-// The handler of Msg ::= SEQUENCE { a INTEGER }: collects the text of a and
-// decodes it at a's end.
-class MsgHandler : public ASN1XERSAXDecodeHandler {
- public:
-  MsgHandler(ASN1XERDecodeBuffer& buf, int32_t& a) : msgBuf(buf), value(a) {
-    rtMemBufInit(buf.getCtxtPtr(), &text, 64);
+// Prints the context's recorded trace, each line indented; nothing when no
+// failure is recorded.
+void printTrace(const ASN1CTXT* pctxt) {
+  char trace[2048];
+  rtErrFormatTrace(pctxt, trace, sizeof trace);
+  const char* line = trace;
+  while (*line != '\0') {
+    const char* end = strchr(line, '\n');
+    const size_t len = end != nullptr ? static_cast<size_t>(end - line) : strlen(line);
+    fprintf(stderr, "  %.*s\n", static_cast<int>(len), line);
+    line += len;
+    if (*line == '\n') ++line;
   }
-  ~MsgHandler() override { rtMemBufFree(&text); }
+}
 
-  void startElement(const char*, const char*, const char* qName, const char* const*) override {
-    ++level;
-    inA = level == startLevel + 2 && std::string(qName) == "a";
-    if (inA) rtMemBufReset(&text);
+// Standard output must have taken everything printed on it.
+bool stdoutFlushed() {
+  if (fflush(stdout) == 0 && !ferror(stdout)) return true;
+  fprintf(stderr, "%s: writing standard output failed: %s\n", kProg, strerror(errno));
+  return false;
+}
+
+// Records done, shown on standard error about twice a second when it is a
+// terminal, on one line overwritten with \r; nothing otherwise.
+class Progress {
+ public:
+  explicit Progress(const char* verb) : mVerb(verb), mOn(isatty(2) != 0) { mLast = now(); }
+  ~Progress() { finish(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  void tick(uint64_t done) {
+    mDone = done;
+    // The clock is read once every 1024 records only.
+    if (!mOn || (done & 1023) != 0) return;
+    const double t = now();
+    if (t - mLast < 0.5) return;
+    mLast = t;
+    show();
   }
-  void characters(const char* chars, uint32_t length) override {
-    if (!inA) return;
-    int stat = rtMemBufAppend(&text, reinterpret_cast<const unsigned char*>(chars), length);
-    if (stat != 0) throwSAXException(stat, __FILE__, __LINE__);
-  }
-  void endElement(const char*, const char*, const char*) override {
-    if (inA) {
-      inA = false;
-      int stat = xerDecInt(finalizeMemBuf(&msgBuf, text), &value);
-      if (stat != 0) throwSAXException(stat, __FILE__, __LINE__);
-    }
-    --level;
+  // Shows the final count once progress has been shown, and ends the line,
+  // so that what follows starts on a line of its own.
+  void finish() {
+    if (!mShown) return;
+    show();
+    fputc('\n', stderr);
+    mShown = false;
   }
 
  private:
-  ASN1XERDecodeBuffer& msgBuf;
-  int32_t& value;
-  ASN1MemBuf text{};
-  bool inA = false;
+  static double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  }
+
+  void show() {
+    mShown = true;
+    fprintf(stderr, "\r%s: %llu records %s", kProg, static_cast<unsigned long long>(mDone), mVerb);
+  }
+
+  const char* mVerb;
+  bool mOn;
+  uint64_t mDone = 0;
+  bool mShown = false;
+  double mLast = 0;
 };
 
-// Decodes the document through the reader; prints the value or the failure.
-template <class Reader>
-bool decodeMsg(const char* readerName, const std::string& doc) {
-  ASN1XERDecodeBuffer buf(reinterpret_cast<const unsigned char*>(doc.data()),
-                          static_cast<uint32_t>(doc.size()));
-  int32_t a = 0;
-  MsgHandler handler(buf, a);
-  handler.init(0);
-  Reader reader(&handler);
-  try {
-    int stat = buf.decodeXML(&reader);
-    if (stat != 0) {
-      const char* msg = reader.getParseError(nullptr, nullptr);
-      std::fprintf(stderr, "xer-personnel: %s: decoding failed: %s %s\n", readerName,
-                   rtErrStatusName(stat), msg != nullptr ? msg : "");
-      return false;
-    }
-  } catch (OSRTSAXException& e) {
-    std::fprintf(stderr, "xer-personnel: %s: decoding failed: %s\n", readerName,
-                 rtErrStatusName(e.getStatus()));
+// ---------------------------------------------------------------------------
+// No arguments: the Annex A value both ways
+
+// Encodes the Annex A value into out; BASIC-XER with the XML declaration, or
+// CANONICAL-XER without it.
+bool encodeAnnexA(bool canonical, std::string& out) {
+  ASN1XEREncodeBuffer buf(canonical ? 1 : 0);
+  ASN1CTXT* c = buf.getCtxtPtr();
+  int stat = canonical ? 0 : xerEncStartDocument(c);
+  if (stat == 0) stat = xerEnc_PersonnelRecord(c, &personnelAnnexA, nullptr);
+  if (stat == 0) stat = xerEncEndDocument(c);
+  if (stat != 0) {
+    fprintf(stderr, "%s: encoding in %s failed: %s\n", kProg,
+            canonical ? "CANONICAL-XER" : "BASIC-XER", rtErrStatusName(stat));
+    printTrace(c);
     return false;
   }
-  std::printf("  read through %s: a = %d\n", readerName, static_cast<int>(a));
+  out.assign(reinterpret_cast<const char*>(xerGetMsgPtr(c)), static_cast<size_t>(xerGetMsgLen(c)));
   return true;
+}
+
+// Decodes text through libxml2, prints the value when asked to, and tells
+// whether it equals the original. False when decoding fails.
+bool decodeAnnexA(const char* label, const std::string& text, bool print, bool& equal) {
+  ASN1XERDecodeBuffer buf(reinterpret_cast<const unsigned char*>(text.data()),
+                          static_cast<uint32_t>(text.size()));
+  PersonnelRecord value{};
+  PersonnelRecordSAXHandler handler(buf, &value);
+  handler.init(0);
+  OSXMLLibxml2Reader reader(&handler);
+  int stat;
+  try {
+    stat = buf.decodeXML(&reader);
+  } catch (OSRTSAXException& e) {
+    stat = e.getStatus();
+  }
+  if (stat != 0) {
+    int32_t line = 0, column = 0;
+    const char* msg = reader.getParseError(&line, &column);
+    fprintf(stderr, "%s: decoding the %s text failed at %d:%d: %s: %s\n", kProg, label,
+            static_cast<int>(line), static_cast<int>(column), rtErrStatusName(stat),
+            msg != nullptr ? msg : rtErrStatusText(stat));
+    printTrace(buf.getCtxtPtr());
+    return false;
+  }
+  if (print) {
+    printf("Decoded from %s through libxml2:\n", label);
+    print_PersonnelRecord(stdout, &value);
+  }
+  equal = equal_PersonnelRecord(&value, &personnelAnnexA) != 0;
+  return true;
+}
+
+int runDemo() {
+  std::string basic, canonical;
+  if (!encodeAnnexA(false, basic) || !encodeAnnexA(true, canonical)) return 1;
+  printf("BASIC-XER (%zu bytes):\n%s\n\n", basic.size(), basic.c_str());
+  printf("CANONICAL-XER (%zu bytes):\n%s\n\n", canonical.size(), canonical.c_str());
+
+  bool basicEqual = false, canonicalEqual = false;
+  if (!decodeAnnexA("BASIC-XER", basic, true, basicEqual)) return 1;
+  if (!decodeAnnexA("CANONICAL-XER", canonical, false, canonicalEqual)) return 1;
+  printf("\nValue decoded from BASIC-XER: %s to the original\n",
+         basicEqual ? "equal" : "NOT equal");
+  printf("Value decoded from CANONICAL-XER: %s to the original\n",
+         canonicalEqual ? "equal" : "NOT equal");
+  const bool textEqual = canonical == kAnnexACanonical;
+  printf("CANONICAL-XER text: %s to the X.693 Annex A text (%zu bytes)\n",
+         textEqual ? "equal" : "NOT equal", sizeof kAnnexACanonical - 1);
+  if (!stdoutFlushed()) return 1;
+  return basicEqual && canonicalEqual && textEqual ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// encode
+
+struct EncodeOptions {
+  bool canonical = false;
+  uint64_t count = 1;
+  const char* outFile = nullptr;  // null: standard output
+};
+
+int runEncode(const EncodeOptions& o) {
+  const char* target = o.outFile != nullptr ? o.outFile : "standard output";
+  std::unique_ptr<ASN1XERFileOutputStream> os;
+  errno = 0;
+  try {
+    if (o.outFile != nullptr) {
+      os.reset(new ASN1XERFileOutputStream(o.outFile));
+    } else {
+      os.reset(new ASN1XERFileOutputStream(stdout));
+    }
+  } catch (const OSCStreamException& e) {
+    const int err = errno;
+    fprintf(stderr, "%s: cannot open %s: %s\n", kProg, target,
+            err != 0 ? strerror(err) : rtErrStatusText(e.getStatus()));
+    return 1;
+  }
+
+  ASN1CTXT* c = os->getCtxtPtr();
+  if (o.canonical) rtCtxtSetFlag(c, FLAG_CANONICAL);
+  PersonnelRecord record = personnelAnnexA;
+  Progress progress("written");
+  int stat = 0;
+  errno = 0;
+  try {
+    if (!o.canonical) os->encodeStartDocument();
+    stat = xerEncStartElement(c, "PersonnelRecords", nullptr);
+    c->indentLevel = 1;
+    for (uint64_t i = 0; stat == 0 && i < o.count; ++i) {
+      // Records differ by their number, which stays a positive 32-bit value.
+      record.number = static_cast<EmployeeNumber>(51 + i % 2000000000u);
+      stat = xerEnc_PersonnelRecord(c, &record, nullptr);
+      progress.tick(i + 1);
+    }
+    c->indentLevel = 0;
+    if (stat == 0) stat = xerEncEndElement(c, "PersonnelRecords");
+    // A line break ends the indented document; canonical text has none.
+    if (stat == 0 && !o.canonical) stat = xerEncNewLine(c);
+    if (stat == 0) os->encodeEndDocument();  // flushes
+  } catch (const OSCStreamException& e) {
+    stat = e.getStatus();
+  }
+  int err = errno;
+  progress.finish();
+  // Closing writes out what is left; its failure is a failed write as well.
+  const int closeStat = os->close();
+  if (stat == 0 && closeStat != 0) {
+    stat = closeStat;
+    err = errno;
+  }
+  if (stat == 0 && o.outFile == nullptr && (fflush(stdout) != 0 || ferror(stdout))) {
+    stat = ERR_WRITE_FAILED;
+    err = errno;
+  }
+  if (stat != 0) {
+    fprintf(stderr, "%s: writing %s failed: %s (%s)\n", kProg, target,
+            stat == ERR_WRITE_FAILED && err != 0 ? strerror(err) : rtErrStatusText(stat),
+            rtErrStatusName(stat));
+    return 1;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// decode
+
+// A record copied out of the context's heap into storage of its own.
+class OwnedRecord {
+ public:
+  OwnedRecord() = default;
+  OwnedRecord(const OwnedRecord&) = delete;
+  OwnedRecord& operator=(const OwnedRecord&) = delete;
+
+  void assign(const PersonnelRecord& r) {
+    mStrings.clear();
+    mValue = r;
+    own(mValue.name);
+    own(mValue.nameOfSpouse);
+    mValue.title = keep(r.title);
+    mValue.dateOfHire = keep(r.dateOfHire);
+    mChildren.assign(r.children.elem, r.children.elem + r.children.n);
+    for (ChildInformation& ch : mChildren) {
+      own(ch.name);
+      ch.dateOfBirth = keep(ch.dateOfBirth);
+    }
+    mValue.children.elem = mChildren.empty() ? nullptr : mChildren.data();
+  }
+  const PersonnelRecord& value() const { return mValue; }
+
+ private:
+  // A deque never moves its elements as it grows, so each c_str() stays valid.
+  const char* keep(const char* s) {
+    if (s == nullptr) return nullptr;
+    mStrings.emplace_back(s);
+    return mStrings.back().c_str();
+  }
+  void own(Name& n) {
+    n.givenName = keep(n.givenName);
+    n.initial = keep(n.initial);
+    n.familyName = keep(n.familyName);
+  }
+
+  std::deque<std::string> mStrings;
+  std::vector<ChildInformation> mChildren;
+  PersonnelRecord mValue{};
+};
+
+// Decodes <PersonnelRecords> keeping only the first record: the heap of the
+// context is freed after each record, so memory stays flat however many
+// records the document holds.
+class FirstRecordHandler : public PersonnelRecordsSAXHandler {
+ public:
+  FirstRecordHandler(ASN1MessageBufferIF& msgBuf, Progress& progress)
+      : PersonnelRecordsSAXHandler(msgBuf, &mUnused), mProgress(progress) {}
+
+  bool haveFirst() const { return mDone != 0; }
+  const PersonnelRecord& first() const { return mFirst.value(); }
+
+ protected:
+  void recordDecoded(PersonnelRecord& record) override {
+    if (mDone == 0) mFirst.assign(record);
+    rtMemHeapFreeAll(&mMsgBuf.getCtxtPtr()->memHeap);
+    mProgress.tick(++mDone);
+  }
+
+ private:
+  PersonnelRecords mUnused{};  // never appended to: recordDecoded keeps nothing there
+  OwnedRecord mFirst;
+  Progress& mProgress;
+  uint64_t mDone = 0;
+};
+
+// Counts the bytes read, to tell an empty input from a malformed one.
+class CountingStream : public OSCInputStream {
+ public:
+  explicit CountingStream(OSCFileInputStream* in) : mIn(in) {}
+  long read(unsigned char* buffer, size_t size) override {
+    const long n = mIn->read(buffer, size);
+    if (n > 0) mBytes += static_cast<uint64_t>(n);
+    return n;
+  }
+  int close() override { return mIn->close(); }
+  uint64_t bytes() const { return mBytes; }
+
+ private:
+  std::unique_ptr<OSCFileInputStream> mIn;
+  uint64_t mBytes = 0;
+};
+
+// The content handler given to the reader: picks the handler of the type that
+// the document element names, forwards every event to it, and keeps the path
+// of open elements for messages.
+class DocumentHandler : public ASN1XERSAXDecodeHandler {
+ public:
+  enum Kind { NONE, RECORD, RECORDS };
+
+  DocumentHandler(ASN1XERDecodeBuffer& buf, Progress& progress) : mBuf(buf), mProgress(progress) {}
+
+  void startElement(const char* uri, const char* localName, const char* qName,
+                    const char* const* attrs) override {
+    push(qName);
+    if (mInner == nullptr) pick(qName);
+    mInner->startElement(uri, localName, qName, attrs);
+  }
+  void characters(const char* chars, uint32_t length) override {
+    if (mInner != nullptr) mInner->characters(chars, length);
+  }
+  void endElement(const char* uri, const char* localName, const char* qName) override {
+    if (mInner != nullptr) mInner->endElement(uri, localName, qName);
+    // Popped only once the inner handler has taken the end: a failure there
+    // still names the element.
+    if (mDepth > 0) --mDepth;
+  }
+
+  Kind kind() const { return mKind; }
+  const PersonnelRecord& record() const { return mRecord; }
+  const FirstRecordHandler& records() const { return *mRecords; }
+
+  // The open elements: /PersonnelRecords/PersonnelRecord[3]/number. An
+  // element named after a type (upper-case initial) below the document
+  // element is an item of a SEQUENCE OF and is numbered among its siblings.
+  std::string path() const {
+    std::string p;
+    for (size_t i = 0; i < mDepth; ++i) {
+      const Frame& f = mFrames[i];
+      p += '/';
+      p += f.name;
+      if (i > 0 && f.name[0] >= 'A' && f.name[0] <= 'Z') {
+        p += '[';
+        p += std::to_string(f.index);
+        p += ']';
+      }
+    }
+    return p;
+  }
+
+ private:
+  struct Frame {
+    std::string name;
+    uint64_t index = 1;      // among the siblings of the same name before it
+    std::string lastChild;   // name of the last child seen, and how many in a row
+    uint64_t lastChildRun = 0;
+  };
+
+  void push(const char* qName) {
+    uint64_t index = 1;
+    if (mDepth > 0) {
+      Frame& parent = mFrames[mDepth - 1];
+      if (parent.lastChildRun > 0 && parent.lastChild == qName) {
+        index = ++parent.lastChildRun;
+      } else {
+        parent.lastChild = qName;
+        parent.lastChildRun = 1;
+      }
+    }
+    // Frames are kept for reuse, so a long document allocates nothing here;
+    // records repeat their structure, so most frames already hold the name.
+    if (mFrames.size() == mDepth) mFrames.emplace_back();
+    Frame& f = mFrames[mDepth++];
+    if (f.name != qName) f.name = qName;
+    f.index = index;
+    f.lastChildRun = 0;
+  }
+
+  void pick(const char* qName) {
+    if (strcmp(qName, "PersonnelRecord") == 0) {
+      mKind = RECORD;
+      mRecordHandler.reset(new PersonnelRecordSAXHandler(mBuf, &mRecord));
+      mInner = mRecordHandler.get();
+    } else if (strcmp(qName, "PersonnelRecords") == 0) {
+      mKind = RECORDS;
+      mRecords.reset(new FirstRecordHandler(mBuf, mProgress));
+      mInner = mRecords.get();
+    } else {
+      setErrorInfo(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
+      throw OSRTSAXExceptionImpl(
+          "unknown document element, expected PersonnelRecord or PersonnelRecords",
+          ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
+    }
+    mInner->init(0);
+  }
+
+  ASN1XERDecodeBuffer& mBuf;
+  Progress& mProgress;
+  Kind mKind = NONE;
+  PersonnelRecord mRecord{};
+  std::unique_ptr<PersonnelRecordSAXHandler> mRecordHandler;
+  std::unique_ptr<FirstRecordHandler> mRecords;
+  ASN1XERSAXDecodeHandler* mInner = nullptr;
+  std::vector<Frame> mFrames;
+  size_t mDepth = 0;  // open elements: the first mDepth frames
+};
+
+// What a structural status means for an element.
+const char* describe(int stat) {
+  switch (stat) {
+    case ERR_NAME_NOT_FOUND: return "unknown element";
+    case ERR_MISSING_ELEMENT: return "a mandatory component is missing";
+    case ERR_UNEXPECTED_ELEMENT: return "element or text out of place (out of order or repeated)";
+    default: return rtErrStatusText(stat);
+  }
+}
+
+struct DecodeOptions {
+  bool expat = false;
+  const char* inFile = nullptr;  // null: standard input
+};
+
+int runDecode(const DecodeOptions& o) {
+  const char* name = o.inFile != nullptr ? o.inFile : "<stdin>";
+  CountingStream* in;
+  errno = 0;
+  try {
+    in = new CountingStream(o.inFile != nullptr ? new OSCFileInputStream(o.inFile)
+                                                : new OSCFileInputStream(0));
+  } catch (const OSCStreamException& e) {
+    const int err = errno;
+    fprintf(stderr, "%s: cannot open %s: %s\n", kProg, name,
+            err != 0 ? strerror(err) : rtErrStatusText(e.getStatus()));
+    return 1;
+  }
+  ASN1XERDecodeBuffer buf(*in);  // owns the stream from here on
+  Progress progress("read");
+  DocumentHandler handler(buf, progress);
+  handler.init(0);
+  std::unique_ptr<OSXMLReader, void (*)(OSXMLReader*)> reader(
+      o.expat ? static_cast<OSXMLReader*>(new OSXMLExpatReader(&handler))
+              : static_cast<OSXMLReader*>(new OSXMLLibxml2Reader(&handler)),
+      [](OSXMLReader* r) { r->release(); });
+
+  int stat = 0;
+  bool threw = false;
+  std::string message;  // of the exception, when it has one
+  std::string site;     // where a handler threw
+  int32_t siteLine = 0;
+  try {
+    stat = buf.decodeXML(reader.get());
+  } catch (OSRTSAXException& e) {
+    // Copied: the exception's strings go with it.
+    threw = true;
+    stat = e.getStatus();
+    if (e.getMessage() != nullptr) message = e.getMessage();
+    if (e.getSrcFileName() != nullptr) site = e.getSrcFileName();
+    siteLine = e.getSrcLineNum();
+    if (stat == 0) stat = ERR_BAD_STATE;
+  } catch (const ASN1RTLException& e) {
+    threw = true;
+    stat = e.getStatus();
+  } catch (const std::bad_alloc&) {
+    threw = true;
+    stat = ERR_NO_MEMORY;
+  }
+  progress.finish();
+
+  if (stat == 0 && handler.kind() == DocumentHandler::NONE) stat = ERR_MISSING_ELEMENT;
+  if (stat != 0) {
+    int32_t line = 0, column = 0;
+    const char* readerMsg = reader->getParseError(&line, &column);
+    std::string where = name;
+    if (readerMsg != nullptr && line > 0) {
+      where += ':' + std::to_string(line) + ':' + std::to_string(column);
+    }
+    if (threw) {
+      // A value or a structure the handlers refused.
+      fprintf(stderr, "%s: %s: %s: %s: %s\n", kProg, where.c_str(), handler.path().c_str(),
+              rtErrStatusName(stat) != nullptr ? rtErrStatusName(stat) : "unknown status",
+              !message.empty() ? message.c_str() : describe(stat));
+      if (buf.getCtxtPtr()->errorInfo.status != 0) {
+        printTrace(buf.getCtxtPtr());
+      } else if (message.empty() && !site.empty()) {
+        // No decoder failed: a handler found the structure wrong.
+        const size_t slash = site.rfind('/');
+        fprintf(stderr, "  detected at %s:%d\n",
+                site.c_str() + (slash != std::string::npos ? slash + 1 : 0),
+                static_cast<int>(siteLine));
+      }
+    } else if (stat == ERR_XML_PARSE && in->bytes() == 0) {
+      fprintf(stderr, "%s: %s: empty input: no document element\n", kProg, name);
+    } else if (stat == ERR_XML_PARSE) {
+      fprintf(stderr, "%s: %s: malformed XML: %s\n", kProg, where.c_str(),
+              readerMsg != nullptr ? readerMsg : rtErrStatusText(stat));
+    } else if (stat == ERR_XML_DTD) {
+      fprintf(stderr, "%s: %s: DOCTYPE refused: %s\n", kProg, where.c_str(),
+              readerMsg != nullptr ? readerMsg : rtErrStatusText(stat));
+    } else if (stat == ERR_READ_FAILED) {
+      fprintf(stderr, "%s: %s: %s\n", kProg, name,
+              readerMsg != nullptr ? readerMsg : rtErrStatusText(stat));
+    } else if (stat == ERR_MISSING_ELEMENT && handler.kind() == DocumentHandler::NONE) {
+      fprintf(stderr, "%s: %s: no document element\n", kProg, name);
+    } else {
+      fprintf(stderr, "%s: %s: decoding failed: %s: %s\n", kProg, where.c_str(),
+              rtErrStatusName(stat) != nullptr ? rtErrStatusName(stat) : "unknown status",
+              readerMsg != nullptr ? readerMsg : rtErrStatusText(stat));
+      printTrace(buf.getCtxtPtr());
+    }
+    return 1;
+  }
+
+  // Only a complete decode prints anything.
+  if (handler.kind() == DocumentHandler::RECORD) {
+    print_PersonnelRecord(stdout, &handler.record());
+  } else {
+    const FirstRecordHandler& records = handler.records();
+    printf("PersonnelRecords: %llu records\n",
+           static_cast<unsigned long long>(records.recordCount()));
+    if (records.haveFirst()) {
+      printf("First record:\n");
+      print_PersonnelRecord(stdout, &records.first());
+    }
+  }
+  return stdoutFlushed() ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Command line
+
+bool parseCount(const char* text, uint64_t& count) {
+  const char* end = text + strlen(text);
+  if (text == end || *text < '0' || *text > '9') return false;
+  auto r = std::from_chars(text, end, count);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+int usageError(const char* fmt, const char* arg) {
+  fprintf(stderr, "%s: ", kProg);
+  fprintf(stderr, fmt, arg);
+  fputc('\n', stderr);
+  usage(stderr);
+  return 2;
+}
+
+int mainEncode(int argc, char** argv) {
+  EncodeOptions o;
+  for (int i = 2; i < argc; ++i) {
+    const char* a = argv[i];
+    if (strcmp(a, "--canonical") == 0) {
+      o.canonical = true;
+    } else if (strcmp(a, "--count") == 0 || strcmp(a, "-o") == 0) {
+      if (i + 1 >= argc) return usageError("%s needs a value", a);
+      const char* v = argv[++i];
+      if (a[1] == 'o') {
+        o.outFile = v;
+      } else if (!parseCount(v, o.count)) {
+        return usageError("bad --count: %s", v);
+      }
+    } else {
+      return usageError("unknown argument to encode: %s", a);
+    }
+  }
+  return runEncode(o);
+}
+
+int mainDecode(int argc, char** argv) {
+  DecodeOptions o;
+  bool haveInput = false;
+  for (int i = 2; i < argc; ++i) {
+    const char* a = argv[i];
+    if (strcmp(a, "--reader") == 0) {
+      if (i + 1 >= argc) return usageError("%s needs a value", a);
+      const char* v = argv[++i];
+      if (strcmp(v, "libxml2") == 0) {
+        o.expat = false;
+      } else if (strcmp(v, "expat") == 0) {
+        o.expat = true;
+      } else {
+        return usageError("unknown reader: %s (libxml2 or expat)", v);
+      }
+    } else if (a[0] == '-' && a[1] != '\0') {
+      return usageError("unknown option to decode: %s", a);
+    } else if (haveInput) {
+      return usageError("more than one input: %s", a);
+    } else {
+      haveInput = true;
+      o.inFile = strcmp(a, "-") == 0 ? nullptr : a;
+    }
+  }
+  return runDecode(o);
 }
 
 }  // namespace
 
-int main() {
-  std::string indented, canonical;
-  if (!encodeMsg(false, indented) || !encodeMsg(true, canonical)) return 1;
-  bool ok = true;
-  std::printf("BASIC-XER, indented (%zu bytes):\n%s\n", indented.size(), indented.c_str());
-  ok = decodeMsg<OSXMLLibxml2Reader>("libxml2", indented) && ok;
-  ok = decodeMsg<OSXMLExpatReader>("libexpat", indented) && ok;
-  std::printf("\nCANONICAL-XER (%zu bytes):\n%s\n", canonical.size(), canonical.c_str());
-  ok = decodeMsg<OSXMLLibxml2Reader>("libxml2", canonical) && ok;
-  ok = decodeMsg<OSXMLExpatReader>("libexpat", canonical) && ok;
-  return ok ? 0 : 1;
+int main(int argc, char** argv) {
+  try {
+    if (argc < 2) return runDemo();
+    const char* cmd = argv[1];
+    if (strcmp(cmd, "encode") == 0) return mainEncode(argc, argv);
+    if (strcmp(cmd, "decode") == 0) return mainDecode(argc, argv);
+    if (strcmp(cmd, "-h") == 0 || strcmp(cmd, "--help") == 0) {
+      usage(stdout);
+      return stdoutFlushed() ? 0 : 1;
+    }
+    return usageError("unknown command: %s", cmd);
+  } catch (const ASN1RTLException& e) {
+    fprintf(stderr, "%s: %s (%s)\n", kProg, e.what(), rtErrStatusName(e.getStatus()));
+  } catch (const std::bad_alloc&) {
+    fprintf(stderr, "%s: out of memory\n", kProg);
+  }
+  return 1;
 }

@@ -33,5 +33,7 @@
 #define ERR_XML_PARSE        (-108) /* the XML reader stopped at malformed input */
 #define ERR_XML_DTD          (-109) /* a document type declaration or an external entity, which the readers refuse */
 #define ERR_BAD_DATETIME     (-110) /* an impossible date or time (a 13th month, Feb 30, hour 25) */
+#define ERR_MISSING_ELEMENT  (-111) /* a mandatory component of a constructed value is missing */
+#define ERR_UNEXPECTED_ELEMENT (-112) /* an element or text where none belongs: a component out of order or repeated */
 
 #endif /* ASN1STATUS_H */

@@ -37,6 +37,8 @@ const StatusInfo kStatuses[] = {
     {ERR_XML_PARSE, "ERR_XML_PARSE", "malformed XML"},
     {ERR_XML_DTD, "ERR_XML_DTD", "document type declaration or external entity refused"},
     {ERR_BAD_DATETIME, "ERR_BAD_DATETIME", "impossible date or time"},
+    {ERR_MISSING_ELEMENT, "ERR_MISSING_ELEMENT", "mandatory component missing"},
+    {ERR_UNEXPECTED_ELEMENT, "ERR_UNEXPECTED_ELEMENT", "unexpected element or text"},
 };
 
 const StatusInfo* findStatus(int stat) {

@@ -1,0 +1,315 @@
+// SAX decode handler of AllTypesModule, as a generator emits it.
+//
+// Levels, counted from the level given to init: +1 is the AllTypes element,
+// +2 a field's element, +3 what a field holds (an escape element of a
+// string, the empty element that names a BOOLEAN, ENUMERATED or special REAL
+// value, an INTEGER of the list, the open type's value).
+
+#include <optional>
+
+#include <string.h>
+
+#include "AllTypesDec.hpp"
+
+namespace {
+
+// Unit under which the handler records the values it checks itself.
+const char* const kUnit = "AllTypesDec";
+
+enum Field {
+  F_int32, F_int64, F_bigInt, F_flag, F_null, F_colour, F_real, F_octets, F_bits, F_oid,
+  F_relOid, F_utf8, F_bmp, F_univ, F_genTime, F_utcTime, F_open, F_optInt, F_list,
+  F_count
+};
+
+// The element names of the fields, in SEQUENCE order.
+const char* const kFieldNames[F_count] = {
+    "int32", "int64", "bigInt", "flag",  "null",    "colour",  "real", "octets", "bits", "oid",
+    "relOid", "utf8", "bmp",    "univ",  "genTime", "utcTime", "open", "optInt", "list"};
+
+constexpr uint32_t bit(int f) { return 1u << f; }
+constexpr uint32_t kOptional = bit(F_utcTime) | bit(F_open) | bit(F_optInt);
+constexpr uint32_t kMandatory = (bit(F_count) - 1) & ~kOptional;
+
+const char* const kColourNames[] = {"red", "green", "blue"};
+
+int fieldIndex(const char* name) {
+  for (int f = 0; f < F_count; ++f)
+    if (name[0] == kFieldNames[f][0] && strcmp(name, kFieldNames[f]) == 0) return f;
+  return -1;
+}
+
+bool isSpace(unsigned char c) { return OS_ISSPACE(c); }
+
+bool allSpace(const char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (!isSpace(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+// A BMPString or UniversalString whose text holds NULs, each put there for a
+// <nul/> escape. The decoders read up to the first NUL, so each run between
+// NULs is decoded on its own and the runs are joined with U+0000 between
+// them.
+template <typename Str, typename Ch>
+int decodeWithNuls(ASN1CTXT* c, Str* out, int (*dec)(ASN1CTXT*, Str*)) {
+  const uint32_t start = c->msgBuffer.index;
+  const uint32_t end = c->msgBuffer.size;
+  const unsigned char* text = c->msgBuffer.data;
+  size_t total = 0;
+  for (uint32_t at = start; at <= end;) {
+    const int32_t n = rtUTF8Len(text + at);
+    if (n < 0) return rtErrSetData(&c->errorInfo, n, kUnit, __LINE__);
+    total += static_cast<size_t>(n) + (at != start);
+    at += static_cast<uint32_t>(strlen(reinterpret_cast<const char*>(text + at))) + 1;
+  }
+  Ch* all = static_cast<Ch*>(rtMemHeapAlloc(&c->memHeap, total * sizeof(Ch)));
+  if (all == nullptr) return rtErrSetData(&c->errorInfo, ERR_NO_MEMORY, kUnit, __LINE__);
+  size_t k = 0;
+  for (uint32_t at = start; at <= end;) {
+    if (at != start) all[k++] = 0;
+    Str part{};
+    c->msgBuffer.index = at;
+    const int stat = dec(c, &part);
+    if (stat != 0) return stat;
+    if (part.charCount != 0) memcpy(all + k, part.data, part.charCount * sizeof(Ch));
+    k += part.charCount;
+    rtMemHeapFreePtr(&c->memHeap, part.data);
+    at += static_cast<uint32_t>(strlen(reinterpret_cast<const char*>(text + at))) + 1;
+  }
+  c->msgBuffer.index = start;
+  out->charCount = static_cast<uint32_t>(total);
+  out->data = all;
+  return 0;
+}
+
+}  // namespace
+
+struct AllTypesSAXHandler::Impl {
+  ASN1MemBuf text;                       // the open leaf's characters
+  std::optional<ASN1CXerOpenType> open;  // the capture, while <open> is open
+  int32_t current = -1;                  // the open field, -1 between fields
+  int32_t next = 0;                      // fields before this one may not come again
+  uint32_t seen = 0;                     // bit per field decoded
+  uint32_t listCap = 0;                  // elements allocated in list.elem
+  uint32_t nuls = 0;                     // <nul/> escapes in the open bmp or univ field
+};
+
+AllTypesSAXHandler::AllTypesSAXHandler(ASN1MessageBufferIF& msgBuf, AllTypes* value)
+    : mImpl(new Impl), mMsgBuf(msgBuf), mValue(value) {
+  rtMemBufInit(msgBuf.getCtxtPtr(), &mImpl->text, 128);
+  setTypeName("AllTypes");
+}
+
+AllTypesSAXHandler::~AllTypesSAXHandler() {
+  rtMemBufFree(&mImpl->text);
+  delete mImpl;
+}
+
+void AllTypesSAXHandler::init(int32_t lvl) {
+  ASN1XERSAXDecodeHandler::init(lvl);
+  mImpl->open.reset();
+  mImpl->current = -1;
+  mImpl->next = 0;
+  mImpl->seen = 0;
+}
+
+void AllTypesSAXHandler::startElement(const char* uri, const char* localName, const char* qName,
+                                      const char* const* attrs) {
+  Impl& s = *mImpl;
+  const int32_t depth = ++level - startLevel;
+  if (depth == 1) {  // the value's own element, whatever its name
+    state = XER_STATE_STARTED;
+    s.open.reset();  // left by a document that broke off inside <open>
+    s.current = -1;
+    s.next = 0;
+    s.seen = 0;
+    mValue->m.utcTimePresent = 0;
+    mValue->m.openPresent = 0;
+    mValue->m.optIntPresent = 0;
+    return;
+  }
+  if (depth == 2) {
+    const int f = fieldIndex(qName);
+    if (f < 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
+    if (f < s.next) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    s.current = f;
+    s.next = f + 1;
+    s.seen |= bit(f);
+    s.nuls = 0;
+    rtMemBufReset(&s.text);
+    switch (f) {
+      case F_utcTime: mValue->m.utcTimePresent = 1; break;
+      case F_optInt: mValue->m.optIntPresent = 1; break;
+      case F_open:
+        mValue->m.openPresent = 1;
+        mValue->open.octetCount = 0;
+        mValue->open.data = nullptr;
+        s.open.emplace(mMsgBuf, mValue->open);
+        s.open->init(0);
+        break;
+      case F_list:
+        mValue->list.n = 0;
+        mValue->list.elem = nullptr;
+        s.listCap = 0;
+        break;
+      default: break;
+    }
+    return;
+  }
+  if (depth <= 0) return;
+  // Inside a field.
+  if (s.current == F_open) {
+    s.open->startElement(uri, localName, qName, attrs);
+    return;
+  }
+  if (depth > 3) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+  int ch;
+  char c;
+  switch (s.current) {
+    case F_list:
+      if (strcmp(qName, "INTEGER") != 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
+      rtMemBufReset(&s.text);
+      break;
+    case F_flag:
+    case F_colour:
+    case F_real:  // <true/>, <green/>, <PLUS-INFINITY/>: the name is the value's text
+      append(qName, static_cast<uint32_t>(strlen(qName)));
+      break;
+    case F_bmp:
+    case F_univ:
+      ch = xerGetEscapeChar(qName);
+      if (ch < 0) throwSAXException(ERR_BAD_VALUE, __FILE__, __LINE__);
+      if (ch == 0) ++s.nuls;  // the decoders stop at a NUL: see decodeWithNuls
+      c = static_cast<char>(ch);
+      append(&c, 1);
+      break;
+    case F_utf8:
+    case F_genTime:
+    case F_utcTime:
+      // A C string cannot hold U+0000, so <nul/> is refused like an unknown name.
+      ch = xerGetEscapeChar(qName);
+      if (ch <= 0) throwSAXException(ERR_BAD_VALUE, __FILE__, __LINE__);
+      c = static_cast<char>(ch);
+      append(&c, 1);
+      break;
+    default:  // fields whose content is text only
+      throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+  }
+}
+
+void AllTypesSAXHandler::characters(const char* chars, uint32_t length) {
+  Impl& s = *mImpl;
+  const int32_t depth = level - startLevel;
+  if (depth <= 0) return;
+  if (s.current == F_open && depth >= 2) {
+    s.open->characters(chars, length);
+    return;
+  }
+  const bool leafText = (depth == 2 && s.current >= 0 && s.current != F_list) ||
+                        (depth == 3 && s.current == F_list);
+  if (leafText) {
+    append(chars, length);
+  } else if (!allSpace(chars, length)) {
+    // Between fields, between the INTEGERs of the list, or inside an empty
+    // element of a value.
+    throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+  }
+}
+
+void AllTypesSAXHandler::endElement(const char* uri, const char* localName, const char* qName) {
+  Impl& s = *mImpl;
+  const int32_t depth = level - startLevel;
+  if (depth <= 0) return;
+  if (depth == 1) {
+    if ((s.seen & kMandatory) != kMandatory)
+      throwSAXException(ERR_MISSING_ELEMENT, __FILE__, __LINE__);
+  } else if (depth == 2) {
+    decodeField();
+    s.current = -1;
+  } else if (s.current == F_open) {
+    s.open->endElement(uri, localName, qName);
+  } else if (depth == 3 && s.current == F_list) {
+    decodeListItem();
+  }
+  if (--level == startLevel) state = XER_STATE_COMPLETE;
+}
+
+void AllTypesSAXHandler::append(const char* chars, uint32_t length) {
+  const int stat = rtMemBufAppend(&mImpl->text, chars, length);
+  if (stat != 0) throwSAXException(stat, __FILE__, __LINE__);
+}
+
+void AllTypesSAXHandler::decodeField() {
+  Impl& s = *mImpl;
+  if (s.current == F_open) {  // the capture has filled mValue->open
+    s.open.reset();
+    return;
+  }
+  if (s.current == F_list) return;  // its INTEGERs are decoded one by one
+  ASN1CTXT* c = finalizeMemBuf(&mMsgBuf, s.text);
+  AllTypes& v = *mValue;
+  const char* text = reinterpret_cast<const char*>(c->msgBuffer.data + c->msgBuffer.index);
+  const size_t len = c->msgBuffer.size - c->msgBuffer.index;
+  int stat = 0;
+  switch (s.current) {
+    case F_int32: stat = xerDecInt(c, &v.int32); break;
+    case F_int64: stat = xerDecInt64(c, &v.int64); break;
+    case F_bigInt: stat = xerDecBigInt(c, &v.bigInt, 10); break;
+    case F_flag: stat = xerDecBool(c, &v.flag); break;
+    case F_null:
+      if (!allSpace(text, len)) stat = rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, kUnit, __LINE__);
+      break;
+    case F_colour: {
+      size_t b = 0, e = len;
+      while (b < e && isSpace(static_cast<unsigned char>(text[b]))) ++b;
+      while (e > b && isSpace(static_cast<unsigned char>(text[e - 1]))) --e;
+      int found = -1;
+      for (int k = 0; k <= Colour_blue; ++k)
+        if (strlen(kColourNames[k]) == e - b && memcmp(kColourNames[k], text + b, e - b) == 0) found = k;
+      if (found < 0) stat = rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, kUnit, __LINE__);
+      else v.colour = static_cast<Colour>(found);
+      break;
+    }
+    case F_real: stat = xerDecReal(c, &v.real); break;
+    case F_octets: stat = xerDecDynOctStr(c, &v.octets); break;
+    case F_bits: stat = xerDecDynBitStr(c, &v.bits); break;
+    case F_oid: stat = xerDecObjId(c, &v.oid); break;
+    case F_relOid: stat = xerDecRelativeOID(c, &v.relOid); break;
+    case F_utf8: stat = xerDecDynUTF8Str(c, &v.utf8); break;
+    case F_bmp:
+      stat = s.nuls == 0 ? xerDecBMPStr(c, &v.bmp)
+                         : decodeWithNuls<Asn116BitCharString, uint16_t>(c, &v.bmp, xerDecBMPStr);
+      break;
+    case F_univ:
+      stat = s.nuls == 0 ? xerDecUnivStr(c, &v.univ)
+                         : decodeWithNuls<Asn132BitCharString, uint32_t>(c, &v.univ, xerDecUnivStr);
+      break;
+    case F_genTime: stat = xerDecDynAscCharStr(c, &v.genTime); break;
+    case F_utcTime: stat = xerDecDynAscCharStr(c, &v.utcTime); break;
+    case F_optInt: stat = xerDecInt(c, &v.optInt); break;
+    default: break;
+  }
+  if (stat != 0) throwSAXException(stat, __FILE__, __LINE__);
+}
+
+// The list grows in the context's heap, doubling; while nothing else is
+// taken from the heap meanwhile, the heap grows it in place.
+void AllTypesSAXHandler::decodeListItem() {
+  Impl& s = *mImpl;
+  AllTypes_list& list = mValue->list;
+  ASN1CTXT* c = finalizeMemBuf(&mMsgBuf, s.text);
+  if (list.n == s.listCap) {
+    const uint32_t cap = s.listCap == 0 ? 16 : 2 * s.listCap;
+    void* p = rtMemHeapRealloc(&c->memHeap, list.elem, cap * sizeof(int32_t));
+    if (p == nullptr) {
+      rtErrSetData(&c->errorInfo, ERR_NO_MEMORY, kUnit, __LINE__);
+      throwSAXException(ERR_NO_MEMORY, __FILE__, __LINE__);
+    }
+    list.elem = static_cast<int32_t*>(p);
+    s.listCap = cap;
+  }
+  const int stat = xerDecInt(c, &list.elem[list.n]);
+  if (stat != 0) throwSAXException(stat, __FILE__, __LINE__);
+  ++list.n;
+}

@@ -1,0 +1,473 @@
+// The xer-personnel tool run as a program: standard input, output and error
+// redirected to files of a temporary directory (or a pipe between two runs),
+// the exit status and the messages checked.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OSXMLLibxml2Reader.hpp"
+#include "PersonnelRecord.h"
+#include "PersonnelRecordDec.hpp"
+#include "asn1xer.hpp"
+
+extern char** environ;
+
+namespace {
+
+#ifdef XER_PERSONNEL
+const char* const kTool = XER_PERSONNEL;
+#else
+const char* const kTool = nullptr;
+#endif
+
+// The CANONICAL-XER text of the Annex A value as X.693 prints it.
+const char kAnnexA[] =
+    "<PersonnelRecord><name><givenName>John</givenName><initial>P</initial>"
+    "<familyName>Smith</familyName></name><number>51</number><title>Director</title>"
+    "<dateOfHire>19710917</dateOfHire><nameOfSpouse><givenName>Mary</givenName>"
+    "<initial>T</initial><familyName>Smith</familyName></nameOfSpouse><children>"
+    "<ChildInformation><name><givenName>Ralph</givenName><initial>T</initial>"
+    "<familyName>Smith</familyName></name><dateOfBirth>19571111</dateOfBirth>"
+    "</ChildInformation><ChildInformation><name><givenName>Susan</givenName>"
+    "<initial>B</initial><familyName>Jones</familyName></name>"
+    "<dateOfBirth>19590717</dateOfBirth></ChildInformation></children></PersonnelRecord>";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Replaces every "@DIR" in text.
+std::string expand(std::string text, const std::string& dir) {
+  for (size_t at; (at = text.find("@DIR")) != std::string::npos;) text.replace(at, 4, dir);
+  return text;
+}
+
+std::string regexQuote(const std::string& s) {
+  static const std::string special = "\\^$.|?*+()[]{}";
+  std::string r;
+  for (char ch : s) {
+    if (special.find(ch) != std::string::npos) r += '\\';
+    r += ch;
+  }
+  return r;
+}
+
+size_t occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+// What print_PersonnelRecord writes for the value.
+std::string printed(const PersonnelRecord& value) {
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&data, &size);
+  if (f == nullptr) return std::string();
+  print_PersonnelRecord(f, &value);
+  fclose(f);
+  std::string s(data, size);
+  free(data);
+  return s;
+}
+
+// The records the tool writes: the Annex A value numbered 51, 52, ...
+PersonnelRecord recordAt(uint32_t i) {
+  PersonnelRecord r = personnelAnnexA;
+  r.number = static_cast<EmployeeNumber>(51 + i);
+  return r;
+}
+
+// A document of count records encoded with the library.
+std::string recordsDocument(uint32_t count, bool canonical) {
+  ASN1XEREncodeBuffer buf(canonical ? 1 : 0);
+  ASN1CTXT* c = buf.getCtxtPtr();
+  int stat = xerEncStartElement(c, "PersonnelRecords", nullptr);
+  c->indentLevel = 1;
+  for (uint32_t i = 0; stat == 0 && i < count; ++i) {
+    PersonnelRecord r = recordAt(i);
+    stat = xerEnc_PersonnelRecord(c, &r, nullptr);
+  }
+  c->indentLevel = 0;
+  if (stat == 0) stat = xerEncEndElement(c, "PersonnelRecords");
+  if (stat == 0) stat = xerEncEndDocument(c);
+  EXPECT_EQ(0, stat);
+  return std::string(reinterpret_cast<const char*>(xerGetMsgPtr(c)),
+                     static_cast<size_t>(xerGetMsgLen(c)));
+}
+
+// The Annex A value alone, CANONICAL-XER, encoded with the library.
+std::string recordDocument() {
+  ASN1XEREncodeBuffer buf(1);
+  ASN1CTXT* c = buf.getCtxtPtr();
+  int stat = xerEnc_PersonnelRecord(c, &personnelAnnexA, nullptr);
+  if (stat == 0) stat = xerEncEndDocument(c);
+  EXPECT_EQ(0, stat);
+  return std::string(reinterpret_cast<const char*>(xerGetMsgPtr(c)),
+                     static_cast<size_t>(xerGetMsgLen(c)));
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(std::string::npos, at) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Decodes a PersonnelRecords document with the library and checks that it
+// holds exactly the records the tool writes.
+void expectRecords(const std::string& doc, uint32_t count) {
+  ASN1XERDecodeBuffer buf(reinterpret_cast<const unsigned char*>(doc.data()),
+                          static_cast<uint32_t>(doc.size()));
+  PersonnelRecords value{};
+  PersonnelRecordsSAXHandler handler(buf, &value);
+  handler.init(0);
+  OSXMLLibxml2Reader reader(&handler);
+  ASSERT_EQ(0, buf.decodeXML(&reader));
+  ASSERT_EQ(count, value.n);
+  for (uint32_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    PersonnelRecord expected = recordAt(i);
+    EXPECT_TRUE(equal_PersonnelRecord(&expected, &value.elem[i]));
+  }
+}
+
+// A temporary directory, removed with its files.
+class TempDir {
+ public:
+  TempDir() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/xer-personnel-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) != nullptr) mPath = name.data();
+  }
+  ~TempDir() {
+    if (mPath.empty()) return;
+    if (DIR* d = opendir(mPath.c_str())) {
+      while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+          unlink((mPath + "/" + e->d_name).c_str());
+      }
+      closedir(d);
+    }
+    rmdir(mPath.c_str());
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return mPath; }
+  std::string file(const char* name) const { return mPath + "/" + name; }
+
+ private:
+  std::string mPath;
+};
+
+// Starts the tool with the arguments on the three descriptors; -1 when it
+// cannot be started.
+pid_t start(const std::vector<std::string>& args, int in, int out, int err) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(kTool));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in, 0);
+  posix_spawn_file_actions_adddup2(&fa, out, 1);
+  posix_spawn_file_actions_adddup2(&fa, err, 2);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, kTool, &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : -1;
+}
+
+// The exit status, or 128 + the signal that ended the tool (a crash).
+int finish(pid_t pid) {
+  int ws = 0;
+  while (waitpid(pid, &ws, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(ws)) return WEXITSTATUS(ws);
+  return WIFSIGNALED(ws) ? 128 + WTERMSIG(ws) : -1;
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out;  // empty when standard output went elsewhere
+  std::string err;
+};
+
+// Runs the tool once: standard input from inPath, standard output to outPath
+// (a file of the directory when empty), standard error to a file.
+ToolRun runTool(const TempDir& dir, const std::vector<std::string>& args,
+            const std::string& inPath = "/dev/null", std::string outPath = "") {
+  ToolRun r;
+  const bool ownOut = outPath.empty();
+  if (ownOut) outPath = dir.file("stdout");
+  const std::string errPath = dir.file("stderr");
+  const int in = open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (in >= 0 && out >= 0 && err >= 0) {
+    const pid_t pid = start(args, in, out, err);
+    if (pid > 0) r.status = finish(pid);
+  }
+  if (in >= 0) close(in);
+  if (out >= 0) close(out);
+  if (err >= 0) close(err);
+  if (ownOut) r.out = readFile(outPath);
+  r.err = readFile(errPath);
+  return r;
+}
+
+// `encode ARGS | decode ARGS`: both statuses, the decoder's output and both
+// standard errors.
+struct PipeRun {
+  int encodeStatus = -1;
+  int decodeStatus = -1;
+  std::string out;
+  std::string err;
+};
+
+PipeRun runPipe(const TempDir& dir, const std::vector<std::string>& encodeArgs,
+                const std::vector<std::string>& decodeArgs) {
+  PipeRun r;
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) return r;
+  const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
+  const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_APPEND, 0600);
+  pid_t enc = -1, dec = -1;
+  if (devNull >= 0 && out >= 0 && err >= 0) {
+    enc = start(encodeArgs, devNull, p[1], err);
+    dec = start(decodeArgs, p[0], out, err);
+  }
+  // The decoder sees the end of its input only once no writer is left.
+  close(p[0]);
+  close(p[1]);
+  if (enc > 0) r.encodeStatus = finish(enc);
+  if (dec > 0) r.decodeStatus = finish(dec);
+  if (devNull >= 0) close(devNull);
+  if (out >= 0) close(out);
+  if (err >= 0) close(err);
+  r.out = readFile(outPath);
+  r.err = readFile(errPath);
+  return r;
+}
+
+class Tool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kTool == nullptr) GTEST_SKIP() << "the xer-personnel tool is not built";
+    ASSERT_FALSE(dir.path().empty()) << strerror(errno);
+  }
+  TempDir dir;
+};
+
+// Without arguments: both encodings, the decoded value, "equal", exit 0.
+TEST_F(Tool, DemoPrintsAnnexATextAndEqual) {
+  const ToolRun r = runTool(dir, {});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.err);
+  EXPECT_NE(std::string::npos, r.out.find(kAnnexA)) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find(printed(personnelAnnexA))) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("equal"));
+  EXPECT_EQ(std::string::npos, r.out.find("NOT equal")) << r.out;
+}
+
+// encode then decode: the document holds the records the tool writes
+// (checked by decoding it here), and decode prints their count and the
+// first one, through a file named by -o or through a pipe from standard
+// output to standard input.
+TEST_F(Tool, EncodeDecodeRoundTrips) {
+  const struct {
+    const char* name;
+    bool canonical;
+    uint32_t count;
+    const char* reader;
+    bool pipe;
+  } cases[] = {
+      {"one, BASIC, file, libxml2", false, 1, "libxml2", false},
+      {"three, CANONICAL, file, expat", true, 3, "expat", false},
+      {"none, BASIC, file, expat", false, 0, "expat", false},
+      {"none, CANONICAL, pipe, libxml2", true, 0, "libxml2", true},
+      {"1000, CANONICAL, pipe, libxml2", true, 1000, "libxml2", true},
+      {"1000, BASIC, pipe, expat", false, 1000, "expat", true},
+      {"1000, BASIC, file, libxml2", false, 1000, "libxml2", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::string> enc = {"encode", "--count", std::to_string(k.count)};
+    if (k.canonical) enc.push_back("--canonical");
+    const std::vector<std::string> decBase = {"decode", "--reader", k.reader};
+    std::string out, err;
+    if (k.pipe) {
+      std::vector<std::string> dec = decBase;
+      dec.push_back("-");
+      const PipeRun r = runPipe(dir, enc, dec);
+      EXPECT_EQ(0, r.encodeStatus);
+      EXPECT_EQ(0, r.decodeStatus);
+      out = r.out;
+      err = r.err;
+    } else {
+      const std::string file = dir.file("records.xml");
+      enc.push_back("-o");
+      enc.push_back(file);
+      const ToolRun e = runTool(dir, enc);
+      EXPECT_EQ(0, e.status) << e.err;
+      EXPECT_EQ("", e.out);
+      EXPECT_EQ("", e.err);
+      const std::string doc = readFile(file);
+      EXPECT_EQ(!k.canonical, doc.compare(0, 5, "<?xml") == 0);
+      if (k.canonical) {
+        EXPECT_EQ(std::string::npos, doc.find('\n'));
+      }
+      expectRecords(doc, k.count);
+      std::vector<std::string> dec = decBase;
+      dec.push_back(file);
+      const ToolRun d = runTool(dir, dec);
+      EXPECT_EQ(0, d.status) << d.err;
+      out = d.out;
+      err = d.err;
+    }
+    // No progress when standard error is no terminal.
+    EXPECT_EQ("", err);
+    EXPECT_NE(std::string::npos, out.find(" " + std::to_string(k.count) + " records")) << out;
+    const PersonnelRecord first = recordAt(0);
+    EXPECT_EQ(k.count > 0, out.find(printed(first)) != std::string::npos) << out;
+  }
+}
+
+// A document of one PersonnelRecord prints the value and nothing else.
+TEST_F(Tool, DecodesSingleRecord) {
+  const std::string file = dir.file("record.xml");
+  writeFile(file, recordDocument());
+  for (const char* reader : {"libxml2", "expat"}) {
+    SCOPED_TRACE(reader);
+    const ToolRun r = runTool(dir, {"decode", "--reader", reader}, file);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(printed(personnelAnnexA), r.out);
+  }
+}
+
+// Bad input and failed writes: one message on standard error naming what
+// failed and where, exit 1, nothing on standard output; usage errors exit 2.
+TEST_F(Tool, FailuresGiveOneMessage) {
+  const std::string annexA = recordDocument();
+  const std::string three = recordsDocument(3, true);
+  const std::string noFile = regexQuote(strerror(ENOENT));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // "@DIR" is the temporary directory
+    std::string input;              // written to @DIR/in.xml
+    const char* stdoutPath;         // null: a file, which must stay empty
+    int status;
+    std::string pattern;            // a regular expression found in stderr; @DIR quoted
+  } cases[] = {
+      {"malformed XML, libxml2", {"decode", "@DIR/in.xml"},
+       "<PersonnelRecord>\n<name></nmae>\n</PersonnelRecord>\n", nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:2:[0-9]+: malformed XML: \\S"},
+      {"malformed XML, expat", {"decode", "--reader", "expat", "@DIR/in.xml"},
+       "<PersonnelRecord>\n<name></nmae>\n</PersonnelRecord>\n", nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:2:[0-9]+: malformed XML: \\S"},
+      {"malformed XML on standard input", {"decode", "-"}, "<PersonnelRecord", nullptr, 1,
+       "^xer-personnel: <stdin>:1:[0-9]+: malformed XML: \\S"},
+      {"DOCTYPE", {"decode", "@DIR/in.xml"},
+       "<!DOCTYPE PersonnelRecord [<!ENTITY e \"x\">]>\n<PersonnelRecord/>\n", nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: DOCTYPE refused"},
+      {"bad number in the third record, libxml2", {"decode", "@DIR/in.xml"},
+       replaced(three, "<number>53</number>", "<number>5x3</number>"), nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecords/PersonnelRecord\\[3\\]/number: "
+       "ERR_BAD_CHAR: [ -~]+\\n(.|\\n)*xerDecInt"},
+      {"bad number in the third record, expat", {"decode", "--reader", "expat", "@DIR/in.xml"},
+       replaced(three, "<number>53</number>", "<number>5x3</number>"), nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecords/PersonnelRecord\\[3\\]/number: "
+       "ERR_BAD_CHAR: [ -~]+\\n(.|\\n)*xerDecInt"},
+      {"number beyond 32 bits", {"decode", "@DIR/in.xml"},
+       replaced(annexA, "<number>51</number>", "<number>4294967347</number>"), nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/number: ERR_TOO_BIG: [ -~]+\\n"},
+      {"unknown component", {"decode", "@DIR/in.xml"},
+       replaced(annexA, "<title>Director</title>", "<nickname>Jack</nickname>"), nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/nickname: "
+       "ERR_NAME_NOT_FOUND: [ -~]+\\n"},
+      {"unknown document element", {"decode", "@DIR/in.xml"},
+       "<Employee><number>5</number></Employee>", nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /Employee: ERR_NAME_NOT_FOUND: [ -~]+\\n"},
+      {"missing component", {"decode", "@DIR/in.xml"},
+       replaced(annexA, "<title>Director</title>", ""), nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord: ERR_MISSING_ELEMENT: [ -~]+\\n"},
+      {"missing file", {"decode", "@DIR/missing.xml"}, "", nullptr, 1,
+       "^xer-personnel: cannot open @DIR/missing\\.xml: " + noFile + "\\n$"},
+      {"empty file", {"decode", "@DIR/in.xml"}, "", nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml: empty input"},
+      {"a directory as input", {"decode", "@DIR"}, "", nullptr, 1, "^xer-personnel: @DIR: \\S"},
+      {"empty standard input", {"decode"}, "", nullptr, 1, "^xer-personnel: <stdin>: empty input"},
+      {"-o /dev/full", {"encode", "-o", "/dev/full"}, "", nullptr, 1,
+       "^xer-personnel: writing /dev/full failed: "},
+      {"-o /dev/full, past the staging buffer",
+       {"encode", "--count", "1000", "-o", "/dev/full"}, "", nullptr, 1,
+       "^xer-personnel: writing /dev/full failed: "},
+      {"standard output on /dev/full", {"encode", "--canonical"}, "", "/dev/full", 1,
+       "^xer-personnel: writing standard output failed: "},
+      {"-o into a missing directory", {"encode", "-o", "@DIR/none/out.xml"}, "", nullptr, 1,
+       "^xer-personnel: cannot open @DIR/none/out\\.xml: " + noFile + "\\n$"},
+      {"unknown option", {"encode", "--bogus"}, "", nullptr, 2, "--bogus(.|\\n)*usage:"},
+      {"bad --count", {"encode", "--count", "12x"}, "", nullptr, 2, "12x(.|\\n)*usage:"},
+      {"negative --count", {"encode", "--count", "-1"}, "", nullptr, 2, "-1(.|\\n)*usage:"},
+      {"--count without a value", {"encode", "--count"}, "", nullptr, 2, "--count(.|\\n)*usage:"},
+      {"unknown reader", {"decode", "--reader", "sax"}, "", nullptr, 2, "sax(.|\\n)*usage:"},
+      {"two inputs", {"decode", "a.xml", "b.xml"}, "", nullptr, 2, "b\\.xml(.|\\n)*usage:"},
+      {"unknown command", {"transcode"}, "", nullptr, 2, "transcode(.|\\n)*usage:"},
+  };
+  const std::string in = dir.file("in.xml");
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    writeFile(in, k.input);
+    std::vector<std::string> args;
+    for (const std::string& a : k.args) args.push_back(expand(a, dir.path()));
+    const ToolRun r = runTool(dir, args, in, k.stdoutPath != nullptr ? k.stdoutPath : "");
+    EXPECT_EQ(k.status, r.status) << r.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(1u, occurrences(r.err, "xer-personnel:")) << r.err;
+    const auto printable = [](unsigned char ch) { return ch == '\n' || (ch >= ' ' && ch <= '~'); };
+    EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), printable)) << r.err;
+    if (k.status == 1) {
+      // One message: the lines after the first are its indented trace.
+      std::istringstream lines(r.err);
+      std::string line;
+      std::getline(lines, line);
+      while (std::getline(lines, line)) EXPECT_EQ(0u, line.rfind("  ", 0)) << r.err;
+    }
+    const std::regex pattern(expand(k.pattern, regexQuote(dir.path())));
+    EXPECT_TRUE(std::regex_search(r.err, pattern)) << r.err;
+  }
+}
+
+}  // namespace
