@@ -5,7 +5,7 @@
 //       encodes the Annex A value in BASIC-XER and CANONICAL-XER, prints both,
 //       decodes both back through the libxml2 reader and says whether the
 //       values equal the original and the canonical text the Annex A text
-//   xer-personnel encode [--canonical] [--count N] [-o FILE]
+//   xer-personnel encode [--canonical] [--count N] [-o FILE|-]
 //       writes N records (default 1) as one PersonnelRecords document
 //   xer-personnel decode [--reader libxml2|expat] [FILE|-]
 //       decodes a PersonnelRecord or PersonnelRecords document and prints it
@@ -16,6 +16,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -53,9 +54,9 @@ void usage(FILE* out) {
           "usage: %s\n"
           "         encode the X.693 Annex A record in BASIC-XER and CANONICAL-XER, decode\n"
           "         both back and compare them with the original\n"
-          "       %s encode [--canonical] [--count N] [-o FILE]\n"
+          "       %s encode [--canonical] [--count N] [-o FILE|-]\n"
           "         write N records (default 1) as one PersonnelRecords document to FILE\n"
-          "         or to standard output; --canonical selects CANONICAL-XER\n"
+          "         or to standard output (-, the default); --canonical selects CANONICAL-XER\n"
           "       %s decode [--reader libxml2|expat] [FILE|-]\n"
           "         decode a PersonnelRecord or PersonnelRecords document from FILE or\n"
           "         standard input (-, the default) and print it\n",
@@ -206,6 +207,13 @@ int runDemo() {
 // ---------------------------------------------------------------------------
 // encode
 
+// Removes path when it is a regular file (not a device, a FIFO or a
+// directory); true when it did.
+bool removeRegularFile(const char* path) {
+  struct stat st {};
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) && unlink(path) == 0;
+}
+
 struct EncodeOptions {
   bool canonical = false;
   uint64_t count = 1;
@@ -266,9 +274,11 @@ int runEncode(const EncodeOptions& o) {
     err = errno;
   }
   if (stat != 0) {
-    fprintf(stderr, "%s: writing %s failed: %s (%s)\n", kProg, target,
+    // No partial document is left behind: a regular file named by -o goes.
+    const bool removed = o.outFile != nullptr && removeRegularFile(o.outFile);
+    fprintf(stderr, "%s: writing %s failed: %s (%s)%s\n", kProg, target,
             stat == ERR_WRITE_FAILED && err != 0 ? strerror(err) : rtErrStatusText(stat),
-            rtErrStatusName(stat));
+            rtErrStatusName(stat), removed ? "; the partial file is removed" : "");
     return 1;
   }
   return 0;
@@ -348,16 +358,21 @@ class CountingStream : public OSCInputStream {
  public:
   explicit CountingStream(OSCFileInputStream* in) : mIn(in) {}
   long read(unsigned char* buffer, size_t size) override {
+    errno = 0;
     const long n = mIn->read(buffer, size);
     if (n > 0) mBytes += static_cast<uint64_t>(n);
+    if (n < 0 && mReadErrno == 0) mReadErrno = errno;
     return n;
   }
   int close() override { return mIn->close(); }
   uint64_t bytes() const { return mBytes; }
+  // errno of the first failed read; 0 when none failed or it set none.
+  int readErrno() const { return mReadErrno; }
 
  private:
   std::unique_ptr<OSCFileInputStream> mIn;
   uint64_t mBytes = 0;
+  int mReadErrno = 0;
 };
 
 // The content handler given to the reader: picks the handler of the type that
@@ -388,17 +403,24 @@ class DocumentHandler : public ASN1XERSAXDecodeHandler {
   Kind kind() const { return mKind; }
   const PersonnelRecord& record() const { return mRecord; }
   const FirstRecordHandler& records() const { return *mRecords; }
+  // The element the handlers' last failure is about; "" when none.
+  const char* errorElement() const {
+    if (mRecordHandler) return mRecordHandler->getErrorElement();
+    if (mRecords) return mRecords->getErrorElement();
+    return "";
+  }
 
   // The open elements: /PersonnelRecords/PersonnelRecord[3]/number. An
   // element named after a type (upper-case initial) below the document
-  // element is an item of a SEQUENCE OF and is numbered among its siblings.
+  // element is an item of a SEQUENCE OF and is numbered among its siblings;
+  // so is a component that comes again right after itself (title[2]).
   std::string path() const {
     std::string p;
     for (size_t i = 0; i < mDepth; ++i) {
       const Frame& f = mFrames[i];
       p += '/';
       p += f.name;
-      if (i > 0 && f.name[0] >= 'A' && f.name[0] <= 'Z') {
+      if (i > 0 && (f.index > 1 || (f.name[0] >= 'A' && f.name[0] <= 'Z'))) {
         p += '[';
         p += std::to_string(f.index);
         p += ']';
@@ -464,13 +486,17 @@ class DocumentHandler : public ASN1XERSAXDecodeHandler {
   size_t mDepth = 0;  // open elements: the first mDepth frames
 };
 
-// What a structural status means for an element.
-const char* describe(int stat) {
+// What a status means, with the element the failure is about (elem, "" when
+// the handlers named none).
+std::string describe(int stat, const std::string& elem) {
+  const std::string text = rtErrStatusText(stat);
+  if (elem.empty()) return text;
   switch (stat) {
-    case ERR_NAME_NOT_FOUND: return "unknown element";
-    case ERR_MISSING_ELEMENT: return "a mandatory component is missing";
-    case ERR_UNEXPECTED_ELEMENT: return "element or text out of place (out of order or repeated)";
-    default: return rtErrStatusText(stat);
+    case ERR_NAME_NOT_FOUND: return "unknown element " + elem;
+    case ERR_MISSING_ELEMENT: return "mandatory component " + elem + " is missing";
+    // The element ends the path already.
+    case ERR_UNEXPECTED_ELEMENT: return "out of order or repeated, or text between components";
+    default: return text;
   }
 }
 
@@ -535,9 +561,10 @@ int runDecode(const DecodeOptions& o) {
     }
     if (threw) {
       // A value or a structure the handlers refused.
+      const std::string elem = handler.errorElement();
       fprintf(stderr, "%s: %s: %s: %s: %s\n", kProg, where.c_str(), handler.path().c_str(),
               rtErrStatusName(stat) != nullptr ? rtErrStatusName(stat) : "unknown status",
-              !message.empty() ? message.c_str() : describe(stat));
+              !message.empty() && elem.empty() ? message.c_str() : describe(stat, elem).c_str());
       if (buf.getCtxtPtr()->errorInfo.status != 0) {
         printTrace(buf.getCtxtPtr());
       } else if (message.empty() && !site.empty()) {
@@ -555,6 +582,8 @@ int runDecode(const DecodeOptions& o) {
     } else if (stat == ERR_XML_DTD) {
       fprintf(stderr, "%s: %s: DOCTYPE refused: %s\n", kProg, where.c_str(),
               readerMsg != nullptr ? readerMsg : rtErrStatusText(stat));
+    } else if (stat == ERR_READ_FAILED && in->readErrno() != 0) {
+      fprintf(stderr, "%s: %s: reading failed: %s\n", kProg, name, strerror(in->readErrno()));
     } else if (stat == ERR_READ_FAILED) {
       fprintf(stderr, "%s: %s: %s\n", kProg, name,
               readerMsg != nullptr ? readerMsg : rtErrStatusText(stat));
@@ -612,7 +641,7 @@ int mainEncode(int argc, char** argv) {
       if (i + 1 >= argc) return usageError("%s needs a value", a);
       const char* v = argv[++i];
       if (a[1] == 'o') {
-        o.outFile = v;
+        o.outFile = strcmp(v, "-") == 0 ? nullptr : v;
       } else if (!parseCount(v, o.count)) {
         return usageError("bad --count: %s", v);
       }

@@ -5,11 +5,13 @@
 // string, the empty element that names a BOOLEAN, ENUMERATED or special REAL
 // value, an INTEGER of the list, the open type's value).
 
-#include <optional>
+#include "AllTypesDec.hpp"
 
+#include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include "AllTypesDec.hpp"
+#include <optional>
 
 namespace {
 
@@ -37,6 +39,32 @@ int fieldIndex(const char* name) {
   for (int f = 0; f < F_count; ++f)
     if (name[0] == kFieldNames[f][0] && strcmp(name, kFieldNames[f]) == 0) return f;
   return -1;
+}
+
+// Keeps the name of the element at fault, cut to fit.
+template <size_t N>
+void noteElement(char (&err)[N], const char* name) {
+  if (name == nullptr) name = "";
+  size_t n = strlen(name);
+  if (n >= N) n = N - 1;
+  memcpy(err, name, n);
+  err[n] = '\0';
+}
+
+// Room for one more element in an array taken from the heap, doubling its
+// capacity; false when memory runs out or the count would overflow (the
+// array is then unchanged).
+template <class T>
+bool growArray(ASN1CTXT* pctxt, T*& elem, uint32_t n, uint32_t& cap) {
+  if (n < cap) return true;
+  if (cap > UINT32_MAX / 2) return false;
+  const uint32_t newCap = cap == 0 ? 16 : cap * 2;
+  if (newCap > SIZE_MAX / sizeof(T)) return false;
+  void* p = rtMemHeapRealloc(&pctxt->memHeap, elem, newCap * sizeof(T));
+  if (p == nullptr) return false;
+  elem = static_cast<T*>(p);
+  cap = newCap;
+  return true;
 }
 
 bool isSpace(unsigned char c) { return OS_ISSPACE(c); }
@@ -96,7 +124,8 @@ struct AllTypesSAXHandler::Impl {
 };
 
 AllTypesSAXHandler::AllTypesSAXHandler(ASN1MessageBufferIF& msgBuf, AllTypes* value)
-    : mImpl(new Impl), mMsgBuf(msgBuf), mValue(value) {
+    : mImpl(new Impl), mMsgBuf(msgBuf), mValue(value), mElemName("AllTypes") {
+  mErrorElement[0] = '\0';
   rtMemBufInit(msgBuf.getCtxtPtr(), &mImpl->text, 128);
   setTypeName("AllTypes");
 }
@@ -106,8 +135,30 @@ AllTypesSAXHandler::~AllTypesSAXHandler() {
   delete mImpl;
 }
 
+void AllTypesSAXHandler::setElemName(const char* name) {
+  mElemName = name != nullptr ? name : "AllTypes";
+}
+
+// A failure the handler finds itself: recorded on the context (so that its
+// trace tells it) and in the handler, with the element at fault kept.
+void AllTypesSAXHandler::fail(int stat, const char* elem, int line) {
+  noteElement(mErrorElement, elem);
+  rtErrSetData(&mMsgBuf.getCtxtPtr()->errorInfo, stat, kUnit, line);
+  throwSAXException(stat, __FILE__, line);
+  abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
+}
+
+// A field's decoder failed; it has recorded the status on the context.
+void AllTypesSAXHandler::failValue(int stat, const char* elem, int line) {
+  noteElement(mErrorElement, elem);
+  throwSAXException(stat, __FILE__, line);
+  abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
+}
+
 void AllTypesSAXHandler::init(int32_t lvl) {
   ASN1XERSAXDecodeHandler::init(lvl);
+  resetErrorInfo();
+  mErrorElement[0] = '\0';
   mImpl->open.reset();
   mImpl->current = -1;
   mImpl->next = 0;
@@ -118,7 +169,10 @@ void AllTypesSAXHandler::startElement(const char* uri, const char* localName, co
                                       const char* const* attrs) {
   Impl& s = *mImpl;
   const int32_t depth = ++level - startLevel;
-  if (depth == 1) {  // the value's own element, whatever its name
+  if (depth == 1) {
+    if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+    if (strcmp(qName, mElemName) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (mValue == nullptr) fail(ERR_BAD_PARAM, qName, __LINE__);
     state = XER_STATE_STARTED;
     s.open.reset();  // left by a document that broke off inside <open>
     s.current = -1;
@@ -131,8 +185,8 @@ void AllTypesSAXHandler::startElement(const char* uri, const char* localName, co
   }
   if (depth == 2) {
     const int f = fieldIndex(qName);
-    if (f < 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
-    if (f < s.next) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    if (f < 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (f < s.next) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
     s.current = f;
     s.next = f + 1;
     s.seen |= bit(f);
@@ -157,18 +211,18 @@ void AllTypesSAXHandler::startElement(const char* uri, const char* localName, co
     }
     return;
   }
-  if (depth <= 0) return;
+  if (depth <= 0) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);  // after the value
   // Inside a field.
   if (s.current == F_open) {
     s.open->startElement(uri, localName, qName, attrs);
     return;
   }
-  if (depth > 3) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+  if (depth > 3) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   int ch;
   char c;
   switch (s.current) {
     case F_list:
-      if (strcmp(qName, "INTEGER") != 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
+      if (strcmp(qName, "INTEGER") != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
       rtMemBufReset(&s.text);
       break;
     case F_flag:
@@ -179,7 +233,7 @@ void AllTypesSAXHandler::startElement(const char* uri, const char* localName, co
     case F_bmp:
     case F_univ:
       ch = xerGetEscapeChar(qName);
-      if (ch < 0) throwSAXException(ERR_BAD_VALUE, __FILE__, __LINE__);
+      if (ch < 0) fail(ERR_BAD_VALUE, qName, __LINE__);
       if (ch == 0) ++s.nuls;  // the decoders stop at a NUL: see decodeWithNuls
       c = static_cast<char>(ch);
       append(&c, 1);
@@ -189,12 +243,12 @@ void AllTypesSAXHandler::startElement(const char* uri, const char* localName, co
     case F_utcTime:
       // A C string cannot hold U+0000, so <nul/> is refused like an unknown name.
       ch = xerGetEscapeChar(qName);
-      if (ch <= 0) throwSAXException(ERR_BAD_VALUE, __FILE__, __LINE__);
+      if (ch <= 0) fail(ERR_BAD_VALUE, qName, __LINE__);
       c = static_cast<char>(ch);
       append(&c, 1);
       break;
     default:  // fields whose content is text only
-      throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+      fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   }
 }
 
@@ -212,8 +266,8 @@ void AllTypesSAXHandler::characters(const char* chars, uint32_t length) {
     append(chars, length);
   } else if (!allSpace(chars, length)) {
     // Between fields, between the INTEGERs of the list, or inside an empty
-    // element of a value.
-    throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    // element of a value: named by the element holding it.
+    fail(ERR_UNEXPECTED_ELEMENT, s.current < 0 ? mElemName : kFieldNames[s.current], __LINE__);
   }
 }
 
@@ -222,8 +276,11 @@ void AllTypesSAXHandler::endElement(const char* uri, const char* localName, cons
   const int32_t depth = level - startLevel;
   if (depth <= 0) return;
   if (depth == 1) {
-    if ((s.seen & kMandatory) != kMandatory)
-      throwSAXException(ERR_MISSING_ELEMENT, __FILE__, __LINE__);
+    if ((s.seen & kMandatory) != kMandatory) {
+      int f = 0;
+      while ((kMandatory & ~s.seen & bit(f)) == 0) ++f;
+      fail(ERR_MISSING_ELEMENT, kFieldNames[f], __LINE__);
+    }
   } else if (depth == 2) {
     decodeField();
     s.current = -1;
@@ -237,7 +294,7 @@ void AllTypesSAXHandler::endElement(const char* uri, const char* localName, cons
 
 void AllTypesSAXHandler::append(const char* chars, uint32_t length) {
   const int stat = rtMemBufAppend(&mImpl->text, chars, length);
-  if (stat != 0) throwSAXException(stat, __FILE__, __LINE__);
+  if (stat != 0) fail(stat, nullptr, __LINE__);
 }
 
 void AllTypesSAXHandler::decodeField() {
@@ -247,7 +304,7 @@ void AllTypesSAXHandler::decodeField() {
     return;
   }
   if (s.current == F_list) return;  // its INTEGERs are decoded one by one
-  ASN1CTXT* c = finalizeMemBuf(&mMsgBuf, s.text);
+  ASN1CTXT* c = leafText();
   AllTypes& v = *mValue;
   const char* text = reinterpret_cast<const char*>(c->msgBuffer.data + c->msgBuffer.index);
   const size_t len = c->msgBuffer.size - c->msgBuffer.index;
@@ -290,7 +347,17 @@ void AllTypesSAXHandler::decodeField() {
     case F_optInt: stat = xerDecInt(c, &v.optInt); break;
     default: break;
   }
-  if (stat != 0) throwSAXException(stat, __FILE__, __LINE__);
+  if (stat != 0) failValue(stat, kFieldNames[s.current], __LINE__);
+}
+
+// The collected text installed as the message of the context; memory
+// running out there stops the parse like any other failure.
+ASN1CTXT* AllTypesSAXHandler::leafText() {
+  try {
+    return finalizeMemBuf(&mMsgBuf, mImpl->text);
+  } catch (const RTLError& e) {
+    fail(e.getStatus(), nullptr, __LINE__);
+  }
 }
 
 // The list grows in the context's heap, doubling; while nothing else is
@@ -298,18 +365,10 @@ void AllTypesSAXHandler::decodeField() {
 void AllTypesSAXHandler::decodeListItem() {
   Impl& s = *mImpl;
   AllTypes_list& list = mValue->list;
-  ASN1CTXT* c = finalizeMemBuf(&mMsgBuf, s.text);
-  if (list.n == s.listCap) {
-    const uint32_t cap = s.listCap == 0 ? 16 : 2 * s.listCap;
-    void* p = rtMemHeapRealloc(&c->memHeap, list.elem, cap * sizeof(int32_t));
-    if (p == nullptr) {
-      rtErrSetData(&c->errorInfo, ERR_NO_MEMORY, kUnit, __LINE__);
-      throwSAXException(ERR_NO_MEMORY, __FILE__, __LINE__);
-    }
-    list.elem = static_cast<int32_t*>(p);
-    s.listCap = cap;
-  }
+  ASN1CTXT* c = leafText();
+  if (!growArray(c, list.elem, list.n, s.listCap))
+    fail(ERR_NO_MEMORY, kFieldNames[F_list], __LINE__);
   const int stat = xerDecInt(c, &list.elem[list.n]);
-  if (stat != 0) throwSAXException(stat, __FILE__, __LINE__);
+  if (stat != 0) failValue(stat, "INTEGER", __LINE__);
   ++list.n;
 }

@@ -10,7 +10,18 @@
 // status: ERR_NAME_NOT_FOUND for an element that names no field,
 // ERR_UNEXPECTED_ELEMENT for a field out of order or repeated or for text
 // between fields, ERR_MISSING_ELEMENT for a mandatory field that never came,
-// or the status of a primitive decoder.
+// or the status of a primitive decoder. The file name and line of the
+// failure are recorded (getErrorInfo), and so is the status on the context's
+// error trace: under the decoder that failed, or under the unit
+// "AllTypesDec" for a failure the handler finds itself.
+//
+// getErrorElement() tells which element the failure is about: the first
+// mandatory field missing (ERR_MISSING_ELEMENT), the name of the element that
+// came (ERR_NAME_NOT_FOUND, ERR_UNEXPECTED_ELEMENT; for text where none
+// belongs, the element holding it), the field (or INTEGER of the list) whose
+// value a decoder refused, or the unknown escape element. The name is copied,
+// cut to 63 bytes, and kept until the next init; "" when the failure names no
+// element (memory ran out while collecting text) or nothing failed.
 #ifndef ALLTYPESDEC_HPP
 #define ALLTYPESDEC_HPP
 
@@ -25,11 +36,16 @@ class AllTypesSAXHandler : public ASN1XERSAXDecodeHandler {
   AllTypesSAXHandler& operator=(const AllTypesSAXHandler&) = delete;
 
   void setValue(AllTypes* value) { mValue = value; }
+  // The name the value's element must have (another fails with
+  // ERR_NAME_NOT_FOUND): AllTypes unless set; null restores it.
+  void setElemName(const char* name);
   void init(int32_t level) override;
   void startElement(const char* uri, const char* localName, const char* qName,
                     const char* const* attrs) override;
   void characters(const char* chars, uint32_t length) override;
   void endElement(const char* uri, const char* localName, const char* qName) override;
+  // The element of the last failure (see above); "" when none.
+  const char* getErrorElement() const { return mErrorElement; }
 
  private:
   // Implementation state; the generator's choice.
@@ -37,9 +53,14 @@ class AllTypesSAXHandler : public ASN1XERSAXDecodeHandler {
   void append(const char* chars, uint32_t length);
   void decodeField();     // at a field's end tag
   void decodeListItem();  // at the end tag of an INTEGER of the list
+  ASN1CTXT* leafText();
+  [[noreturn]] void fail(int stat, const char* elem, int line);
+  [[noreturn]] void failValue(int stat, const char* elem, int line);
   Impl* mImpl;
   ASN1MessageBufferIF& mMsgBuf;
   AllTypes* mValue;
+  const char* mElemName;
+  char mErrorElement[64];
 };
 
 #endif  // ALLTYPESDEC_HPP

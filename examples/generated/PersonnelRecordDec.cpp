@@ -11,9 +11,13 @@
 #include "PersonnelRecordDec.hpp"
 
 #include <stddef.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
+
+// Unit under which the handlers record their own findings on the context.
+const char* const kUnit = "PersonnelRecordDec";
 
 bool isBlank(const char* text, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i) {
@@ -31,49 +35,80 @@ int32_t componentIndex(const char* name, const char* const* table, int32_t count
   return -1;
 }
 
+// Keeps the name of the element at fault, cut to fit.
+template <size_t N>
+void noteElement(char (&err)[N], const char* name) {
+  if (name == nullptr) name = "";
+  size_t n = strlen(name);
+  if (n >= N) n = N - 1;
+  memcpy(err, name, n);
+  err[n] = '\0';
+}
+
+// A structural failure: recorded on the context (so that its trace tells
+// it) and in the handler, with the element at fault kept in err.
+template <size_t N>
+[[noreturn]] void failStructure(ASN1XERSAXDecodeHandler& h, ASN1MessageBufferIF& msgBuf,
+                                char (&err)[N], int stat, const char* elem, int line) {
+  noteElement(err, elem);
+  rtErrSetData(&msgBuf.getCtxtPtr()->errorInfo, stat, kUnit, line);
+  h.throwSAXException(stat, __FILE__, line);
+  abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
+}
+
+// The first component of table whose bit is missing from seen in mandatory.
+const char* firstMissing(uint32_t seen, uint32_t mandatory, const char* const* table) {
+  for (int32_t i = 0; i < 32; ++i) {
+    if ((mandatory & ~seen & (1u << i)) != 0) return table[i];
+  }
+  return "";
+}
+
+// A component's value is bad: the element is kept in err and the parse stops.
+template <size_t N>
+[[noreturn]] void failValue(ASN1XERSAXDecodeHandler& h, char (&err)[N], int stat,
+                            const char* elem, int line) {
+  noteElement(err, elem);
+  h.throwSAXException(stat, __FILE__, line);
+  abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
+}
+
 void appendText(ASN1XERSAXDecodeHandler& h, ASN1MemBuf& text, const char* chars,
                 uint32_t length) {
   const int stat = rtMemBufAppend(&text, chars, length);
   if (stat != 0) h.throwSAXException(stat, __FILE__, __LINE__);
 }
 
-void appendEscape(ASN1XERSAXDecodeHandler& h, ASN1MemBuf& text, const char* name) {
+template <size_t N>
+void appendEscape(ASN1XERSAXDecodeHandler& h, ASN1MessageBufferIF& msgBuf, char (&err)[N],
+                  ASN1MemBuf& text, const char* name) {
   const int ch = xerGetEscapeChar(name);
-  if (ch < 0) h.throwSAXException(ERR_BAD_VALUE, __FILE__, __LINE__);
+  if (ch < 0) failStructure(h, msgBuf, err, ERR_BAD_VALUE, name, __LINE__);
   const char c = static_cast<char>(ch);
   appendText(h, text, &c, 1);
 }
 
-// The collected text as the message of msgBuf's context; a failure to
-// install it stops the parse like any other.
-ASN1CTXT* leafText(ASN1XERSAXDecodeHandler& h, ASN1MessageBufferIF& msgBuf, ASN1MemBuf& text) {
-  int stat;
+// Installs the collected text as the message of msgBuf's context and
+// decodes it there with dec; 0 or the failing status, recorded on the
+// context.
+template <class T>
+int decodeLeaf(ASN1XERSAXDecodeHandler& h, ASN1MessageBufferIF& msgBuf, ASN1MemBuf& text,
+               int (*dec)(ASN1CTXT*, T*), T* value) {
+  ASN1CTXT* c;
   try {
-    return h.finalizeMemBuf(&msgBuf, text);
+    c = h.finalizeMemBuf(&msgBuf, text);
   } catch (const RTLError& e) {
-    stat = e.getStatus();
+    return rtErrSetData(&msgBuf.getCtxtPtr()->errorInfo, e.getStatus(), kUnit, __LINE__);
   }
-  h.throwSAXException(stat, __FILE__, __LINE__);
-  return nullptr;  // not reached; gcc does not take [[noreturn]] from a virtual call
-}
-
-void decodeString(ASN1XERSAXDecodeHandler& h, ASN1MessageBufferIF& msgBuf, ASN1MemBuf& text,
-                  const char** value) {
-  const int stat = xerDecDynAscCharStr(leafText(h, msgBuf, text), value);
-  if (stat != 0) h.throwSAXException(stat, __FILE__, __LINE__);
-}
-
-void decodeInt(ASN1XERSAXDecodeHandler& h, ASN1MessageBufferIF& msgBuf, ASN1MemBuf& text,
-               int32_t* value) {
-  const int stat = xerDecInt(leafText(h, msgBuf, text), value);
-  if (stat != 0) h.throwSAXException(stat, __FILE__, __LINE__);
+  return dec(c, value);
 }
 
 // Runs an event of a nested handler. When it fails, the failure that the
-// nested handler recorded is recorded by the parent too, so that the
-// outermost handler's getErrorInfo tells it.
-template <class Event>
-void forward(ASN1XERSAXDecodeHandler& parent, ASN1XERSAXDecodeHandler& nested, Event event) {
+// nested handler recorded, and the element at fault, are taken over by the
+// parent, so that the outermost handler tells them.
+template <size_t N, class Event>
+void forward(ASN1XERSAXDecodeHandler& parent, char (&err)[N], ASN1XERSAXDecodeHandler& nested,
+             const char* nestedErr, Event event) {
   try {
     event();
   } catch (...) {
@@ -81,6 +116,7 @@ void forward(ASN1XERSAXDecodeHandler& parent, ASN1XERSAXDecodeHandler& nested, E
     const char* file = nullptr;
     int32_t line = 0;
     if (nested.getErrorInfo(&stat, &file, &line)) parent.setErrorInfo(stat, file, line);
+    noteElement(err, nestedErr);
     throw;
   }
 }
@@ -90,8 +126,9 @@ void forward(ASN1XERSAXDecodeHandler& parent, ASN1XERSAXDecodeHandler& nested, E
 template <class T>
 bool growArray(ASN1CTXT* pctxt, T*& elem, uint32_t n, uint32_t& cap) {
   if (n < cap) return true;
+  if (cap > UINT32_MAX / 2) return false;  // the count would overflow
   const uint32_t newCap = cap == 0 ? 4 : cap * 2;
-  if (newCap <= cap || newCap > SIZE_MAX / sizeof(T)) return false;
+  if (newCap > SIZE_MAX / sizeof(T)) return false;
   void* p = rtMemHeapRealloc(&pctxt->memHeap, elem, newCap * sizeof(T));
   if (p == nullptr) return false;
   elem = static_cast<T*>(p);
@@ -111,6 +148,7 @@ const char* const kNameTags[kNameComponents] = {"givenName", "initial", "familyN
 
 NameSAXHandler::NameSAXHandler(ASN1MessageBufferIF& msgBuf, Name* value)
     : mMsgBuf(msgBuf), mValue(value), mElemName("Name"), mCurrent(-1), mNext(0) {
+  mErrorElement[0] = '\0';
   rtMemBufInit(msgBuf.getCtxtPtr(), &mText, 0);
   setTypeName("Name");
 }
@@ -119,9 +157,14 @@ NameSAXHandler::~NameSAXHandler() { rtMemBufFree(&mText); }
 
 void NameSAXHandler::setElemName(const char* name) { mElemName = name != nullptr ? name : "Name"; }
 
+void NameSAXHandler::fail(int stat, const char* elem, int line) {
+  failStructure(*this, mMsgBuf, mErrorElement, stat, elem, line);
+}
+
 void NameSAXHandler::init(int32_t lvl) {
   ASN1XERSAXDecodeHandler::init(lvl);
   resetErrorInfo();
+  mErrorElement[0] = '\0';
   mCurrent = -1;
   mNext = 0;
 }
@@ -130,23 +173,23 @@ void NameSAXHandler::startElement(const char*, const char*, const char* qName,
                                   const char* const*) {
   const int32_t depth = ++level - startLevel;
   if (depth == 1) {
-    if (state != XER_STATE_INITIAL) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
-    if (strcmp(qName, mElemName) != 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
-    if (mValue == nullptr) throwSAXException(ERR_BAD_PARAM, __FILE__, __LINE__);
+    if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+    if (strcmp(qName, mElemName) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (mValue == nullptr) fail(ERR_BAD_PARAM, qName, __LINE__);
     *mValue = Name();
     state = XER_STATE_STARTED;
   } else if (depth == 2) {
     const int32_t idx = componentIndex(qName, kNameTags, kNameComponents);
-    if (idx < 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
+    if (idx < 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     // A component before its place is out of order too: a skipped one is
     // reported as missing only at the end tag if it never comes.
-    if (idx != mNext) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    if (idx != mNext) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
     mCurrent = idx;
     rtMemBufReset(&mText);
   } else if (depth == 3) {
-    appendEscape(*this, mText, qName);
+    appendEscape(*this, mMsgBuf, mErrorElement, mText, qName);
   } else {
-    throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   }
 }
 
@@ -154,22 +197,22 @@ void NameSAXHandler::characters(const char* chars, uint32_t length) {
   if (level - startLevel == 2) {
     appendText(*this, mText, chars, length);
   } else if (!isBlank(chars, length)) {
-    throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    fail(ERR_UNEXPECTED_ELEMENT, mCurrent < 0 ? mElemName : kNameTags[mCurrent], __LINE__);
   }
 }
 
 void NameSAXHandler::endElement(const char*, const char*, const char*) {
   const int32_t depth = level-- - startLevel;
   if (depth == 2) {
-    switch (mCurrent) {
-      case kGivenName: decodeString(*this, mMsgBuf, mText, &mValue->givenName); break;
-      case kInitial: decodeString(*this, mMsgBuf, mText, &mValue->initial); break;
-      case kFamilyName: decodeString(*this, mMsgBuf, mText, &mValue->familyName); break;
-    }
+    const char** leaf = mCurrent == kGivenName ? &mValue->givenName
+                        : mCurrent == kInitial ? &mValue->initial
+                                               : &mValue->familyName;
+    const int stat = decodeLeaf(*this, mMsgBuf, mText, xerDecDynAscCharStr, leaf);
+    if (stat != 0) failValue(*this, mErrorElement, stat, kNameTags[mCurrent], __LINE__);
     mCurrent = -1;
     ++mNext;
   } else if (depth == 1) {
-    if (mNext != kNameComponents) throwSAXException(ERR_MISSING_ELEMENT, __FILE__, __LINE__);
+    if (mNext != kNameComponents) fail(ERR_MISSING_ELEMENT, kNameTags[mNext], __LINE__);
     state = XER_STATE_COMPLETE;
   }
 }
@@ -192,6 +235,7 @@ ChildInformationSAXHandler::ChildInformationSAXHandler(ASN1MessageBufferIF& msgB
       mCurrent(-1),
       mSeen(0),
       mInName(false) {
+  mErrorElement[0] = '\0';
   rtMemBufInit(msgBuf.getCtxtPtr(), &mText, 0);
   setTypeName("ChildInformation");
 }
@@ -204,9 +248,14 @@ void ChildInformationSAXHandler::setElemName(const char* name) {
   mElemName = name != nullptr ? name : "ChildInformation";
 }
 
+void ChildInformationSAXHandler::fail(int stat, const char* elem, int line) {
+  failStructure(*this, mMsgBuf, mErrorElement, stat, elem, line);
+}
+
 void ChildInformationSAXHandler::init(int32_t lvl) {
   ASN1XERSAXDecodeHandler::init(lvl);
   resetErrorInfo();
+  mErrorElement[0] = '\0';
   mCurrent = -1;
   mSeen = 0;
   mInName = false;
@@ -216,48 +265,52 @@ void ChildInformationSAXHandler::startElement(const char* uri, const char* local
                                               const char* qName, const char* const* attrs) {
   const int32_t depth = ++level - startLevel;
   if (mInName) {
-    forward(*this, mName, [&] { mName.startElement(uri, localName, qName, attrs); });
+    forward(*this, mErrorElement, mName, mName.getErrorElement(),
+            [&] { mName.startElement(uri, localName, qName, attrs); });
   } else if (depth == 1) {
-    if (state != XER_STATE_INITIAL) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
-    if (strcmp(qName, mElemName) != 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
-    if (mValue == nullptr) throwSAXException(ERR_BAD_PARAM, __FILE__, __LINE__);
+    if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+    if (strcmp(qName, mElemName) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (mValue == nullptr) fail(ERR_BAD_PARAM, qName, __LINE__);
     *mValue = ChildInformation();
     state = XER_STATE_STARTED;
   } else if (depth == 2) {
     const int32_t idx = componentIndex(qName, kChildTags, kChildComponents);
-    if (idx < 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
-    if ((mSeen & (1u << idx)) != 0) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    if (idx < 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if ((mSeen & (1u << idx)) != 0) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
     mCurrent = idx;
     if (idx == kChildName) {
       mName.setValue(&mValue->name);
       mName.setElemName(kChildTags[kChildName]);
       mName.init(level - 1);
       mInName = true;
-      forward(*this, mName, [&] { mName.startElement(uri, localName, qName, attrs); });
+      forward(*this, mErrorElement, mName, mName.getErrorElement(),
+              [&] { mName.startElement(uri, localName, qName, attrs); });
     } else {
       rtMemBufReset(&mText);
     }
   } else if (depth == 3) {
-    appendEscape(*this, mText, qName);
+    appendEscape(*this, mMsgBuf, mErrorElement, mText, qName);
   } else {
-    throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   }
 }
 
 void ChildInformationSAXHandler::characters(const char* chars, uint32_t length) {
   if (mInName) {
-    forward(*this, mName, [&] { mName.characters(chars, length); });
+    forward(*this, mErrorElement, mName, mName.getErrorElement(),
+            [&] { mName.characters(chars, length); });
   } else if (level - startLevel == 2) {
     appendText(*this, mText, chars, length);
   } else if (!isBlank(chars, length)) {
-    throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    fail(ERR_UNEXPECTED_ELEMENT, mCurrent < 0 ? mElemName : kChildTags[mCurrent], __LINE__);
   }
 }
 
 void ChildInformationSAXHandler::endElement(const char* uri, const char* localName,
                                             const char* qName) {
   if (mInName) {
-    forward(*this, mName, [&] { mName.endElement(uri, localName, qName); });
+    forward(*this, mErrorElement, mName, mName.getErrorElement(),
+            [&] { mName.endElement(uri, localName, qName); });
     --level;
     if (mName.getState() == XER_STATE_COMPLETE) {
       mInName = false;
@@ -268,12 +321,13 @@ void ChildInformationSAXHandler::endElement(const char* uri, const char* localNa
   }
   const int32_t depth = level-- - startLevel;
   if (depth == 2) {
-    decodeString(*this, mMsgBuf, mText, &mValue->dateOfBirth);
+    const int stat = decodeLeaf(*this, mMsgBuf, mText, xerDecDynAscCharStr, &mValue->dateOfBirth);
+    if (stat != 0) failValue(*this, mErrorElement, stat, kChildTags[kDateOfBirth], __LINE__);
     mSeen |= 1u << kDateOfBirth;
     mCurrent = -1;
   } else if (depth == 1) {
     if ((mSeen & kChildMandatory) != kChildMandatory)
-      throwSAXException(ERR_MISSING_ELEMENT, __FILE__, __LINE__);
+      fail(ERR_MISSING_ELEMENT, firstMissing(mSeen, kChildMandatory, kChildTags), __LINE__);
     state = XER_STATE_COMPLETE;
   }
 }
@@ -302,6 +356,7 @@ PersonnelRecordSAXHandler::PersonnelRecordSAXHandler(ASN1MessageBufferIF& msgBuf
       mChildCap(0),
       mCurrent(-1),
       mSeen(0) {
+  mErrorElement[0] = '\0';
   rtMemBufInit(msgBuf.getCtxtPtr(), &mText, 0);
   setTypeName("PersonnelRecord");
 }
@@ -314,9 +369,18 @@ void PersonnelRecordSAXHandler::setElemName(const char* name) {
   mElemName = name != nullptr ? name : "PersonnelRecord";
 }
 
+const char* PersonnelRecordSAXHandler::nestedErrorElement() const {
+  return mNested == &mName ? mName.getErrorElement() : mChild.getErrorElement();
+}
+
+void PersonnelRecordSAXHandler::fail(int stat, const char* elem, int line) {
+  failStructure(*this, mMsgBuf, mErrorElement, stat, elem, line);
+}
+
 void PersonnelRecordSAXHandler::init(int32_t lvl) {
   ASN1XERSAXDecodeHandler::init(lvl);
   resetErrorInfo();
+  mErrorElement[0] = '\0';
   mNested = nullptr;
   mChildCap = 0;
   mCurrent = -1;
@@ -327,19 +391,20 @@ void PersonnelRecordSAXHandler::startElement(const char* uri, const char* localN
                                              const char* qName, const char* const* attrs) {
   const int32_t depth = ++level - startLevel;
   if (mNested != nullptr) {
-    forward(*this, *mNested, [&] { mNested->startElement(uri, localName, qName, attrs); });
+    forward(*this, mErrorElement, *mNested, nestedErrorElement(),
+            [&] { mNested->startElement(uri, localName, qName, attrs); });
   } else if (depth == 1) {
-    if (state != XER_STATE_INITIAL) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
-    if (strcmp(qName, mElemName) != 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
-    if (mValue == nullptr) throwSAXException(ERR_BAD_PARAM, __FILE__, __LINE__);
+    if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+    if (strcmp(qName, mElemName) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (mValue == nullptr) fail(ERR_BAD_PARAM, qName, __LINE__);
     // children starts empty, its DEFAULT; its array is taken anew.
     *mValue = PersonnelRecord();
     mChildCap = 0;
     state = XER_STATE_STARTED;
   } else if (depth == 2) {
     const int32_t idx = componentIndex(qName, kRecordTags, kRecordComponents);
-    if (idx < 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
-    if ((mSeen & (1u << idx)) != 0) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    if (idx < 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if ((mSeen & (1u << idx)) != 0) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
     mCurrent = idx;
     switch (idx) {
       case kName:
@@ -348,34 +413,37 @@ void PersonnelRecordSAXHandler::startElement(const char* uri, const char* localN
         mName.setElemName(kRecordTags[idx]);
         mName.init(level - 1);
         mNested = &mName;
-        forward(*this, mName, [&] { mName.startElement(uri, localName, qName, attrs); });
+        forward(*this, mErrorElement, mName, mName.getErrorElement(),
+                [&] { mName.startElement(uri, localName, qName, attrs); });
         break;
       case kChildren: break;
       default: rtMemBufReset(&mText); break;
     }
   } else if (depth == 3 && mCurrent == kChildren) {
-    if (strcmp(qName, kChildElem) != 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
+    if (strcmp(qName, kChildElem) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     PersonnelRecord_children& list = mValue->children;
     if (!growArray(mMsgBuf.getCtxtPtr(), list.elem, list.n, mChildCap))
-      throwSAXException(ERR_NO_MEMORY, __FILE__, __LINE__);
+      fail(ERR_NO_MEMORY, qName, __LINE__);
     mChild.setValue(&list.elem[list.n++]);
     mChild.init(level - 1);
     mNested = &mChild;
-    forward(*this, mChild, [&] { mChild.startElement(uri, localName, qName, attrs); });
+    forward(*this, mErrorElement, mChild, mChild.getErrorElement(),
+            [&] { mChild.startElement(uri, localName, qName, attrs); });
   } else if (depth == 3 && mCurrent != kNumber) {
-    appendEscape(*this, mText, qName);
+    appendEscape(*this, mMsgBuf, mErrorElement, mText, qName);
   } else {
-    throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   }
 }
 
 void PersonnelRecordSAXHandler::characters(const char* chars, uint32_t length) {
   if (mNested != nullptr) {
-    forward(*this, *mNested, [&] { mNested->characters(chars, length); });
+    forward(*this, mErrorElement, *mNested, nestedErrorElement(),
+            [&] { mNested->characters(chars, length); });
   } else if (level - startLevel == 2 && mCurrent != kChildren) {
     appendText(*this, mText, chars, length);
   } else if (!isBlank(chars, length)) {
-    throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    fail(ERR_UNEXPECTED_ELEMENT, mCurrent < 0 ? mElemName : kRecordTags[mCurrent], __LINE__);
   }
 }
 
@@ -383,7 +451,8 @@ void PersonnelRecordSAXHandler::endElement(const char* uri, const char* localNam
                                            const char* qName) {
   if (mNested != nullptr) {
     ASN1XERSAXDecodeHandler* nested = mNested;
-    forward(*this, *nested, [&] { nested->endElement(uri, localName, qName); });
+    forward(*this, mErrorElement, *nested, nestedErrorElement(),
+            [&] { nested->endElement(uri, localName, qName); });
     --level;
     if (nested->getState() == XER_STATE_COMPLETE) {
       mNested = nullptr;
@@ -397,17 +466,23 @@ void PersonnelRecordSAXHandler::endElement(const char* uri, const char* localNam
   }
   const int32_t depth = level-- - startLevel;
   if (depth == 2) {
+    int stat = 0;
     switch (mCurrent) {
-      case kTitle: decodeString(*this, mMsgBuf, mText, &mValue->title); break;
-      case kNumber: decodeInt(*this, mMsgBuf, mText, &mValue->number); break;
-      case kDateOfHire: decodeString(*this, mMsgBuf, mText, &mValue->dateOfHire); break;
+      case kTitle:
+        stat = decodeLeaf(*this, mMsgBuf, mText, xerDecDynAscCharStr, &mValue->title);
+        break;
+      case kNumber: stat = decodeLeaf(*this, mMsgBuf, mText, xerDecInt, &mValue->number); break;
+      case kDateOfHire:
+        stat = decodeLeaf(*this, mMsgBuf, mText, xerDecDynAscCharStr, &mValue->dateOfHire);
+        break;
       default: break;  // children: its elements are in
     }
+    if (stat != 0) failValue(*this, mErrorElement, stat, kRecordTags[mCurrent], __LINE__);
     mSeen |= 1u << mCurrent;
     mCurrent = -1;
   } else if (depth == 1) {
     if ((mSeen & kRecordMandatory) != kRecordMandatory)
-      throwSAXException(ERR_MISSING_ELEMENT, __FILE__, __LINE__);
+      fail(ERR_MISSING_ELEMENT, firstMissing(mSeen, kRecordMandatory, kRecordTags), __LINE__);
     state = XER_STATE_COMPLETE;
   }
 }
@@ -429,14 +504,20 @@ PersonnelRecordsSAXHandler::PersonnelRecordsSAXHandler(ASN1MessageBufferIF& msgB
       mCap(0),
       mCount(0),
       mInRecord(false) {
+  mErrorElement[0] = '\0';
   setTypeName("PersonnelRecords");
 }
 
 PersonnelRecordsSAXHandler::~PersonnelRecordsSAXHandler() {}
 
+void PersonnelRecordsSAXHandler::fail(int stat, const char* elem, int line) {
+  failStructure(*this, mMsgBuf, mErrorElement, stat, elem, line);
+}
+
 void PersonnelRecordsSAXHandler::init(int32_t lvl) {
   ASN1XERSAXDecodeHandler::init(lvl);
   resetErrorInfo();
+  mErrorElement[0] = '\0';
   mCap = 0;
   mCount = 0;
   mInRecord = false;
@@ -446,37 +527,39 @@ void PersonnelRecordsSAXHandler::startElement(const char* uri, const char* local
                                               const char* qName, const char* const* attrs) {
   const int32_t depth = ++level - startLevel;
   if (mInRecord) {
-    forward(*this, mRecordHandler,
+    forward(*this, mErrorElement, mRecordHandler, mRecordHandler.getErrorElement(),
             [&] { mRecordHandler.startElement(uri, localName, qName, attrs); });
   } else if (depth == 1) {
-    if (state != XER_STATE_INITIAL) throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
-    if (strcmp(qName, kRecordsElem) != 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
+    if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+    if (strcmp(qName, kRecordsElem) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     if (mValue != nullptr) *mValue = PersonnelRecords();
     mCap = 0;
     state = XER_STATE_STARTED;
   } else if (depth == 2) {
-    if (strcmp(qName, kRecordElem) != 0) throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
+    if (strcmp(qName, kRecordElem) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     mRecordHandler.init(level - 1);
     mInRecord = true;
-    forward(*this, mRecordHandler,
+    forward(*this, mErrorElement, mRecordHandler, mRecordHandler.getErrorElement(),
             [&] { mRecordHandler.startElement(uri, localName, qName, attrs); });
   } else {
-    throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   }
 }
 
 void PersonnelRecordsSAXHandler::characters(const char* chars, uint32_t length) {
   if (mInRecord) {
-    forward(*this, mRecordHandler, [&] { mRecordHandler.characters(chars, length); });
+    forward(*this, mErrorElement, mRecordHandler, mRecordHandler.getErrorElement(),
+            [&] { mRecordHandler.characters(chars, length); });
   } else if (!isBlank(chars, length)) {
-    throwSAXException(ERR_UNEXPECTED_ELEMENT, __FILE__, __LINE__);
+    fail(ERR_UNEXPECTED_ELEMENT, kRecordsElem, __LINE__);
   }
 }
 
 void PersonnelRecordsSAXHandler::endElement(const char* uri, const char* localName,
                                             const char* qName) {
   if (mInRecord) {
-    forward(*this, mRecordHandler, [&] { mRecordHandler.endElement(uri, localName, qName); });
+    forward(*this, mErrorElement, mRecordHandler, mRecordHandler.getErrorElement(),
+            [&] { mRecordHandler.endElement(uri, localName, qName); });
     --level;
     if (mRecordHandler.getState() == XER_STATE_COMPLETE) {
       mInRecord = false;
@@ -493,6 +576,6 @@ void PersonnelRecordsSAXHandler::endElement(const char* uri, const char* localNa
 void PersonnelRecordsSAXHandler::recordDecoded(PersonnelRecord& record) {
   if (mValue == nullptr) return;
   if (!growArray(mMsgBuf.getCtxtPtr(), mValue->elem, mValue->n, mCap))
-    throwSAXException(ERR_NO_MEMORY, __FILE__, __LINE__);
+    fail(ERR_NO_MEMORY, kRecordElem, __LINE__);
   mValue->elem[mValue->n++] = record;
 }

@@ -11,8 +11,18 @@
 // ERR_UNEXPECTED_ELEMENT for a component out of order or repeated or for text
 // between components, ERR_MISSING_ELEMENT for a mandatory component that never
 // came, or the status of a primitive decoder. The file name and line of the
-// failure are recorded (getErrorInfo), and the context's error trace names
-// the decoder that failed.
+// failure are recorded (getErrorInfo), and so is the status on the context's
+// error trace: under the decoder that failed, or under the unit
+// "PersonnelRecordDec" for a failure the handler finds itself.
+//
+// getErrorElement() tells which element the failure is about, after a
+// failure of the handler or of one it nests: the identifier of the first
+// mandatory component missing (ERR_MISSING_ELEMENT), the name of the element
+// that came (ERR_NAME_NOT_FOUND, ERR_UNEXPECTED_ELEMENT; for text where none
+// belongs, the element holding it), the component whose value a decoder
+// refused, or the unknown escape element. The name is copied, cut to 63
+// bytes, and kept until the next init; "" when the failure names no element
+// (memory ran out while collecting text) or nothing failed.
 #ifndef PERSONNELRECORDDEC_HPP
 #define PERSONNELRECORDDEC_HPP
 
@@ -36,8 +46,12 @@ class NameSAXHandler : public ASN1XERSAXDecodeHandler {
                     const char* const* attrs) override;
   void characters(const char* chars, uint32_t length) override;
   void endElement(const char* uri, const char* localName, const char* qName) override;
+  // The element of the last failure (see above); "" when none.
+  const char* getErrorElement() const { return mErrorElement; }
 
  private:
+  [[noreturn]] void fail(int stat, const char* elem, int line);
+  char mErrorElement[64];
   ASN1MessageBufferIF& mMsgBuf;
   Name* mValue;
   ASN1MemBuf mText;
@@ -61,8 +75,12 @@ class ChildInformationSAXHandler : public ASN1XERSAXDecodeHandler {
                     const char* const* attrs) override;
   void characters(const char* chars, uint32_t length) override;
   void endElement(const char* uri, const char* localName, const char* qName) override;
+  // The element of the last failure (see above); "" when none.
+  const char* getErrorElement() const { return mErrorElement; }
 
  private:
+  [[noreturn]] void fail(int stat, const char* elem, int line);
+  char mErrorElement[64];
   ASN1MessageBufferIF& mMsgBuf;
   ChildInformation* mValue;
   ASN1MemBuf mText;
@@ -88,14 +106,19 @@ class PersonnelRecordSAXHandler : public ASN1XERSAXDecodeHandler {
                     const char* const* attrs) override;
   void characters(const char* chars, uint32_t length) override;
   void endElement(const char* uri, const char* localName, const char* qName) override;
+  // The element of the last failure (see above); "" when none.
+  const char* getErrorElement() const { return mErrorElement; }
 
  private:
+  [[noreturn]] void fail(int stat, const char* elem, int line);
+  char mErrorElement[64];
   ASN1MessageBufferIF& mMsgBuf;
   PersonnelRecord* mValue;
   ASN1MemBuf mText;
   NameSAXHandler mName;
   ChildInformationSAXHandler mChild;
   ASN1XERSAXDecodeHandler* mNested;  // mName or mChild while it has events, else null
+  const char* nestedErrorElement() const;
   const char* mElemName;
   uint32_t mChildCap;  // elements allocated in mValue->children.elem
   int32_t mCurrent;
@@ -119,6 +142,8 @@ class PersonnelRecordsSAXHandler : public ASN1XERSAXDecodeHandler {
                     const char* const* attrs) override;
   void characters(const char* chars, uint32_t length) override;
   void endElement(const char* uri, const char* localName, const char* qName) override;
+  // The element of the last failure (see above); "" when none.
+  const char* getErrorElement() const { return mErrorElement; }
 
   // Records completed so far, whether kept or not; within recordDecoded,
   // the record given is counted already.
@@ -129,6 +154,8 @@ class PersonnelRecordsSAXHandler : public ASN1XERSAXDecodeHandler {
   ASN1MessageBufferIF& mMsgBuf;
 
  private:
+  [[noreturn]] void fail(int stat, const char* elem, int line);
+  char mErrorElement[64];
   PersonnelRecords* mValue;
   PersonnelRecord mRecord;
   PersonnelRecordSAXHandler mRecordHandler;

@@ -375,73 +375,79 @@ TYPED_TEST(AllTypesCodec, Errors) {
     std::string doc;
     int status;
     How how;
+    const char* element;  // getErrorElement after the failure
   } cases[] = {
-      {"int32 missing", replaceField(good, "int32", ""), ERR_MISSING_ELEMENT, HANDLER},
-      {"null missing", replaceField(good, "null", ""), ERR_MISSING_ELEMENT, HANDLER},
-      {"genTime missing", replaceField(good, "genTime", ""), ERR_MISSING_ELEMENT, HANDLER},
-      {"list missing", replaceField(good, "list", ""), ERR_MISSING_ELEMENT, HANDLER},
-      {"empty record", "<AllTypes></AllTypes>", ERR_MISSING_ELEMENT, HANDLER},
+      {"wrong document element", "<Record>" + good.substr(10, good.size() - 21) + "</Record>",
+       ERR_NAME_NOT_FOUND, HANDLER, "Record"},
+      {"int32 missing", replaceField(good, "int32", ""), ERR_MISSING_ELEMENT, HANDLER, "int32"},
+      {"null missing", replaceField(good, "null", ""), ERR_MISSING_ELEMENT, HANDLER, "null"},
+      {"genTime missing", replaceField(good, "genTime", ""), ERR_MISSING_ELEMENT, HANDLER, "genTime"},
+      {"list missing", replaceField(good, "list", ""), ERR_MISSING_ELEMENT, HANDLER, "list"},
+      {"empty record", "<AllTypes></AllTypes>", ERR_MISSING_ELEMENT, HANDLER, "int32"},
       {"int32 after int64", insertAfter(replaceField(good, "int32", ""), "int64", int32),
-       ERR_UNEXPECTED_ELEMENT, HANDLER},
-      {"int32 twice", insertAfter(good, "int32", int32), ERR_UNEXPECTED_ELEMENT, HANDLER},
-      {"optInt twice", insertAfter(good, "optInt", "<optInt>1</optInt>"), ERR_UNEXPECTED_ELEMENT, HANDLER},
+       ERR_UNEXPECTED_ELEMENT, HANDLER, "int32"},
+      {"int32 twice", insertAfter(good, "int32", int32), ERR_UNEXPECTED_ELEMENT, HANDLER, "int32"},
+      {"optInt twice", insertAfter(good, "optInt", "<optInt>1</optInt>"), ERR_UNEXPECTED_ELEMENT, HANDLER, "optInt"},
       {"utcTime after open", insertAfter(replaceField(good, "utcTime", ""), "open", "<utcTime>x</utcTime>"),
-       ERR_UNEXPECTED_ELEMENT, HANDLER},
-      {"list twice", insertAfter(good, "list", "<list/>"), ERR_UNEXPECTED_ELEMENT, HANDLER},
-      {"unknown field", insertAfter(good, "int32", "<extra>1</extra>"), ERR_NAME_NOT_FOUND, HANDLER},
+       ERR_UNEXPECTED_ELEMENT, HANDLER, "utcTime"},
+      {"list twice", insertAfter(good, "list", "<list/>"), ERR_UNEXPECTED_ELEMENT, HANDLER, "list"},
+      {"unknown field", insertAfter(good, "int32", "<extra>1</extra>"), ERR_NAME_NOT_FOUND, HANDLER, "extra"},
       {"field name in another case", replaceField(good, "flag", "<Flag><true/></Flag>"), ERR_NAME_NOT_FOUND,
-       HANDLER},
-      {"text between fields", insertAfter(good, "int32", " x "), ERR_UNEXPECTED_ELEMENT, HANDLER},
-      {"text before the first field", "<AllTypes>x" + good.substr(10), ERR_UNEXPECTED_ELEMENT, HANDLER},
+       HANDLER, "Flag"},
+      {"text between fields", insertAfter(good, "int32", " x "), ERR_UNEXPECTED_ELEMENT, HANDLER, "AllTypes"},
+      {"text before the first field", "<AllTypes>x" + good.substr(10), ERR_UNEXPECTED_ELEMENT, HANDLER, "AllTypes"},
       {"text between INTEGERs", replaceField(good, "list", "<list><INTEGER>1</INTEGER>2</list>"),
-       ERR_UNEXPECTED_ELEMENT, HANDLER},
+       ERR_UNEXPECTED_ELEMENT, HANDLER, "list"},
       {"other element in the list", replaceField(good, "list", "<list><int>1</int></list>"),
-       ERR_NAME_NOT_FOUND, HANDLER},
+       ERR_NAME_NOT_FOUND, HANDLER, "int"},
       {"element inside an INTEGER", replaceField(good, "int32", "<int32><x/></int32>"), ERR_UNEXPECTED_ELEMENT,
-       HANDLER},
+       HANDLER, "x"},
       {"element inside a list INTEGER", replaceField(good, "list", "<list><INTEGER><x/></INTEGER></list>"),
-       ERR_UNEXPECTED_ELEMENT, HANDLER},
-      {"element inside NULL", replaceField(good, "null", "<null><x/></null>"), ERR_UNEXPECTED_ELEMENT, HANDLER},
+       ERR_UNEXPECTED_ELEMENT, HANDLER, "x"},
+      {"element inside NULL", replaceField(good, "null", "<null><x/></null>"), ERR_UNEXPECTED_ELEMENT, HANDLER, "x"},
       {"element inside an escape element", replaceField(good, "utf8", "<utf8><soh><x/></soh></utf8>"),
-       ERR_UNEXPECTED_ELEMENT, HANDLER},
+       ERR_UNEXPECTED_ELEMENT, HANDLER, "x"},
       {"text inside an escape element", replaceField(good, "utf8", "<utf8><soh>x</soh></utf8>"),
-       ERR_UNEXPECTED_ELEMENT, HANDLER},
-      {"unknown escape element", replaceField(good, "utf8", "<utf8>a<bogus/></utf8>"), ERR_BAD_VALUE, HANDLER},
-      {"nul in a UTF8String", replaceField(good, "utf8", "<utf8>a<nul/></utf8>"), ERR_BAD_VALUE, HANDLER},
+       ERR_UNEXPECTED_ELEMENT, HANDLER, "utf8"},
+      {"unknown escape element", replaceField(good, "utf8", "<utf8>a<bogus/></utf8>"), ERR_BAD_VALUE, HANDLER, "bogus"},
+      {"nul in a UTF8String", replaceField(good, "utf8", "<utf8>a<nul/></utf8>"), ERR_BAD_VALUE, HANDLER, "nul"},
       {"unknown escape in a BMPString", replaceField(good, "bmp", "<bmp><ht/><del/></bmp>"), ERR_BAD_VALUE,
-       HANDLER},
-      {"int32 too big", replaceField(good, "int32", "<int32>2147483648</int32>"), ERR_TOO_BIG, DECODER},
-      {"int32 not a number", replaceField(good, "int32", "<int32>12x</int32>"), ERR_BAD_CHAR, DECODER},
-      {"int32 empty", replaceField(good, "int32", "<int32/>"), ERR_BAD_VALUE, DECODER},
-      {"int64 too big", replaceField(good, "int64", "<int64>9223372036854775808</int64>"), ERR_TOO_BIG, DECODER},
-      {"bigInt not a number", replaceField(good, "bigInt", "<bigInt>12a</bigInt>"), ERR_BAD_VALUE, DECODER},
+       HANDLER, "del"},
+      {"int32 too big", replaceField(good, "int32", "<int32>2147483648</int32>"), ERR_TOO_BIG, DECODER, "int32"},
+      {"int32 not a number", replaceField(good, "int32", "<int32>12x</int32>"), ERR_BAD_CHAR, DECODER, "int32"},
+      {"int32 empty", replaceField(good, "int32", "<int32/>"), ERR_BAD_VALUE, DECODER, "int32"},
+      {"int64 too big", replaceField(good, "int64", "<int64>9223372036854775808</int64>"), ERR_TOO_BIG, DECODER, "int64"},
+      {"bigInt not a number", replaceField(good, "bigInt", "<bigInt>12a</bigInt>"), ERR_BAD_VALUE, DECODER, "bigInt"},
       {"flag neither true nor false", replaceField(good, "flag", "<flag><maybe/></flag>"), ERR_BAD_VALUE,
-       DECODER},
-      {"flag of two values", replaceField(good, "flag", "<flag><true/><true/></flag>"), ERR_BAD_VALUE, DECODER},
-      {"NULL with text", replaceField(good, "null", "<null>x</null>"), ERR_BAD_VALUE, DECODER},
-      {"unknown colour", replaceField(good, "colour", "<colour><purple/></colour>"), ERR_BAD_VALUE, DECODER},
-      {"colour prefix", replaceField(good, "colour", "<colour><gree/></colour>"), ERR_BAD_VALUE, DECODER},
-      {"no colour", replaceField(good, "colour", "<colour></colour>"), ERR_BAD_VALUE, DECODER},
-      {"bad real", replaceField(good, "real", "<real>1.2.3</real>"), ERR_BAD_REAL, DECODER},
-      {"bad hex", replaceField(good, "octets", "<octets>0G</octets>"), ERR_BAD_HEX, DECODER},
-      {"bad binary", replaceField(good, "bits", "<bits>102</bits>"), ERR_BAD_BINARY, DECODER},
-      {"bad first arc", replaceField(good, "oid", "<oid>3.1</oid>"), ERR_BAD_OBJID, DECODER},
-      {"empty relative arc", replaceField(good, "relOid", "<relOid>1..2</relOid>"), ERR_BAD_OBJID, DECODER},
+       DECODER, "flag"},
+      {"flag of two values", replaceField(good, "flag", "<flag><true/><true/></flag>"), ERR_BAD_VALUE, DECODER, "flag"},
+      {"NULL with text", replaceField(good, "null", "<null>x</null>"), ERR_BAD_VALUE, DECODER, "null"},
+      {"unknown colour", replaceField(good, "colour", "<colour><purple/></colour>"), ERR_BAD_VALUE, DECODER, "colour"},
+      {"colour prefix", replaceField(good, "colour", "<colour><gree/></colour>"), ERR_BAD_VALUE, DECODER, "colour"},
+      {"no colour", replaceField(good, "colour", "<colour></colour>"), ERR_BAD_VALUE, DECODER, "colour"},
+      {"bad real", replaceField(good, "real", "<real>1.2.3</real>"), ERR_BAD_REAL, DECODER, "real"},
+      {"bad hex", replaceField(good, "octets", "<octets>0G</octets>"), ERR_BAD_HEX, DECODER, "octets"},
+      {"bad binary", replaceField(good, "bits", "<bits>102</bits>"), ERR_BAD_BINARY, DECODER, "bits"},
+      {"bad first arc", replaceField(good, "oid", "<oid>3.1</oid>"), ERR_BAD_OBJID, DECODER, "oid"},
+      {"empty relative arc", replaceField(good, "relOid", "<relOid>1..2</relOid>"), ERR_BAD_OBJID, DECODER, "relOid"},
       {"list INTEGER not a number", replaceField(good, "list", "<list><INTEGER>1</INTEGER><INTEGER>x</INTEGER></list>"),
-       ERR_BAD_CHAR, DECODER},
+       ERR_BAD_CHAR, DECODER, "INTEGER"},
       {"optInt too big, after the open type", replaceField(good, "optInt", "<optInt>-2147483649</optInt>"),
-       ERR_TOO_BIG, DECODER},
-      {"cut inside the open type", good.substr(0, fieldSpan(good, "open").first + 14), ERR_XML_PARSE, READER},
-      {"cut inside the list", good.substr(0, fieldSpan(good, "list").first + 20), ERR_XML_PARSE, READER},
+       ERR_TOO_BIG, DECODER, "optInt"},
+      {"cut inside the open type", good.substr(0, fieldSpan(good, "open").first + 14), ERR_XML_PARSE, READER, ""},
+      {"cut inside the list", good.substr(0, fieldSpan(good, "list").first + 20), ERR_XML_PARSE, READER, ""},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.name) + ": " + k.doc);
     ASN1XERDecodeBuffer buf(bytes(k.doc), static_cast<uint32_t>(k.doc.size()));
     AllTypes got{};
+    AllTypesSAXHandler handler(buf, &got);
+    handler.init(0);
+    TypeParam reader(&handler);
     int status = 0;
     bool thrown = false;
     try {
-      status = this->decode(buf, &got);
+      status = buf.decodeXML(&reader);
     } catch (OSRTSAXExceptionImpl& e) {
       thrown = true;
       status = e.getStatus();
@@ -449,8 +455,13 @@ TYPED_TEST(AllTypesCodec, Errors) {
     }
     EXPECT_EQ(k.status, status);
     EXPECT_EQ(k.how != READER, thrown);
-    if (k.how == DECODER) {
+    EXPECT_STREQ(k.element, handler.getErrorElement());
+    // The handler's own findings are on the context's trace too.
+    if (k.how != READER) {
       EXPECT_EQ(k.status, buf.getStatus());
+    }
+    if (k.how == HANDLER) {
+      EXPECT_EQ("AllTypesDec", outerUnit(*buf.getCtxtPtr()));
     }
   }
 }
@@ -481,9 +492,37 @@ TYPED_TEST(AllTypesCodec, HandlerReusedAfterFailures) {
     }
     got = AllTypes{};
     handler.init(0);
+    EXPECT_EQ(0, handler.getErrorInfo(nullptr, nullptr, nullptr));
+    EXPECT_STREQ("", handler.getErrorElement());
     EXPECT_EQ(0, first.decodeXML(&reader));
     EXPECT_TRUE(handler.isComplete());
     EXPECT_EQ(XER_STATE_COMPLETE, handler.getState());
+    EXPECT_TRUE(equal_AllTypes(&allTypesSample, &got)) << dump(got);
+  }
+}
+
+// Events that reach the handler once its value is complete, as a parent
+// handler or a reader fed two documents would give them, start no second
+// value over the first: the first stays, the event fails.
+TYPED_TEST(AllTypesCodec, EventsAfterTheValue) {
+  const std::string doc = encode(allTypesSample, true);
+  const char* const names[] = {"AllTypes", "int32", "Other"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()));
+    AllTypes got{};
+    AllTypesSAXHandler handler(buf, &got);
+    handler.init(0);
+    TypeParam reader(&handler);
+    ASSERT_EQ(0, buf.decodeXML(&reader));
+    int status = 0;
+    try {
+      handler.startElement("", name, name, nullptr);
+    } catch (OSRTSAXExceptionImpl& e) {
+      status = e.getStatus();
+    }
+    EXPECT_EQ(ERR_UNEXPECTED_ELEMENT, status);
+    EXPECT_STREQ(name, handler.getErrorElement());
     EXPECT_TRUE(equal_AllTypes(&allTypesSample, &got)) << dump(got);
   }
 }
@@ -522,8 +561,8 @@ TYPED_TEST(AllTypesCodec, AllocationFailures) {
           EXPECT_TRUE(equal_AllTypes(&v, &got)) << dump(got);
         }
       } catch (OSRTSAXExceptionImpl& e) {
-        status = e.getStatus();
-      } catch (const RTLError& e) {
+        // Every failure, one inside finalizeMemBuf too, is the handler's
+        // SAX exception.
         status = e.getStatus();
       }
       if (!succeeded) {

@@ -508,44 +508,45 @@ TYPED_TEST(Personnel, Failures) {
     std::string doc;
     int status;
     const char* decoder;  // the unit the context's trace starts with, if any
+    const char* element;  // getErrorElement of the outermost handler
   } cases[] = {
-      {"unknown component", replaced(a, "<title>", "<nickname>J</nickname><title>"), ERR_NAME_NOT_FOUND, nullptr},
-      {"unknown in Name", replaced(a, "</initial>", "</initial><middle>Q</middle>"), ERR_NAME_NOT_FOUND, nullptr},
-      {"unknown in child", replaced(a, "</dateOfBirth>", "</dateOfBirth><school/>"), ERR_NAME_NOT_FOUND, nullptr},
-      {"unknown in children", replaced(a, "<children>", "<children><Kid></Kid>"), ERR_NAME_NOT_FOUND, nullptr},
+      {"unknown component", replaced(a, "<title>", "<nickname>J</nickname><title>"), ERR_NAME_NOT_FOUND, nullptr, "nickname"},
+      {"unknown in Name", replaced(a, "</initial>", "</initial><middle>Q</middle>"), ERR_NAME_NOT_FOUND, nullptr, "middle"},
+      {"unknown in child", replaced(a, "</dateOfBirth>", "</dateOfBirth><school/>"), ERR_NAME_NOT_FOUND, nullptr, "school"},
+      {"unknown in children", replaced(a, "<children>", "<children><Kid></Kid>"), ERR_NAME_NOT_FOUND, nullptr, "Kid"},
       {"wrong document element", replaced(replaced(a, "<PersonnelRecord>", "<Personnel>"),
                                           "</PersonnelRecord>", "</Personnel>"),
-       ERR_NAME_NOT_FOUND, nullptr},
-      {"records for a record", "<PersonnelRecords>" + a + "</PersonnelRecords>", ERR_NAME_NOT_FOUND, nullptr},
-      {"repeated title", replaced(a, "<title>", "<title>X</title><title>"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"repeated name", replaced(a, "<number>", ralph + "<number>"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"repeated children", replaced(a, "</children>", "</children><children></children>"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"repeated dateOfBirth", replaced(a, "</dateOfBirth>", "</dateOfBirth><dateOfBirth>1</dateOfBirth>"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"repeated name in child", replaced(a, "<dateOfBirth>", ralph + "<dateOfBirth>"), ERR_UNEXPECTED_ELEMENT, nullptr},
+       ERR_NAME_NOT_FOUND, nullptr, "Personnel"},
+      {"records for a record", "<PersonnelRecords>" + a + "</PersonnelRecords>", ERR_NAME_NOT_FOUND, nullptr, "PersonnelRecords"},
+      {"repeated title", replaced(a, "<title>", "<title>X</title><title>"), ERR_UNEXPECTED_ELEMENT, nullptr, "title"},
+      {"repeated name", replaced(a, "<number>", ralph + "<number>"), ERR_UNEXPECTED_ELEMENT, nullptr, "name"},
+      {"repeated children", replaced(a, "</children>", "</children><children></children>"), ERR_UNEXPECTED_ELEMENT, nullptr, "children"},
+      {"repeated dateOfBirth", replaced(a, "</dateOfBirth>", "</dateOfBirth><dateOfBirth>1</dateOfBirth>"), ERR_UNEXPECTED_ELEMENT, nullptr, "dateOfBirth"},
+      {"repeated name in child", replaced(a, "<dateOfBirth>", ralph + "<dateOfBirth>"), ERR_UNEXPECTED_ELEMENT, nullptr, "name"},
       {"Name out of order", replaced(a, "<givenName>John</givenName><initial>P</initial>",
                                      "<initial>P</initial><givenName>John</givenName>"),
-       ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"Name skips one", replaced(a, "<initial>P</initial>", ""), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"Name repeats one", replaced(a, "</initial>", "</initial><initial>P</initial>"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"missing number", replaced(a, "<number>51</number>", ""), ERR_MISSING_ELEMENT, nullptr},
-      {"missing name", replaced(a, "<name><givenName>John</givenName><initial>P</initial><familyName>Smith</familyName></name>", ""), ERR_MISSING_ELEMENT, nullptr},
-      {"missing nameOfSpouse", replaced(a, "<nameOfSpouse><givenName>Mary</givenName><initial>T</initial><familyName>Smith</familyName></nameOfSpouse>", ""), ERR_MISSING_ELEMENT, nullptr},
-      {"missing familyName", replaced(a, "<familyName>Smith</familyName>", ""), ERR_MISSING_ELEMENT, nullptr},
-      {"missing dateOfBirth", replaced(a, "<dateOfBirth>19571111</dateOfBirth>", ""), ERR_MISSING_ELEMENT, nullptr},
-      {"missing name of child", replaced(a, ralph, ""), ERR_MISSING_ELEMENT, nullptr},
-      {"number 5x", replaced(a, "<number>51</number>", "<number>5x</number>"), ERR_BAD_CHAR, "xerDecInt"},
-      {"number empty", replaced(a, "<number>51</number>", "<number/>"), ERR_BAD_VALUE, "xerDecInt"},
-      {"number too big", replaced(a, "<number>51</number>", "<number>2147483648</number>"), ERR_TOO_BIG, "xerDecInt"},
-      {"element in number", replaced(a, "<number>51</number>", "<number>5<x/>1</number>"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"unknown escape", replaced(a, "John", "Jo<foo/>hn"), ERR_BAD_VALUE, nullptr},
-      {"element in escape", replaced(a, "John", "Jo<soh><x/></soh>hn"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"text in escape", replaced(a, "John", "Jo<soh>x</soh>hn"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"text before a component", replaced(a, "<title>", "junk<title>"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"text after the last", replaced(a, "</PersonnelRecord>", "tail</PersonnelRecord>"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"text in Name", replaced(a, "<initial>", " x <initial>"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"text in children", replaced(a, "<children>", "<children>x"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"text in child", replaced(a, "<dateOfBirth>", "x<dateOfBirth>"), ERR_UNEXPECTED_ELEMENT, nullptr},
-      {"malformed XML", replaced(a, "Director", "Dir&#xD800;ector"), ERR_XML_PARSE, nullptr},
+       ERR_UNEXPECTED_ELEMENT, nullptr, "initial"},
+      {"Name skips one", replaced(a, "<initial>P</initial>", ""), ERR_UNEXPECTED_ELEMENT, nullptr, "familyName"},
+      {"Name repeats one", replaced(a, "</initial>", "</initial><initial>P</initial>"), ERR_UNEXPECTED_ELEMENT, nullptr, "initial"},
+      {"missing number", replaced(a, "<number>51</number>", ""), ERR_MISSING_ELEMENT, nullptr, "number"},
+      {"missing name", replaced(a, "<name><givenName>John</givenName><initial>P</initial><familyName>Smith</familyName></name>", ""), ERR_MISSING_ELEMENT, nullptr, "name"},
+      {"missing nameOfSpouse", replaced(a, "<nameOfSpouse><givenName>Mary</givenName><initial>T</initial><familyName>Smith</familyName></nameOfSpouse>", ""), ERR_MISSING_ELEMENT, nullptr, "nameOfSpouse"},
+      {"missing familyName", replaced(a, "<familyName>Smith</familyName>", ""), ERR_MISSING_ELEMENT, nullptr, "familyName"},
+      {"missing dateOfBirth", replaced(a, "<dateOfBirth>19571111</dateOfBirth>", ""), ERR_MISSING_ELEMENT, nullptr, "dateOfBirth"},
+      {"missing name of child", replaced(a, ralph, ""), ERR_MISSING_ELEMENT, nullptr, "name"},
+      {"number 5x", replaced(a, "<number>51</number>", "<number>5x</number>"), ERR_BAD_CHAR, "xerDecInt", "number"},
+      {"number empty", replaced(a, "<number>51</number>", "<number/>"), ERR_BAD_VALUE, "xerDecInt", "number"},
+      {"number too big", replaced(a, "<number>51</number>", "<number>2147483648</number>"), ERR_TOO_BIG, "xerDecInt", "number"},
+      {"element in number", replaced(a, "<number>51</number>", "<number>5<x/>1</number>"), ERR_UNEXPECTED_ELEMENT, nullptr, "x"},
+      {"unknown escape", replaced(a, "John", "Jo<foo/>hn"), ERR_BAD_VALUE, nullptr, "foo"},
+      {"element in escape", replaced(a, "John", "Jo<soh><x/></soh>hn"), ERR_UNEXPECTED_ELEMENT, nullptr, "x"},
+      {"text in escape", replaced(a, "John", "Jo<soh>x</soh>hn"), ERR_UNEXPECTED_ELEMENT, nullptr, "givenName"},
+      {"text before a component", replaced(a, "<title>", "junk<title>"), ERR_UNEXPECTED_ELEMENT, nullptr, "PersonnelRecord"},
+      {"text after the last", replaced(a, "</PersonnelRecord>", "tail</PersonnelRecord>"), ERR_UNEXPECTED_ELEMENT, nullptr, "PersonnelRecord"},
+      {"text in Name", replaced(a, "<initial>", " x <initial>"), ERR_UNEXPECTED_ELEMENT, nullptr, "name"},
+      {"text in children", replaced(a, "<children>", "<children>x"), ERR_UNEXPECTED_ELEMENT, nullptr, "children"},
+      {"text in child", replaced(a, "<dateOfBirth>", "x<dateOfBirth>"), ERR_UNEXPECTED_ELEMENT, nullptr, "ChildInformation"},
+      {"malformed XML", replaced(a, "Director", "Dir&#xD800;ector"), ERR_XML_PARSE, nullptr, ""},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -563,12 +564,16 @@ TYPED_TEST(Personnel, Failures) {
     EXPECT_EQ(1, d.handler->getErrorInfo(&recorded, &file, nullptr));
     EXPECT_EQ(k.status, recorded);
     EXPECT_NE(nullptr, file);
+    EXPECT_STREQ(k.element, d.handler->getErrorElement());
+    // Every failure is on the context's trace: a decoder's under the
+    // decoder, the handler's own under the handler's unit.
+    EXPECT_EQ(k.status, d.ctxt()->errorInfo.status);
     if (k.decoder != nullptr) {
       const std::vector<std::string> t = xerTrace(*d.ctxt());
       ASSERT_FALSE(t.empty());
       EXPECT_EQ(unit(k.decoder), t.front());
     } else {
-      EXPECT_EQ(0, d.ctxt()->errorInfo.status);
+      EXPECT_EQ("PersonnelRecordDec", outerUnit(*d.ctxt()));
     }
   }
 }
@@ -581,15 +586,17 @@ TYPED_TEST(Personnel, BulkFailures) {
     const char* what;
     std::string doc;
     int status;
-    uint64_t completed;  // records decoded before the failure
+    uint64_t completed;   // records decoded before the failure
+    const char* element;  // getErrorElement: a nested handler's is passed up
   } cases[] = {
       {"wrong document element", replaced(replaced(doc, "<PersonnelRecords>", "<Records>"),
                                           "</PersonnelRecords>", "</Records>"),
-       ERR_NAME_NOT_FOUND, 0},
-      {"record of another name", replaced(doc, "<PersonnelRecord>", "<Record></Record><PersonnelRecord>"), ERR_NAME_NOT_FOUND, 0},
-      {"text between records", replaced(doc, "</PersonnelRecord>", "</PersonnelRecord>x"), ERR_UNEXPECTED_ELEMENT, 1},
-      {"bad number in the third", replaced(doc, third, "<number>5x</number>"), ERR_BAD_CHAR, 2},
-      {"missing number in the third", replaced(doc, third, ""), ERR_MISSING_ELEMENT, 2},
+       ERR_NAME_NOT_FOUND, 0, "Records"},
+      {"record of another name", replaced(doc, "<PersonnelRecord>", "<Record></Record><PersonnelRecord>"), ERR_NAME_NOT_FOUND, 0, "Record"},
+      {"text between records", replaced(doc, "</PersonnelRecord>", "</PersonnelRecord>x"), ERR_UNEXPECTED_ELEMENT, 1, "PersonnelRecords"},
+      {"bad number in the third", replaced(doc, third, "<number>5x</number>"), ERR_BAD_CHAR, 2, "number"},
+      {"missing number in the third", replaced(doc, third, ""), ERR_MISSING_ELEMENT, 2, "number"},
+      {"missing initial in a child", replaced(doc, "<initial>K</initial>", ""), ERR_UNEXPECTED_ELEMENT, 1, "familyName"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -600,6 +607,7 @@ TYPED_TEST(Personnel, BulkFailures) {
     EXPECT_EQ(1, d.handler->getErrorInfo(&recorded, nullptr, nullptr));
     EXPECT_EQ(k.status, recorded);
     EXPECT_EQ(k.completed, d.handler->recordCount());
+    EXPECT_STREQ(k.element, d.handler->getErrorElement());
   }
 }
 
@@ -608,7 +616,13 @@ TYPED_TEST(Personnel, BulkFailures) {
 // the context's memory kept once the buffer is gone.
 TYPED_TEST(Personnel, AllocationFailures) {
   Store s;
-  const PersonnelRecords want = s.bulk(sampleRecords(s, 6));
+  // Enough records, and children in one, that both arrays grow more than
+  // once; escape elements in a name.
+  std::vector<PersonnelRecord> records = sampleRecords(s, 9);
+  std::vector<ChildInformation> kids(11, personnelAnnexA.children.elem[0]);
+  kids[3].name.givenName = s.text("R\x01\x02lph");
+  records[4].children = s.children(kids);
+  const PersonnelRecords want = s.bulk(records);
   const std::string doc = encode(xerEnc_PersonnelRecords, want, false);
   bool completed = false;
   for (long n = 1; n < 1000 && !completed; ++n) {
@@ -718,6 +732,7 @@ TYPED_TEST(Personnel, HandlerReused) {
     SCOPED_TRACE(round);
     handler.init(0);
     EXPECT_EQ(0, handler.getErrorInfo(nullptr, nullptr, nullptr));
+    EXPECT_STREQ("", handler.getErrorElement());
     EXPECT_EQ(0, reader.parse(reinterpret_cast<const unsigned char*>(good.data()),
                               static_cast<uint32_t>(good.size())));
     EXPECT_TRUE(equal_PersonnelRecord(&personnelAnnexA, &value));

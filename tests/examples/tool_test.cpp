@@ -6,11 +6,14 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,18 +38,6 @@ const char* const kTool = XER_PERSONNEL;
 const char* const kTool = nullptr;
 #endif
 
-// The CANONICAL-XER text of the Annex A value as X.693 prints it.
-const char kAnnexA[] =
-    "<PersonnelRecord><name><givenName>John</givenName><initial>P</initial>"
-    "<familyName>Smith</familyName></name><number>51</number><title>Director</title>"
-    "<dateOfHire>19710917</dateOfHire><nameOfSpouse><givenName>Mary</givenName>"
-    "<initial>T</initial><familyName>Smith</familyName></nameOfSpouse><children>"
-    "<ChildInformation><name><givenName>Ralph</givenName><initial>T</initial>"
-    "<familyName>Smith</familyName></name><dateOfBirth>19571111</dateOfBirth>"
-    "</ChildInformation><ChildInformation><name><givenName>Susan</givenName>"
-    "<initial>B</initial><familyName>Jones</familyName></name>"
-    "<dateOfBirth>19590717</dateOfBirth></ChildInformation></children></PersonnelRecord>";
-
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -63,6 +54,12 @@ void writeFile(const std::string& path, const std::string& text) {
 std::string expand(std::string text, const std::string& dir) {
   for (size_t at; (at = text.find("@DIR")) != std::string::npos;) text.replace(at, 4, dir);
   return text;
+}
+
+std::vector<std::string> expandAll(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> r;
+  for (const std::string& a : args) r.push_back(expand(a, dir));
+  return r;
 }
 
 std::string regexQuote(const std::string& s) {
@@ -187,29 +184,68 @@ class TempDir {
   std::string mPath;
 };
 
+// How the tool is started beyond its descriptors.
+struct Launch {
+  bool closeIn = false;   // standard input closed (as `<&-`)
+  bool closeOut = false;  // standard output closed (as `>&-`)
+  bool ignorePipe = false;             // SIGPIPE ignored, as some parents leave it
+  rlim_t fileSize = RLIM_INFINITY;     // RLIMIT_FSIZE; when set, SIGXFSZ is ignored
+                                       // so that a write past it fails with EFBIG
+};
+
+// In the child: fd becomes descriptor to, or to is closed when fd < 0.
+void moveTo(int fd, int to) {
+  if (fd < 0) {
+    close(to);
+  } else if (fd == to) {
+    fcntl(to, F_SETFD, 0);  // keep it open across exec
+  } else {
+    dup2(fd, to);
+  }
+}
+
 // Starts the tool with the arguments on the three descriptors; -1 when it
 // cannot be started.
-pid_t start(const std::vector<std::string>& args, int in, int out, int err) {
+pid_t start(const std::vector<std::string>& args, int in, int out, int err,
+            const Launch& launch = Launch()) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(kTool));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, in, 0);
-  posix_spawn_file_actions_adddup2(&fa, out, 1);
-  posix_spawn_file_actions_adddup2(&fa, err, 2);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, kTool, &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  return rc == 0 ? pid : -1;
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child: only async-signal-safe calls until exec.
+  moveTo(launch.closeIn ? -1 : in, 0);
+  moveTo(launch.closeOut ? -1 : out, 1);
+  moveTo(err, 2);
+  signal(SIGPIPE, launch.ignorePipe ? SIG_IGN : SIG_DFL);
+  if (launch.fileSize != RLIM_INFINITY) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{launch.fileSize, launch.fileSize};
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  execve(kTool, argv.data(), environ);
+  _exit(127);
 }
 
-// The exit status, or 128 + the signal that ended the tool (a crash).
+// The exit status, or 128 + the signal that ended the tool (a crash). A run
+// that hangs is killed (-2), so that the test fails instead of stalling.
 int finish(pid_t pid) {
+  const int kTimeoutSeconds = 120;
+  const time_t deadline = time(nullptr) + kTimeoutSeconds;
   int ws = 0;
-  while (waitpid(pid, &ws, 0) < 0) {
-    if (errno != EINTR) return -1;
+  for (;;) {
+    const pid_t w = waitpid(pid, &ws, WNOHANG);
+    if (w == pid) break;
+    if (w < 0 && errno != EINTR) return -1;
+    if (time(nullptr) > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &ws, 0);
+      ADD_FAILURE() << "the tool hung: killed after " << kTimeoutSeconds << " s";
+      return -2;
+    }
+    const timespec pause{0, 1000000};  // 1 ms
+    nanosleep(&pause, nullptr);
   }
   if (WIFEXITED(ws)) return WEXITSTATUS(ws);
   return WIFSIGNALED(ws) ? 128 + WTERMSIG(ws) : -1;
@@ -224,7 +260,8 @@ struct ToolRun {
 // Runs the tool once: standard input from inPath, standard output to outPath
 // (a file of the directory when empty), standard error to a file.
 ToolRun runTool(const TempDir& dir, const std::vector<std::string>& args,
-            const std::string& inPath = "/dev/null", std::string outPath = "") {
+                const std::string& inPath = "/dev/null", std::string outPath = "",
+                const Launch& launch = Launch()) {
   ToolRun r;
   const bool ownOut = outPath.empty();
   if (ownOut) outPath = dir.file("stdout");
@@ -233,7 +270,7 @@ ToolRun runTool(const TempDir& dir, const std::vector<std::string>& args,
   const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (in >= 0 && out >= 0 && err >= 0) {
-    const pid_t pid = start(args, in, out, err);
+    const pid_t pid = start(args, in, out, err, launch);
     if (pid > 0) r.status = finish(pid);
   }
   if (in >= 0) close(in);
@@ -242,6 +279,56 @@ ToolRun runTool(const TempDir& dir, const std::vector<std::string>& args,
   if (ownOut) r.out = readFile(outPath);
   r.err = readFile(errPath);
   return r;
+}
+
+// The tool writing into a pipe whose reader takes the first keep bytes (in
+// out) and then closes it, as `| head -c 10` does.
+ToolRun runIntoClosingPipe(const TempDir& dir, const std::vector<std::string>& args, size_t keep,
+                           const Launch& launch, const std::string& inPath = "/dev/null") {
+  ToolRun r;
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) return r;
+  const std::string errPath = dir.file("stderr");
+  const int in = open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  pid_t pid = -1;
+  if (in >= 0 && err >= 0) pid = start(args, in, p[1], err, launch);
+  close(p[1]);
+  std::vector<char> head(keep);
+  size_t got = 0;
+  while (pid > 0 && got < keep) {
+    const ssize_t n = read(p[0], head.data() + got, keep - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  r.out.assign(head.data(), got);
+  close(p[0]);
+  if (pid > 0) r.status = finish(pid);
+  if (in >= 0) close(in);
+  if (err >= 0) close(err);
+  r.err = readFile(errPath);
+  return r;
+}
+
+// A failed run: the status, nothing on standard output, and one message on
+// standard error matching pattern (a regular expression; "@DIR" stands for
+// the quoted temporary directory), printable, its further lines an indented
+// trace.
+void expectOneMessage(const TempDir& dir, const ToolRun& r, int status,
+                      const std::string& pattern) {
+  EXPECT_EQ(status, r.status) << r.err;
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(1u, occurrences(r.err, "xer-personnel:")) << r.err;
+  const auto printable = [](unsigned char ch) { return ch == '\n' || (ch >= ' ' && ch <= '~'); };
+  EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), printable)) << r.err;
+  if (status == 1) {
+    std::istringstream lines(r.err);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) EXPECT_EQ(0u, line.rfind("  ", 0)) << r.err;
+  }
+  const std::regex re(expand(pattern, regexQuote(dir.path())));
+  EXPECT_TRUE(std::regex_search(r.err, re)) << r.err;
 }
 
 // `encode ARGS | decode ARGS`: both statuses, the decoder's output and both
@@ -294,7 +381,11 @@ TEST_F(Tool, DemoPrintsAnnexATextAndEqual) {
   const ToolRun r = runTool(dir, {});
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_EQ("", r.err);
-  EXPECT_NE(std::string::npos, r.out.find(kAnnexA)) << r.out;
+  // The encoder's tests pin its CANONICAL-XER to the Annex A text; the demo
+  // prints that text and checks it too.
+  EXPECT_NE(std::string::npos, r.out.find("\n" + recordDocument() + "\n")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("CANONICAL-XER text: equal to the X.693 Annex A text"))
+      << r.out;
   EXPECT_NE(std::string::npos, r.out.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << r.out;
   EXPECT_NE(std::string::npos, r.out.find(printed(personnelAnnexA))) << r.out;
   EXPECT_NE(std::string::npos, r.out.find("equal"));
@@ -364,6 +455,32 @@ TEST_F(Tool, EncodeDecodeRoundTrips) {
   }
 }
 
+// `-o -` is standard output, as the default is: the same bytes as -o FILE.
+TEST_F(Tool, EncodeDashIsStandardOutput) {
+  const std::string file = dir.file("records.xml");
+  for (const bool canonical : {false, true}) {
+    SCOPED_TRACE(canonical ? "CANONICAL-XER" : "BASIC-XER");
+    std::vector<std::string> args = {"encode", "--count", "2"};
+    if (canonical) args.push_back("--canonical");
+    std::vector<std::string> toFile = args, toDash = args;
+    toFile.insert(toFile.end(), {"-o", file});
+    toDash.insert(toDash.end(), {"-o", "-"});
+    const ToolRun f = runTool(dir, toFile);
+    const ToolRun d = runTool(dir, toDash);
+    const ToolRun plain = runTool(dir, args);
+    EXPECT_EQ(0, f.status) << f.err;
+    EXPECT_EQ(0, d.status) << d.err;
+    EXPECT_EQ("", d.err);
+    EXPECT_EQ(readFile(file), d.out);
+    EXPECT_EQ(plain.out, d.out);
+    expectRecords(d.out, 2);
+  }
+  // The tool runs in the test's working directory.
+  const bool dashFile = access("-", F_OK) == 0;
+  EXPECT_FALSE(dashFile) << "-o - wrote a file named -";
+  if (dashFile) unlink("-");
+}
+
 // A document of one PersonnelRecord prints the value and nothing else.
 TEST_F(Tool, DecodesSingleRecord) {
   const std::string file = dir.file("record.xml");
@@ -416,18 +533,36 @@ TEST_F(Tool, FailuresGiveOneMessage) {
       {"unknown component", {"decode", "@DIR/in.xml"},
        replaced(annexA, "<title>Director</title>", "<nickname>Jack</nickname>"), nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/nickname: "
-       "ERR_NAME_NOT_FOUND: [ -~]+\\n"},
+       "ERR_NAME_NOT_FOUND: unknown element nickname\\n"},
       {"unknown document element", {"decode", "@DIR/in.xml"},
        "<Employee><number>5</number></Employee>", nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /Employee: ERR_NAME_NOT_FOUND: [ -~]+\\n"},
       {"missing component", {"decode", "@DIR/in.xml"},
        replaced(annexA, "<title>Director</title>", ""), nullptr, 1,
-       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord: ERR_MISSING_ELEMENT: [ -~]+\\n"},
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord: ERR_MISSING_ELEMENT: "
+       "mandatory component title is missing\\n"},
+      {"repeated component", {"decode", "@DIR/in.xml"},
+       replaced(annexA, "<title>Director</title>", "<title>Director</title><title>X</title>"),
+       nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/title\\[2\\]: "
+       "ERR_UNEXPECTED_ELEMENT: out of order or repeated"},
+      {"unknown escape element", {"decode", "@DIR/in.xml"},
+       replaced(annexA, "<givenName>John</givenName>", "<givenName>Jo<zzz/>hn</givenName>"),
+       nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/name/givenName/zzz: "
+       "ERR_[A-Z_]+: "},
+      {"missing component of the fifth record", {"decode", "@DIR/in.xml"},
+       replaced(recordsDocument(6, false), "<number>55</number>", ""), nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:[0-9]+:[0-9]+: /PersonnelRecords/PersonnelRecord\\[5\\]: "
+       "ERR_MISSING_ELEMENT: mandatory component number is missing\\n"},
       {"missing file", {"decode", "@DIR/missing.xml"}, "", nullptr, 1,
        "^xer-personnel: cannot open @DIR/missing\\.xml: " + noFile + "\\n$"},
       {"empty file", {"decode", "@DIR/in.xml"}, "", nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml: empty input"},
-      {"a directory as input", {"decode", "@DIR"}, "", nullptr, 1, "^xer-personnel: @DIR: \\S"},
+      {"a directory as input", {"decode", "@DIR"}, "", nullptr, 1,
+       "^xer-personnel: @DIR: reading failed: " + regexQuote(strerror(EISDIR)) + "\\n$"},
+      {"a directory as output", {"encode", "-o", "@DIR"}, "", nullptr, 1,
+       "^xer-personnel: cannot open @DIR: " + regexQuote(strerror(EISDIR)) + "\\n$"},
       {"empty standard input", {"decode"}, "", nullptr, 1, "^xer-personnel: <stdin>: empty input"},
       {"-o /dev/full", {"encode", "-o", "/dev/full"}, "", nullptr, 1,
        "^xer-personnel: writing /dev/full failed: "},
@@ -441,6 +576,10 @@ TEST_F(Tool, FailuresGiveOneMessage) {
       {"unknown option", {"encode", "--bogus"}, "", nullptr, 2, "--bogus(.|\\n)*usage:"},
       {"bad --count", {"encode", "--count", "12x"}, "", nullptr, 2, "12x(.|\\n)*usage:"},
       {"negative --count", {"encode", "--count", "-1"}, "", nullptr, 2, "-1(.|\\n)*usage:"},
+      {"signed --count", {"encode", "--count", "+5"}, "", nullptr, 2, "\\+5(.|\\n)*usage:"},
+      {"empty --count", {"encode", "--count", ""}, "", nullptr, 2, "--count: \\n(.|\\n)*usage:"},
+      {"--count of 2^64", {"encode", "--count", "18446744073709551616"}, "", nullptr, 2,
+       "18446744073709551616(.|\\n)*usage:"},
       {"--count without a value", {"encode", "--count"}, "", nullptr, 2, "--count(.|\\n)*usage:"},
       {"unknown reader", {"decode", "--reader", "sax"}, "", nullptr, 2, "sax(.|\\n)*usage:"},
       {"two inputs", {"decode", "a.xml", "b.xml"}, "", nullptr, 2, "b\\.xml(.|\\n)*usage:"},
@@ -450,24 +589,122 @@ TEST_F(Tool, FailuresGiveOneMessage) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     writeFile(in, k.input);
-    std::vector<std::string> args;
-    for (const std::string& a : k.args) args.push_back(expand(a, dir.path()));
+    const std::vector<std::string> args = expandAll(k.args, dir.path());
     const ToolRun r = runTool(dir, args, in, k.stdoutPath != nullptr ? k.stdoutPath : "");
-    EXPECT_EQ(k.status, r.status) << r.err;
-    EXPECT_EQ("", r.out);
-    EXPECT_EQ(1u, occurrences(r.err, "xer-personnel:")) << r.err;
-    const auto printable = [](unsigned char ch) { return ch == '\n' || (ch >= ' ' && ch <= '~'); };
-    EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), printable)) << r.err;
-    if (k.status == 1) {
-      // One message: the lines after the first are its indented trace.
-      std::istringstream lines(r.err);
-      std::string line;
-      std::getline(lines, line);
-      while (std::getline(lines, line)) EXPECT_EQ(0u, line.rfind("  ", 0)) << r.err;
-    }
-    const std::regex pattern(expand(k.pattern, regexQuote(dir.path())));
-    EXPECT_TRUE(std::regex_search(r.err, pattern)) << r.err;
+    expectOneMessage(dir, r, k.status, k.pattern);
   }
+  // A failed write removes a partial file, but never a device.
+  struct stat st {};
+  ASSERT_EQ(0, stat("/dev/full", &st));
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// Closed standard descriptors and a write past the file size limit: one
+// message, exit 1, and no partial document left behind.
+TEST_F(Tool, HostileEnvironmentGivesOneMessage) {
+  const std::string badFd = regexQuote(strerror(EBADF));
+  const std::string in = dir.file("in.xml");
+  writeFile(in, recordDocument());
+  Launch closedIn, closedOut, smallFiles;
+  closedIn.closeIn = true;
+  closedOut.closeOut = true;
+  smallFiles.fileSize = 4096;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    Launch launch;
+    std::string pattern;
+  } cases[] = {
+      {"demo, standard output closed", {}, closedOut,
+       "^xer-personnel: writing standard output failed: " + badFd + "\\n$"},
+      {"encode, standard output closed", {"encode", "--count", "3"}, closedOut,
+       "^xer-personnel: writing standard output failed: " + badFd},
+      {"decode, standard output closed", {"decode", "@DIR/in.xml"}, closedOut,
+       "^xer-personnel: writing standard output failed: " + badFd + "\\n$"},
+      {"decode, standard input closed", {"decode"}, closedIn,
+       "^xer-personnel: <stdin>: reading failed: " + badFd + "\\n$"},
+      {"-o past the file size limit", {"encode", "--count", "1000", "-o", "@DIR/out.xml"},
+       smallFiles,
+       "^xer-personnel: writing @DIR/out\\.xml failed: " + regexQuote(strerror(EFBIG)) +
+           ".*; the partial file is removed\\n$"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::vector<std::string> args = expandAll(k.args, dir.path());
+    const ToolRun r = runTool(dir, args, in, k.launch.closeOut ? "/dev/null" : "", k.launch);
+    expectOneMessage(dir, r, 1, k.pattern);
+    EXPECT_NE(0, access(dir.file("out.xml").c_str(), F_OK)) << "a partial document is left";
+  }
+}
+
+// A reader that closes the pipe early (`| head -c 10`): the tool ends
+// without hanging, by SIGPIPE and silently where that is left at its
+// default, else with exit 1 and one message.
+TEST_F(Tool, ClosedPipeEndsTheRun) {
+  const std::string in = dir.file("in.xml");
+  writeFile(in, recordsDocument(3, false));
+  Launch ignored;
+  ignored.ignorePipe = true;
+  const std::string broken = regexQuote(strerror(EPIPE));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    size_t keep;
+    Launch launch;
+    int status;
+    std::string pattern;  // of the one message; empty: none
+  } cases[] = {
+      {"encode, SIGPIPE default", {"encode", "--count", "1000000"}, 10, Launch(),
+       128 + SIGPIPE, ""},
+      {"encode, SIGPIPE ignored", {"encode", "--count", "1000000"}, 10, ignored, 1,
+       "^xer-personnel: writing standard output failed: " + broken},
+      {"decode, SIGPIPE ignored", {"decode", "@DIR/in.xml"}, 0, ignored, 1,
+       "^xer-personnel: writing standard output failed: " + broken + "\\n$"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::vector<std::string> args = expandAll(k.args, dir.path());
+    ToolRun r = runIntoClosingPipe(dir, args, k.keep, k.launch, in);
+    EXPECT_EQ(k.keep, r.out.size());
+    if (k.keep > 0) {
+      EXPECT_EQ(0u, r.out.rfind("<?xml", 0)) << r.out;
+    }
+    r.out.clear();
+    if (k.pattern.empty()) {
+      EXPECT_EQ(k.status, r.status);
+      EXPECT_EQ("", r.err);
+    } else {
+      expectOneMessage(dir, r, k.status, k.pattern);
+    }
+  }
+}
+
+// A named pipe as the output of encode and the input of decode.
+TEST_F(Tool, NamedPipeRoundTrips) {
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600)) << strerror(errno);
+  const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_TRUE(devNull >= 0 && out >= 0 && err >= 0);
+  const pid_t enc = start({"encode", "--count", "500", "-o", fifo}, devNull, devNull, err);
+  const pid_t dec = start({"decode", fifo}, devNull, out, err);
+  const int encStatus = enc > 0 ? finish(enc) : -1;
+  const int decStatus = dec > 0 ? finish(dec) : -1;
+  close(devNull);
+  close(out);
+  close(err);
+  EXPECT_EQ(0, encStatus);
+  EXPECT_EQ(0, decStatus);
+  EXPECT_EQ("", readFile(errPath));
+  const std::string printedOut = readFile(outPath);
+  EXPECT_EQ(0u, printedOut.find("PersonnelRecords: 500 records\n")) << printedOut;
+  EXPECT_NE(std::string::npos, printedOut.find(printed(recordAt(0)))) << printedOut;
+  // The FIFO is no regular file: a run over it never removes it.
+  struct stat st {};
+  ASSERT_EQ(0, stat(fifo.c_str(), &st));
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <string>
@@ -72,15 +71,6 @@ bool copyField(const char* field, const AllTypes& from, AllTypes& to) {
 
 const Codec<AllTypes, AllTypesSAXHandler> kAllTypes{"AllTypes", xerEnc_AllTypes, equal_AllTypes,
                                                     print_AllTypes, copyField};
-
-// Storage for the arrays of the values below; never shrinks, so the
-// pointers stay valid for the whole run.
-template <class T>
-T* keep(std::vector<T> v) {
-  static std::deque<std::vector<T>> store;
-  store.push_back(std::move(v));
-  return store.back().data();
-}
 
 const unsigned char* bytes(std::vector<unsigned char> v) { return keep(std::move(v)); }
 

@@ -6,15 +6,19 @@
 // decodes documents with our handlers through either reader, and checks one
 // case-table row against what it says of the peer.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -22,6 +26,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
@@ -101,8 +106,25 @@ inline PeerRun runPeer(const char* type, const std::string& doc) {
   int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) throw std::runtime_error("cannot run " + peer + ": " + std::strerror(rc));
+  // A peer that hangs is killed, so that the test fails instead of stalling
+  // the run; a document takes it milliseconds.
+  const int kTimeoutSeconds = 120;
+  const time_t deadline = time(nullptr) + kTimeoutSeconds;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
+  for (;;) {
+    const pid_t w = waitpid(pid, &status, WNOHANG);
+    if (w == pid) break;
+    if (w < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (time(nullptr) > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      throw std::runtime_error("the peer hung on a " + std::string(type) +
+                               " document: killed after " + std::to_string(kTimeoutSeconds) +
+                               " s");
+    }
+    const timespec pause{0, 1000000};  // 1 ms
+    nanosleep(&pause, nullptr);
+  }
   PeerRun r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.hasBasic = readFile(basic, r.basic);
@@ -124,6 +146,15 @@ std::string encode(int (*enc)(ASN1CTXT*, const Value*, const char*), const Value
   if (stat != 0) throw std::runtime_error("our encoder failed: " + std::to_string(stat));
   return std::string(reinterpret_cast<const char*>(buf.getMsgPtr()),
                      static_cast<size_t>(buf.getMsgLen()));
+}
+
+// Storage for the arrays of the values of a case table; never shrinks, so
+// the pointers stay valid for the whole run.
+template <class T>
+T* keep(std::vector<T> v) {
+  static std::deque<std::vector<T>> store;
+  store.push_back(std::move(v));
+  return store.back().data();
 }
 
 enum ReaderKind { LIBXML2, EXPAT };
@@ -320,7 +351,8 @@ Expect observe(const C& codec, const typename C::Value& v, bool canonical, const
     case PeerRun::BOTH_FAILED:
       break;
     default:
-      ADD_FAILURE() << "the peer did not run";
+      ADD_FAILURE() << "the peer failed to run or was ended by a signal (exit "
+                    << peer.exitCode << ")";
       return e;
   }
   e.decodes = true;

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -52,15 +51,6 @@ const Codec<PersonnelRecord, PersonnelRecordSAXHandler> kRecord{
 const Codec<PersonnelRecords, PersonnelRecordsSAXHandler> kRecords{
     "PersonnelRecords", xerEnc_PersonnelRecords, equal_PersonnelRecords, printRecords,
     copyRecordsField};
-
-// Storage for the arrays of the values below; never shrinks, so the
-// pointers stay valid for the whole run.
-template <class T>
-T* keep(std::vector<T> v) {
-  static std::deque<std::vector<T>> store;
-  store.push_back(std::move(v));
-  return store.back().data();
-}
 
 PersonnelRecord withChildren(PersonnelRecord r, std::vector<ChildInformation> kids) {
   r.children.n = static_cast<uint32_t>(kids.size());
