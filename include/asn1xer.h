@@ -130,8 +130,9 @@ XER_API int xerDecDynAscCharStr(ASN1CTXT* pctxt, const char** ppvalue);
    NUL-terminated. ERR_NO_MEMORY. */
 XER_API int xerDecDynUTF8Str(ASN1CTXT* pctxt, const char** ppvalue);
 
-/* Decodes the message text into 16-bit (low 16 bits of each character) or
-   32-bit characters taken from the heap. ERR_BAD_UTF8, ERR_NO_MEMORY. */
+/* Decodes the message text into 16-bit or 32-bit characters taken from the
+   heap. ERR_BAD_UTF8, ERR_NO_MEMORY; ERR_BAD_VALUE from xerDecBMPStr for a
+   character above U+FFFF, which 16 bits cannot hold. */
 XER_API int xerDecBMPStr(ASN1CTXT* pctxt, Asn116BitCharString* pvalue);
 XER_API int xerDecUnivStr(ASN1CTXT* pctxt, Asn132BitCharString* pvalue);
 

@@ -2,7 +2,7 @@
 
 #define XER_UNIT XER_UNIT_OF("xerDecBMPStr")
 
-/* A character above 0xFFFF is stored as its low 16 bits (U+1F600 as 0xF600).
+/* A character above 0xFFFF, which a BMPString cannot hold, is ERR_BAD_VALUE.
    For an empty text the record gets whatever the heap gave for zero bytes,
    null included. */
 extern "C" int xerDecBMPStr(ASN1CTXT* pctxt, Asn116BitCharString* pvalue) {

@@ -144,6 +144,9 @@ int decCharArray(ASN1CTXT* pctxt, uint32_t* pcount, Ch** pdata, bool nullEmptyFa
     size_t used = 0x7FFFFFFF;  // the text is NUL-terminated; the decoder stops there
     const int32_t ch = rtUTF8DecodeChar(pctxt, text, &used);
     if (ch < 0) return XER_FAIL_UNIT(pctxt, ch, unit);
+    // A 16-bit array holds the Basic Multilingual Plane only; cutting a wider
+    // character to its low bits would make it another character.
+    if (sizeof(Ch) < 4 && ch > 0xFFFF) return XER_FAIL_UNIT(pctxt, ERR_BAD_VALUE, unit);
     data[i] = static_cast<Ch>(ch);
     text += used;
   }

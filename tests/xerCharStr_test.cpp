@@ -536,26 +536,29 @@ TEST_F(CharStr, DecodersReadFromTheIndex) {
 TEST_F(CharStr, DecBMPAndUnivStr) {
   const struct {
     std::string text;
-    int stat;
+    int stat;     // xerDecUnivStr
+    int bmpStat;  // xerDecBMPStr: a character above U+FFFF does not fit
     std::vector<uint16_t> bmp;
     std::vector<uint32_t> univ;
   } cases[] = {
-      {"", 0, {}, {}},
-      {"a\xC3\xA9\xE2\x82\xAC", 0, {0x61, 0xE9, 0x20AC}, {0x61, 0xE9, 0x20AC}},
-      {"\xF0\x9F\x98\x80", 0, {0xF600}, {0x1F600}},
-      {"\xF4\x8F\xBF\xBF ", 0, {0xFFFF, 0x20}, {0x10FFFF, 0x20}},
-      {"\\t", 0, {'\\', 't'}, {'\\', 't'}},
-      {"ab\xC3", ERR_BAD_UTF8, {}, {}},
-      {"\xED\xB8\x80", ERR_BAD_UTF8, {}, {}},
-      {"\xF4\x90\x80\x80", ERR_BAD_UTF8, {}, {}},
+      {"", 0, 0, {}, {}},
+      {"a\xC3\xA9\xE2\x82\xAC", 0, 0, {0x61, 0xE9, 0x20AC}, {0x61, 0xE9, 0x20AC}},
+      {"\xEF\xBF\xBD\xEE\x80\x80", 0, 0, {0xFFFD, 0xE000}, {0xFFFD, 0xE000}},
+      {"\xF0\x9F\x98\x80", 0, ERR_BAD_VALUE, {}, {0x1F600}},
+      {"a\xF0\x90\x80\x80", 0, ERR_BAD_VALUE, {}, {0x61, 0x10000}},
+      {"\xF4\x8F\xBF\xBF ", 0, ERR_BAD_VALUE, {}, {0x10FFFF, 0x20}},
+      {"\\t", 0, 0, {'\\', 't'}, {'\\', 't'}},
+      {"ab\xC3", ERR_BAD_UTF8, ERR_BAD_UTF8, {}, {}},
+      {"\xED\xB8\x80", ERR_BAD_UTF8, ERR_BAD_UTF8, {}, {}},
+      {"\xF4\x90\x80\x80", ERR_BAD_UTF8, ERR_BAD_UTF8, {}, {}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(hex(k.text));
     ASSERT_EQ(0, setText(k.text));
     rtErrReset(&c);
     Asn116BitCharString b{};
-    EXPECT_EQ(k.stat, xerDecBMPStr(&c, &b));
-    if (k.stat == 0) {
+    EXPECT_EQ(k.bmpStat, xerDecBMPStr(&c, &b));
+    if (k.bmpStat == 0) {
       ASSERT_EQ(k.bmp.size(), b.charCount);
       EXPECT_TRUE(std::equal(k.bmp.begin(), k.bmp.end(), b.data));
     } else {

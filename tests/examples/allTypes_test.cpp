@@ -413,6 +413,8 @@ TYPED_TEST(AllTypesCodec, Errors) {
       {"nul in a UTF8String", replaceField(good, "utf8", "<utf8>a<nul/></utf8>"), ERR_BAD_VALUE, HANDLER, "nul"},
       {"unknown escape in a BMPString", replaceField(good, "bmp", "<bmp><ht/><del/></bmp>"), ERR_BAD_VALUE,
        HANDLER, "del"},
+      {"BMPString character above U+FFFF", replaceField(good, "bmp", "<bmp>a\xF0\x9F\x98\x80</bmp>"),
+       ERR_BAD_VALUE, DECODER, "bmp"},
       {"int32 too big", replaceField(good, "int32", "<int32>2147483648</int32>"), ERR_TOO_BIG, DECODER, "int32"},
       {"int32 not a number", replaceField(good, "int32", "<int32>12x</int32>"), ERR_BAD_CHAR, DECODER, "int32"},
       {"int32 empty", replaceField(good, "int32", "<int32/>"), ERR_BAD_VALUE, DECODER, "int32"},
