@@ -72,17 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Decoded d = decodeAll(text);
   FZ_CHECK(d.utf8 == 0);
   FZ_CHECK(d.copy == upToNul);
-  FZ_CHECK(d.bmp == d.univ);
   FZ_CHECK(d.asc == d.univ);
   if (d.univ != 0) {
     FZ_CHECK(d.univ == ERR_BAD_UTF8);
+    FZ_CHECK(d.bmp == d.univ);
     return 0;
   }
   FZ_CHECK(utf8Of(d.chars) == upToNul);
-  FZ_CHECK(d.bmpChars.size() == d.chars.size());
+  // A BMPString holds the characters up to U+FFFF and refuses the others.
+  bool beyondBmp = false;
+  for (uint32_t ch : d.chars) beyondBmp = beyondBmp || ch > 0xFFFF;
+  FZ_CHECK(d.bmp == (beyondBmp ? ERR_BAD_VALUE : 0));
+  if (d.bmp == 0) FZ_CHECK(d.bmpChars.size() == d.chars.size());
   FZ_CHECK(d.ascii.size() <= d.chars.size());
   for (size_t i = 0; i < d.chars.size(); ++i) {
-    FZ_CHECK(d.bmpChars[i] == static_cast<uint16_t>(d.chars[i]));
+    if (d.bmp == 0) FZ_CHECK(d.bmpChars[i] == d.chars[i]);
     if (i < d.ascii.size()) FZ_CHECK(static_cast<unsigned char>(d.ascii[i]) == (d.chars[i] & 0xFF));
   }
   // A character whose low 8 bits are 0 ends the 8-bit copy early.
@@ -96,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fz::encode(canonical, [&](ASN1CTXT* e) { return xerEncUnivStr(e, &u, ""); });
   FZ_CHECK(decodeAll(Bytes(univText)).chars == d.chars);
 
-  if (std::all_of(d.chars.begin(), d.chars.end(), [](uint32_t ch) { return ch <= 0xFFFF; })) {
+  if (!beyondBmp) {
     Asn116BitCharString b{static_cast<uint32_t>(d.bmpChars.size()),
                           const_cast<uint16_t*>(d.bmpChars.data())};
     const std::string bmpText =
