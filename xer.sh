@@ -4,10 +4,11 @@
 #                  clang with AddressSanitizer and UndefinedBehaviorSanitizer
 #                  (build/san); ctest's summary of the second run ends the output
 # ./xer.sh bench   build in Release (build/rel) and run the benchmarks
-# ./xer.sh fuzz [SECONDS]
+# ./xer.sh fuzz [SECONDS [TARGET...]]
 #                  build the fuzz targets with libFuzzer, ASan and UBSan (clang,
-#                  build/fuzz) and run each for SECONDS (default 60), two at a
-#                  time, from its corpus fuzz/corpus/<target>; new inputs go to
+#                  build/fuzz) and run each (or the TARGETs named) for SECONDS
+#                  (default 60), XER_FUZZ_JOBS at a time (default 2), from its
+#                  corpus fuzz/corpus/<target>; new inputs go to
 #                  build/fuzz/corpus/<target>, findings to build/fuzz/findings
 #
 # Missing Debian packages are installed first; apart from that nothing outside
@@ -111,11 +112,16 @@ case "${1:-}" in
   fuzz)
     need_tools
     secs=${2:-60}
+    shift $(( $# < 2 ? $# : 2 ))
+    targets=("$@")
+    if [ ${#targets[@]} -eq 0 ]; then
+      for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
+    fi
+    parallel=${XER_FUZZ_JOBS:-2}
     configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DXERRT_FUZZ=ON -DXERRT_SANITIZE=address,undefined -DXERRT_WERROR=ON \
-        -DXERRT_BUILD_TESTS=OFF -DXERRT_BUILD_BENCH=OFF -DXERRT_BUILD_EXAMPLES=OFF \
-        -DXERRT_BUILD_READERS=OFF
+        -DXERRT_BUILD_TESTS=OFF -DXERRT_BUILD_BENCH=OFF
     run cmake --build build/fuzz -j "$jobs" --target xerrt_fuzz
     export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -133,12 +139,12 @@ case "${1:-}" in
       return "$rc"
     }
     running=0 failed=0
-    for dir in fuzz/corpus/*/; do
-      if [ "$running" -ge 2 ]; then
+    for t in "${targets[@]}"; do
+      if [ "$running" -ge "$parallel" ]; then
         wait -n || failed=1
         running=$((running - 1))
       fi
-      fuzz_one "$(basename "$dir")" &
+      fuzz_one "$t" &
       running=$((running + 1))
     done
     while [ "$running" -gt 0 ]; do
@@ -148,7 +154,7 @@ case "${1:-}" in
     exit "$failed"
     ;;
   *)
-    echo "usage: $0 demo|test|bench|fuzz [seconds]" >&2
+    echo "usage: $0 demo|test|bench|fuzz [seconds [target...]]" >&2
     exit 2
     ;;
 esac
