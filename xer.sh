@@ -3,7 +3,13 @@
 # ./xer.sh test    build and run the whole suite twice: g++ (build/dbg), then
 #                  clang with AddressSanitizer and UndefinedBehaviorSanitizer
 #                  (build/san); ctest's summary of the second run ends the output
-# ./xer.sh bench   build in Release (build/rel) and run the benchmarks
+# ./xer.sh bench [all|stream]
+#                  build in Release (build/rel); count instructions per record
+#                  under callgrind (bench/callgrind.sh), run the record
+#                  benchmarks and print one table of rates and ratios; "all"
+#                  runs the older micro-benchmarks after them, "stream" instead
+#                  pipes a 1 GB document from the encoder to the decoder and
+#                  checks the peak memory of each (bench/streaming.sh)
 # ./xer.sh fuzz [SECONDS [TARGET...]]
 #                  build the fuzz targets with libFuzzer, ASan and UBSan (clang,
 #                  build/fuzz) and run each (or the TARGETs named) for SECONDS
@@ -61,7 +67,7 @@ need_tools() {
     return 0
   fi
   need cmake ninja-build g++ clang pkg-config libxml2-dev libexpat1-dev \
-       libgtest-dev libbenchmark-dev asn1c
+       libgtest-dev libbenchmark-dev asn1c valgrind
   need_sanitizer_runtime
 }
 
@@ -100,14 +106,41 @@ case "${1:-}" in
     run ctest --test-dir build/san --output-on-failure --no-tests=error -j "$jobs"
     ;;
   bench)
+    # bench        the record benchmarks: instructions per record under
+    #              callgrind, then the Google Benchmark runs and one table
+    # bench all    the same, then the older micro-benchmarks
+    # bench stream a 1 GB document through a pipe, peak memory of each side
     need_tools
     release -DXERRT_BUILD_BENCH=ON
     run cmake --build build/rel -j "$jobs"
-    if [ -x build/rel/bench/xerrt_bench ]; then
-      run build/rel/bench/xerrt_bench
-    else
-      echo "xer.sh: no benchmarks were built (build/rel/bench/xerrt_bench)" >&2
-    fi
+    what=${2:-records}
+    case "$what" in
+      records|all)
+        if [ ! -x build/rel/bench/xerrt_records_bench ]; then
+          echo "xer.sh: the record benchmarks were not built (Google Benchmark missing?)" >&2
+          exit 1
+        fi
+        cg_status=0
+        run sh bench/callgrind.sh build/rel build/rel/bench/callgrind.txt || cg_status=$?
+        run build/rel/bench/xerrt_records_bench --callgrind=build/rel/bench/callgrind.txt
+        if [ "$what" = all ]; then
+          for b in xerrt_bench xerrt_reader_bench; do
+            if [ -x "build/rel/bench/$b" ]; then run "build/rel/bench/$b"; fi
+          done
+        fi
+        if [ "$cg_status" != 0 ]; then
+          echo "xer.sh: callgrind.sh failed for some cases; see above" >&2
+          exit "$cg_status"
+        fi
+        ;;
+      stream)
+        run bash bench/streaming.sh build/rel
+        ;;
+      *)
+        echo "usage: $0 bench [all|stream]" >&2
+        exit 2
+        ;;
+    esac
     ;;
   fuzz)
     need_tools
@@ -154,7 +187,7 @@ case "${1:-}" in
     exit "$failed"
     ;;
   *)
-    echo "usage: $0 demo|test|bench|fuzz [seconds [target...]]" >&2
+    echo "usage: $0 demo|test|bench [all|stream]|fuzz [seconds [target...]]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,61 @@
+#!/bin/sh
+# callgrind.sh BUILD_DIR [OUT]
+# Instructions per record of the record benchmarks' cases, counted by
+# valgrind's callgrind on xerrt_records_workload (built in BUILD_DIR, which
+# this script does not build): each case runs once with one pass over its
+# data and once with two, so that setup and start-up cancel out, and
+# (Ir(2 passes) - Ir(1 pass)) / records is written as "CASE VALUE" a line to
+# OUT (default BUILD_DIR/bench/callgrind.txt), which xerrt_records_bench
+# reads (--callgrind=OUT). Callgrind counts instructions, which a busy
+# machine does not change. The cases run XERRT_CALLGRIND_JOBS at a time
+# (default 4, at most 6). Exit status 1 when a case fails; the others are
+# written all the same.
+set -eu
+
+if [ "${1:-}" = --one ]; then
+  # --one WORKLOAD CASE DIR: one case, into a file of DIR.
+  wl=$2 name=$3 dir=$4
+  file="$dir/$(printf '%s' "$name" | tr '/' '_')"
+  ir() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$wl" "$name" "$1" 2>&1 >/dev/null |
+      sed -n 's/.*Collected : \([0-9][0-9]*\).*/\1/p'
+  }
+  records=$("$wl" --records "$name") || { echo "callgrind.sh: $name cannot run" >&2; exit 1; }
+  one=$(ir 1)
+  two=$(ir 2)
+  if [ -z "$one" ] || [ -z "$two" ] || [ "$records" -eq 0 ]; then
+    echo "callgrind.sh: $name: no instruction count" >&2
+    exit 1
+  fi
+  printf '%s %s\n' "$name" "$(( (two - one) / records ))" >"$file"
+  exit 0
+fi
+
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 BUILD_DIR [OUT]" >&2
+  exit 2
+fi
+build=$1
+out=${2:-$build/bench/callgrind.txt}
+wl="$build/bench/xerrt_records_workload"
+if [ ! -x "$wl" ]; then
+  echo "callgrind.sh: $wl is not built" >&2
+  exit 1
+fi
+if ! command -v valgrind >/dev/null 2>&1; then
+  echo "callgrind.sh: valgrind is not installed" >&2
+  exit 1
+fi
+jobs=${XERRT_CALLGRIND_JOBS:-4}
+if [ "$jobs" -gt 6 ]; then jobs=6; fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT INT TERM
+# Our reader with an empty handler is for diagnosis only; no column shows it.
+status=0
+"$wl" --list | grep -v -- '-adapter$' |
+  xargs -P "$jobs" -I{} sh "$0" --one "$wl" {} "$tmp" || status=1
+cat "$tmp"/* 2>/dev/null | sort >"$out.tmp" || true
+mv "$out.tmp" "$out"
+echo "callgrind.sh: instructions per record of $(wc -l <"$out") cases in $out" >&2
+exit "$status"
