@@ -1,7 +1,9 @@
 // libxml2 through its SAX1 callbacks: given a SAX1 handler, libxml2 parses
 // without namespaces and passes names and attributes as written. The pull
 // parser asks for input through a read callback, which serves it from a
-// chunk read from the source; a new parser context per document.
+// chunk read from the source. One parser context serves the reader's
+// parses, reset for each document: setting one up costs more than parsing
+// a small document.
 
 #include "OSXMLLibxml2Reader.hpp"
 
@@ -21,6 +23,7 @@ struct OSXMLLibxml2Reader::Impl {
   ParseState st;
   xmlSAXHandler sax;
   xmlParserCtxtPtr ctxt = nullptr;  // only during a parse
+  xmlParserCtxtPtr kept = nullptr;  // between parses, for the next one
   XmlSource* source = nullptr;
   std::unique_ptr<unsigned char[]> chunk;
   size_t chunkLen = 0;
@@ -32,9 +35,19 @@ struct OSXMLLibxml2Reader::Impl {
   int32_t parserColumn = 0;
 
   Impl();
+  ~Impl() {
+    if (kept != nullptr) xmlFreeParserCtxt(kept);
+  }
   int run(XmlSource& src);
+  xmlParserCtxtPtr takeContext();
 
   void stop() { xmlStopParser(ctxt); }
+  // Events reach the handler until the first failure: ours, or a fatal
+  // error of the parser, after which libxml2 reads on to recover and would
+  // pass on text it has found malformed ("<a/" gives the text "/").
+  bool delivering() const {
+    return st.handler != nullptr && !st.failed && (ctxt == nullptr || ctxt->wellFormed);
+  }
   int32_t line() const { return ctxt != nullptr && ctxt->input != nullptr ? ctxt->input->line : 0; }
   int32_t column() const { return ctxt != nullptr && ctxt->input != nullptr ? ctxt->input->col : 0; }
   void threw(const char* text) {
@@ -47,9 +60,18 @@ namespace {
 
 typedef OSXMLLibxml2Reader::Impl Impl;
 
+// libxml2 reports a start tag once it has read the name and attributes,
+// before it looks for the '>': a tag that the input cuts off ("<na" at the
+// end) would reach the handler as an element, ahead of the parser's error.
+// A complete tag has its '>' or "/>" next (the input keeps a NUL at its end).
+bool tagComplete(const Impl* im) {
+  const xmlChar* cur = im->ctxt != nullptr && im->ctxt->input != nullptr ? im->ctxt->input->cur : nullptr;
+  return cur == nullptr || cur[0] == '>' || (cur[0] == '/' && cur[1] == '>');
+}
+
 void onStart(void* ud, const xmlChar* name, const xmlChar** atts) {
   Impl* im = static_cast<Impl*>(ud);
-  if (im->st.handler == nullptr || im->st.failed) return;
+  if (!im->delivering() || !tagComplete(im)) return;
   try {
     const char* qName = reinterpret_cast<const char*>(name);
     im->st.handler->startElement("", qName, qName, reinterpret_cast<const char* const*>(atts));
@@ -60,7 +82,7 @@ void onStart(void* ud, const xmlChar* name, const xmlChar** atts) {
 
 void onEnd(void* ud, const xmlChar* name) {
   Impl* im = static_cast<Impl*>(ud);
-  if (im->st.handler == nullptr || im->st.failed) return;
+  if (!im->delivering()) return;
   try {
     const char* qName = reinterpret_cast<const char*>(name);
     im->st.handler->endElement("", qName, qName);
@@ -71,7 +93,7 @@ void onEnd(void* ud, const xmlChar* name) {
 
 void onText(void* ud, const xmlChar* text, int len) {
   Impl* im = static_cast<Impl*>(ud);
-  if (im->st.handler == nullptr || im->st.failed || len <= 0) return;
+  if (!im->delivering() || len <= 0) return;
   try {
     im->st.handler->characters(reinterpret_cast<const char*>(text), static_cast<uint32_t>(len));
   } catch (...) {
@@ -91,9 +113,13 @@ void onDoctype(void* ud, const xmlChar*, const xmlChar*, const xmlChar*) {
 // in the context before it calls this.
 void onError(void* ud, const char*, ...) {
   Impl* im = static_cast<Impl*>(ud);
-  if (im->ctxt == nullptr || im->parserFailed) return;
+  if (im->ctxt == nullptr) return;
   const xmlError& err = im->ctxt->lastError;
   if (err.level < XML_ERR_ERROR) return;
+  // A fatal error ends the parse: to recover, libxml2 would read on to the
+  // end of the source, however long a stream runs.
+  if (err.level == XML_ERR_FATAL) im->stop();
+  if (im->parserFailed) return;
   im->parserFailed = true;
   im->parserLine = err.line;
   im->parserColumn = err.int2;
@@ -110,6 +136,9 @@ void onError(void* ud, const char*, ...) {
 int onRead(void* ctx, char* buffer, int len) {
   Impl* im = static_cast<Impl*>(ctx);
   if (im->st.failed || len <= 0) return -1;
+  // A block in memory goes straight into the parser's buffer.
+  if (im->source->inMemory())
+    return static_cast<int>(im->source->read(reinterpret_cast<unsigned char*>(buffer), static_cast<size_t>(len)));
   size_t filled = 0;
   while (filled < static_cast<size_t>(len)) {
     if (im->chunkPos == im->chunkLen) {
@@ -141,6 +170,10 @@ struct CtxtDeleter {
   void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
 };
 
+// Names a kept context may have taken into its dictionary before it is
+// given up: the dictionary holds every name of every document it parsed.
+constexpr int kDictLimit = 4096;
+
 }  // namespace
 
 Impl::Impl() : chunk(new unsigned char[kChunkSize]) {
@@ -158,14 +191,35 @@ Impl::Impl() : chunk(new unsigned char[kChunkSize]) {
   sax.fatalError = onError;
 }
 
+// A context reading through onRead: the kept one reset, with a new input,
+// or a new one; null without memory.
+xmlParserCtxtPtr Impl::takeContext() {
+  xmlParserCtxtPtr c = kept;
+  kept = nullptr;
+  if (c == nullptr) return xmlCreateIOParserCtxt(&sax, this, onRead, nullptr, this, XML_CHAR_ENCODING_NONE);
+  xmlCtxtReset(c);
+  xmlParserInputBufferPtr in = xmlParserInputBufferCreateIO(onRead, nullptr, this, XML_CHAR_ENCODING_NONE);
+  xmlParserInputPtr input = in != nullptr ? xmlNewIOInputStream(c, in, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (input == nullptr) {
+    if (in != nullptr) xmlFreeParserInputBuffer(in);
+    xmlFreeParserCtxt(c);
+    return nullptr;
+  }
+  // The reset left no input, so the stack has room: the push cannot fail.
+  if (inputPush(c, input) < 0) {
+    xmlFreeParserCtxt(c);
+    return nullptr;
+  }
+  return c;
+}
+
 int Impl::run(XmlSource& src) {
   st.begin();
   parserFailed = false;
   parserMessage.clear();
   source = &src;
   chunkLen = chunkPos = 0;
-  std::unique_ptr<xmlParserCtxt, CtxtDeleter> owner(
-      xmlCreateIOParserCtxt(&sax, this, onRead, nullptr, this, XML_CHAR_ENCODING_NONE));
+  std::unique_ptr<xmlParserCtxt, CtxtDeleter> owner(takeContext());
   if (!owner) {
     st.fail(ERR_NO_MEMORY, "no memory for the parser", 0, 0);
   } else {
@@ -184,6 +238,7 @@ int Impl::run(XmlSource& src) {
       }
     }
     ctxt = nullptr;
+    if (owner->dict == nullptr || xmlDictSize(owner->dict) <= kDictLimit) kept = owner.release();
   }
   owner.reset();
   source = nullptr;

@@ -38,6 +38,10 @@ class XmlSource {
     if (mFile != nullptr) fclose(mFile);
   }
 
+  // A memory block: every read fills its buffer unless the block ends, and
+  // none fails or throws.
+  bool inMemory() const { return mFile == nullptr && mStream == nullptr; }
+
   // Up to size bytes into buffer: the count, 0 at the end, or a negative
   // status. A stream may throw.
   long read(unsigned char* buffer, size_t size) {
