@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "xerInternal.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncEndElement")
@@ -6,18 +8,16 @@ namespace {
 
 using xer::kJoinLevels;
 using xer::kTagBuf;
+using xer::putBytes;
 using xer::putIndent;
 
-/* "</name>" at p, or null when it does not end before limit. A byte loop:
-   names are short, and it measures as it copies. */
+/* "</name>" at p, or null when it does not end before limit. */
 unsigned char* putEndTag(unsigned char* p, const unsigned char* limit, const char* name) {
+  const size_t nameLen = std::strlen(name);
+  if (3 + nameLen > static_cast<size_t>(limit - p)) return nullptr;
   *p++ = '<';
   *p++ = '/';
-  for (; *name != '\0'; ++name) {
-    if (p == limit) return nullptr;
-    *p++ = static_cast<unsigned char>(*name);
-  }
-  if (p == limit) return nullptr;
+  p = putBytes(p, name, nameLen);
   *p++ = '>';
   return p;
 }

@@ -9,10 +9,7 @@ using xer::putIndent;
 
 namespace {
 
-unsigned char* put(unsigned char* p, const char* bytes, size_t n) {
-  std::memcpy(p, bytes, n);
-  return p + n;
-}
+unsigned char* put(unsigned char* p, const char* bytes, size_t n) { return xer::putBytes(p, bytes, n); }
 
 }  // namespace
 

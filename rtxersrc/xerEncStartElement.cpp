@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "xerInternal.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncStartElement")
@@ -7,19 +9,22 @@ namespace {
 using xer::kJoinLevels;
 using xer::kTagBuf;
 using xer::putIndent;
-using xer::putText;
+using xer::putBytes;
 
-/* "<name attributes>" at p, or null when it does not end before limit. */
+/* "<name attributes>" at p, or null when it does not end before limit. The
+   lengths are measured first, so the copies go in a few moves each. */
 unsigned char* putStartTag(unsigned char* p, const unsigned char* limit, const char* name,
                            const char* attrs) {
+  const size_t nameLen = std::strlen(name);
+  const size_t attrLen = attrs != nullptr ? std::strlen(attrs) : 0;
+  if (2 + nameLen + (attrs != nullptr ? 1 + attrLen : 0) > static_cast<size_t>(limit - p))
+    return nullptr;
   *p++ = '<';
-  p = putText(p, limit, name);
-  if (p != nullptr && attrs != nullptr) {
-    if (p == limit) return nullptr;
+  p = putBytes(p, name, nameLen);
+  if (attrs != nullptr) {
     *p++ = ' ';
-    p = putText(p, limit, attrs);
+    p = putBytes(p, attrs, attrLen);
   }
-  if (p == nullptr || p == limit) return nullptr;
   *p++ = '>';
   return p;
 }

@@ -12,21 +12,24 @@
 
 namespace xer {
 
-/* The element of a fixed-width integer: start tag, the digits in one write,
-   end tag. The digits are those of "%d", "%u" and their 64-bit forms. */
+/* The element of a fixed-width integer: in one write when it fits (see
+   putLeafElement), else start tag, the digits in one write, end tag. The
+   digits are those of "%d", "%u" and their 64-bit forms. */
 template <typename T>
 inline int encInteger(ASN1CTXT* pctxt, T value, const char* elemName, const char* unit) {
   if (elemName == nullptr) elemName = "INTEGER";
   const bool tags = elemName[0] != '\0';
+  char digits[24];  // sign and up to 20 digits
+  const size_t len =
+      static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (tags && putLeafElement(pctxt, elemName, std::strlen(elemName), digits, len)) return 0;
   int stat;
   if (tags) {
     stat = xerEncStartElement(pctxt, elemName, nullptr);
     if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
   }
   pctxt->writerState = WRITER_CONTENT;
-  char digits[24];  // sign and up to 20 digits
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
-  stat = rtWriteBytes(pctxt, digits, static_cast<size_t>(r.ptr - digits));
+  stat = rtWriteBytes(pctxt, digits, len);
   if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
   if (tags) {
     stat = xerEncEndElement(pctxt, elemName);

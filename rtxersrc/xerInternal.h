@@ -80,6 +80,20 @@ constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                               ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 static_assert(1 + (3 * kJoinLevels + 15) / 16 * 16 < kTagBuf, "indentation blocks fit the buffer");
 
+/* True when n more bytes fit the room left in the message buffer. Then
+   rtWriteBytes copies them straight in: nothing fails, nothing grows and no
+   stream sees a write, so one write of bytes that would have gone out in
+   several pieces leaves the same bytes and state. */
+inline bool hasRoom(const ASN1CTXT* pctxt, size_t n) {
+  return n <= static_cast<size_t>(pctxt->msgBuffer.size - pctxt->msgBuffer.index);
+}
+
+/* The line break and indentation of the current level; none when canonical. */
+inline size_t indentSize(const ASN1CTXT* pctxt) {
+  return (pctxt->optionFlags & FLAG_CANONICAL) == 0 ? 1 + 3 * static_cast<size_t>(pctxt->indentLevel)
+                                                    : 0;
+}
+
 /* A line break and 3 spaces per level at p, copied in whole blocks of spaces
    (up to 15 bytes beyond the end, which kTagBuf leaves room for). */
 inline unsigned char* putIndent(unsigned char* p, unsigned level) {
@@ -100,6 +114,166 @@ inline unsigned char* putText(unsigned char* p, const unsigned char* limit, cons
   return p;
 }
 
+/* Copies n bytes to p and returns p + n. Up to 32 bytes go as two
+   overlapping moves of equal width, without a call or a loop; they read and
+   write exactly the n bytes. */
+inline unsigned char* putBytes(unsigned char* p, const void* src, size_t n) {
+  const unsigned char* s = static_cast<const unsigned char*>(src);
+  if (n >= 8) {
+    if (n <= 16) {
+      uint64_t a, b;
+      std::memcpy(&a, s, 8);
+      std::memcpy(&b, s + n - 8, 8);
+      std::memcpy(p, &a, 8);
+      std::memcpy(p + n - 8, &b, 8);
+    } else if (n <= 32) {
+      unsigned char a[16], b[16];
+      std::memcpy(a, s, 16);
+      std::memcpy(b, s + n - 16, 16);
+      std::memcpy(p, a, 16);
+      std::memcpy(p + n - 16, b, 16);
+    } else {
+      std::memcpy(p, s, n);
+    }
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(p, &a, 4);
+    std::memcpy(p + n - 4, &b, 4);
+  } else if (n != 0) {
+    p[0] = s[0];
+    p[n / 2] = s[n / 2];
+    p[n - 1] = s[n - 1];
+  }
+  return p + n;
+}
+
+/* The bytes below 64 that character data cannot carry as they are, one bit
+   each: the controls other than tab and line feed (and carriage return,
+   which stays raw in CANONICAL-XER), "&", "<" and ">". Bytes from 64 up are
+   always plain. xerPutCharStr's escape table agrees (checked there). */
+constexpr uint64_t kEscapedBelow64 =
+    (0xFFFFFFFFull & ~((1ull << '\t') | (1ull << '\n'))) | (1ull << '&') | (1ull << '<') |
+    (1ull << '>');
+constexpr uint64_t kEscapedBelow64Canonical = kEscapedBelow64 & ~(1ull << '\r');
+
+/* What one byte of character data is written as: len 0 for the byte itself,
+   else the first len bytes of text. */
+struct EscapePiece {
+  unsigned char len;
+  char text[7];
+};
+
+/* The longest piece: a control's escape element such as "<dc1/>". */
+constexpr size_t kMaxEscape = 6;
+
+/* xerPutCharStr's table, by byte, for the layout pctxt writes. */
+const EscapePiece* escapeTable(const ASN1CTXT* pctxt);
+
+/* Whether a word of text may hold a byte that needs an escape: one below
+   0x20, "&", or "<" or ">" (0x3C and 0x3E, alike but for bit 1), each found
+   by the borrow of a subtraction in every byte at once. Tab, line feed and
+   (in CANONICAL-XER) carriage return give a false alarm, which the caller
+   settles byte by byte. */
+template <typename W>
+inline bool mayNeedEscape(W x) {
+  constexpr W ones = static_cast<W>(~W{0}) / 0xFF;
+  constexpr W highs = ones * 0x80;
+  const W amp = x ^ (ones * 0x26);
+  const W angle = (x | (ones * 0x02)) ^ (ones * 0x3E);
+  return (((x - ones * 0x20) & ~x) | ((amp - ones) & ~amp) | ((angle - ones) & ~angle)) & highs;
+}
+
+/* True when none of the len bytes of text needs an escape: a word at a time
+   (the last word overlapping the one before), then byte by byte when a
+   word may. */
+inline bool isPlainText(const ASN1CTXT* pctxt, const char* text, size_t len) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  if (len >= 8) {
+    bool maybe = false;
+    uint64_t w;
+    for (size_t i = 0; i + 8 < len && !maybe; i += 8) {
+      std::memcpy(&w, s + i, 8);
+      maybe = mayNeedEscape(w);
+    }
+    std::memcpy(&w, s + len - 8, 8);
+    if (!maybe && !mayNeedEscape(w)) return true;
+  } else if (len >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + len - 4, 4);
+    if (!mayNeedEscape(a) && !mayNeedEscape(b)) return true;
+  }
+  const uint64_t escaped =
+      (pctxt->optionFlags & FLAG_CANONICAL) != 0 ? kEscapedBelow64Canonical : kEscapedBelow64;
+  for (size_t i = 0; i < len; ++i) {
+    const unsigned c = s[i];
+    if (c < 64 && ((escaped >> c) & 1) != 0) return false;
+  }
+  return true;
+}
+
+/* Returns n, hiding its bounds from the optimiser: g++ copies a run that it
+   can bound as short with "rep movs", far slower for the tens of bytes of an
+   element than the library's memcpy. */
+inline size_t opaqueSize(size_t n) {
+  __asm__("" : "+r"(n));
+  return n;
+}
+
+/* Writes a whole element in one write: the line break and indentation
+   unless canonical, "<name>", the len bytes of text and "</name>", leaving
+   WRITER_END_TAG; returns true. It goes only when the element fits kTagBuf
+   and the room left in the message buffer (see hasRoom), where the start
+   tag, content and end tag written one by one would all have been copied
+   straight in, so nothing can fail. Otherwise it writes nothing and returns
+   false, and the caller writes the element in pieces. */
+inline bool putLeafElement(ASN1CTXT* pctxt, const char* name, size_t nameLen, const char* text,
+                           size_t len) {
+  const size_t total = indentSize(pctxt) + 2 * nameLen + 5 + len;
+  // putIndent may write up to 15 bytes beyond the indentation.
+  if (nameLen > kTagBuf || len > kTagBuf || total + 15 > kTagBuf || !hasRoom(pctxt, total))
+    return false;
+  unsigned char buf[kTagBuf];
+  unsigned char* p =
+      (pctxt->optionFlags & FLAG_CANONICAL) == 0 ? putIndent(buf, pctxt->indentLevel) : buf;
+  *p++ = '<';
+  p = putBytes(p, name, nameLen);
+  *p++ = '>';
+  p = putBytes(p, text, len);
+  *p++ = '<';
+  *p++ = '/';
+  p = putBytes(p, name, nameLen);
+  *p++ = '>';
+  rtWriteBytes(pctxt, buf, opaqueSize(total));  // cannot fail: the room was checked
+  pctxt->writerState = WRITER_END_TAG;
+  return true;
+}
+
+/* Writes an element of character data (the len bytes of text, escaped as
+   xerPutCharStr escapes them) in one write through putLeafElement, when it
+   is short enough to be escaped in a local buffer; returns false, having
+   written nothing, when it is not or does not fit. */
+inline bool putTextElement(ASN1CTXT* pctxt, const char* name, const char* text, size_t len) {
+  if (len > kTagBuf) return false;
+  if (isPlainText(pctxt, text, len)) return putLeafElement(pctxt, name, std::strlen(name), text, len);
+  if (len > kTagBuf / kMaxEscape) return false;
+  const EscapePiece* tab = escapeTable(pctxt);
+  char buf[kTagBuf + sizeof(EscapePiece::text)];  // slack for a whole-piece copy
+  char* p = buf;
+  for (size_t i = 0; i < len; ++i) {
+    const EscapePiece& e = tab[static_cast<unsigned char>(text[i])];
+    if (e.len == 0) {
+      *p++ = text[i];
+    } else {
+      std::memcpy(p, e.text, sizeof e.text);
+      p += e.len;
+    }
+  }
+  return putLeafElement(pctxt, name, std::strlen(name), buf, static_cast<size_t>(p - buf));
+}
+
 /* The X.680 names of the control characters 0 to 31, by value, as escape
    elements of character strings use them. */
 constexpr const char* kControlNames[32] = {
@@ -107,12 +281,52 @@ constexpr const char* kControlNames[32] = {
     "vt",  "ff",  "cr",  "so",  "si",  "dle", "dc1", "dc2", "dc3", "dc4", "nak",
     "syn", "etb", "can", "em",  "sub", "esc", "is4", "is3", "is2", "is1"};
 
+/* The longest form putUtf8 writes. */
+constexpr size_t kMaxUtf8 = 6;
+
+/* The bytes that xerEncChar writes for ch before escaping, at p; returns
+   the end. Any 32-bit value takes the form of a character, up to kMaxUtf8
+   bytes long (lead 0xFE or 0xFF from 0x80000000). */
+inline unsigned char* putUtf8(unsigned char* p, uint32_t ch) {
+  static constexpr unsigned char kLead[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+  if (ch < 0x80) {
+    *p = static_cast<unsigned char>(ch);
+    return p + 1;
+  }
+  int n = 2;
+  if (ch & 0xFFFFF800u) {
+    ++n;
+    if (ch & 0xFFFF0000u) {
+      ++n;
+      if (ch & 0xFFE00000u) {
+        ++n;
+        if (ch & 0xFC000000u) ++n;
+      }
+    }
+  }
+  for (int i = n - 1; i > 0; --i) {
+    p[i] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
+    ch >>= 6;
+  }
+  p[0] = static_cast<unsigned char>(kLead[n] | ch);
+  return p + n;
+}
+
 /* The element of a BMPString or UniversalString: each character as escaped
-   UTF-8 through xerEncChar; failures recorded under unit. */
+   UTF-8 through xerEncChar; failures recorded under unit. A short string
+   is made in a local buffer and written as one element (putTextElement). */
 template <typename Ch>
 int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* elemName,
                  const char* unit) {
   if (count != 0 && data == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_PARAM, unit);
+  if (elemName[0] != '\0' && count <= kTagBuf / kMaxUtf8) {
+    unsigned char text[kTagBuf];
+    unsigned char* p = text;
+    for (uint32_t i = 0; i < count; ++i) p = putUtf8(p, data[i]);
+    if (putTextElement(pctxt, elemName, reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(p - text)))
+      return 0;
+  }
   int stat = xerEncStartElement(pctxt, elemName, nullptr);
   if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
   pctxt->writerState = WRITER_CONTENT;

@@ -8,11 +8,7 @@ namespace {
 
 constexpr size_t kStageSize = 80;
 
-/* What one byte of character data is written as. len 0: the byte itself. */
-struct Piece {
-  unsigned char len;
-  char text[7];
-};
+using Piece = xer::EscapePiece;
 
 struct EscapeTable {
   Piece at[256];
@@ -53,14 +49,30 @@ static_assert(kBasic.at[1].len == 6 && kBasic.at[0x0D].len == 5 && kBasic.at[0x0
               "escape pieces");
 static_assert(kCanonical.at[0x0D].len == 0 && kCanonical.at[8].len == 5, "canonical pieces");
 
+/* The bytes that the tables escape are the bytes that isPlainText's masks
+   name, and no piece is longer than kMaxEscape. */
+constexpr bool agreesWithMask(const EscapeTable& t, uint64_t mask) {
+  for (unsigned c = 0; c < 256; ++c) {
+    const bool inMask = c < 64 && ((mask >> c) & 1) != 0;
+    if ((t.at[c].len != 0) != inMask || t.at[c].len > xer::kMaxEscape) return false;
+  }
+  return true;
+}
+static_assert(agreesWithMask(kBasic, xer::kEscapedBelow64), "escape mask");
+static_assert(agreesWithMask(kCanonical, xer::kEscapedBelow64Canonical), "canonical escape mask");
+
 }  // namespace
+
+const xer::EscapePiece* xer::escapeTable(const ASN1CTXT* pctxt) {
+  return (pctxt->optionFlags & FLAG_CANONICAL) != 0 ? kCanonical.at : kBasic.at;
+}
 
 /* Pieces are staged and written in runs of at most kStageSize bytes; a piece
    that does not fit what is left of the stage starts the next run, so no
    piece is ever split across two writes. */
 extern "C" int xerPutCharStr(ASN1CTXT* pctxt, const char* text, int32_t length) {
   if (text == nullptr || length <= 0) return 0;
-  const Piece* tab = (pctxt->optionFlags & FLAG_CANONICAL) ? kCanonical.at : kBasic.at;
+  const Piece* tab = xer::escapeTable(pctxt);
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* const end = s + length;
   unsigned char stage[kStageSize + sizeof(Piece::text)];  // slack for a whole-piece copy

@@ -1,0 +1,226 @@
+// Elements of character strings and integers go out in one write when they
+// fit what is left of the message buffer, and in pieces (start tag, content,
+// end tag) when they do not. Both ways must give the same bytes and state,
+// and a buffer that is too short must fail the way the pieces fail.
+#include <climits>
+#include <cstring>
+#include <cstdlib>
+#include <functional>
+
+#include "testutil.h"
+
+namespace {
+
+using Enc = std::function<int(ASN1CTXT*, const char*)>;
+
+struct Case {
+  std::string what;
+  Enc enc;
+  const char* unit;  // the encoder's own unit, recorded last on failure
+};
+
+Enc ascii(std::string v) {
+  return [v](ASN1CTXT* c, const char* n) { return xerEncAscCharStr(c, v.c_str(), n); };
+}
+
+template <typename Ch, typename Str, int (*F)(ASN1CTXT*, const Str*, const char*)>
+Enc chars(std::vector<Ch> v) {
+  return [v](ASN1CTXT* c, const char* n) {
+    Str s{static_cast<uint32_t>(v.size()), const_cast<Ch*>(v.data())};
+    return F(c, &s, n);
+  };
+}
+const auto bmp = chars<uint16_t, Asn116BitCharString, xerEncBMPStr>;
+const auto univ = chars<uint32_t, Asn132BitCharString, xerEncUnivStr>;
+
+std::vector<Case> cases() {
+  std::vector<Case> k;
+  // Lengths around the word scan (4, 8, 16), the escape limit of a short
+  // value (42 of the longest escape) and the local buffer (256).
+  for (size_t n : {1, 3, 4, 7, 8, 9, 16, 17, 42, 43, 200, 255, 256, 257})
+    k.push_back({"plain " + std::to_string(n), ascii(std::string(n, 'p')), "xerEncAscCharStr"});
+  for (size_t n : {42, 43}) {
+    k.push_back({"controls " + std::to_string(n), ascii(std::string(n, '\x11')), "xerEncAscCharStr"});
+    k.push_back({"ampersands " + std::to_string(n), ascii(std::string(n, '&')), "xerEncAscCharStr"});
+  }
+  // The bytes that need an escape and their neighbours, which a word of the
+  // scan must tell apart: alone, in words of 4 and 8 bytes, after bytes
+  // from 0x80 and at the end of a longer run.
+  for (const char* v : {"&", "<", ">", "\r", "\t", "\n", "\x01", "\x1f", " ", "%", "'", ";", "=",
+                        "?", "\x7f", "\xc3\xa9", "a%'=", "a%'<", "\x1f%'=", "%'=?;:9@", "%'=?;:9@>",
+                        " !%'=?;:9@\x7f", "\xc3\xa9\xe2\x82\xac<", "\xff\xfe\x80\x81\x1f",
+                        "a&b<c>d\re\tf\ng", "1234567&", "1234567\t", "1234567\r", "abcdefghijklmno<",
+                        "abcdefghijklmn\x02x", "Director"})
+    k.push_back({std::string("text ") + hex(v), ascii(v), "xerEncAscCharStr"});
+  k.push_back({"empty", ascii(""), "xerEncAscCharStr"});
+  k.push_back({"null value", [](ASN1CTXT* c, const char* n) { return xerEncAscCharStr(c, nullptr, n); },
+               "xerEncAscCharStr"});
+
+  auto i32 = [](int32_t v) { return [v](ASN1CTXT* c, const char* n) { return xerEncInt(c, v, n); }; };
+  auto i64 = [](int64_t v) { return [v](ASN1CTXT* c, const char* n) { return xerEncInt64(c, v, n); }; };
+  for (int32_t v : {INT32_MIN, -1, 0, 7, INT32_MAX})
+    k.push_back({"int " + std::to_string(v), i32(v), "xerEncInt"});
+  for (int64_t v : {INT64_MIN, INT64_MAX})
+    k.push_back({"int64 " + std::to_string(v), i64(v), "xerEncInt64"});
+  k.push_back({"uint max", [](ASN1CTXT* c, const char* n) { return xerEncUInt(c, UINT32_MAX, n); },
+               "xerEncUInt"});
+  k.push_back({"uint64 max",
+               [](ASN1CTXT* c, const char* n) { return xerEncUInt64(c, UINT64_MAX, n); },
+               "xerEncUInt64"});
+
+  k.push_back({"bmp empty", bmp({}), "xerEncBMPStr"});
+  k.push_back({"bmp mixed", bmp({'a', 0xE9, 0x20AC, '&', 0x01, '\r', 0xFFFF}), "xerEncBMPStr"});
+  k.push_back({"bmp 42 euros", bmp(std::vector<uint16_t>(42, 0x20AC)), "xerEncBMPStr"});
+  k.push_back({"bmp 43 letters", bmp(std::vector<uint16_t>(43, 'x')), "xerEncBMPStr"});
+  k.push_back({"univ empty", univ({}), "xerEncUnivStr"});
+  // Surrogates and values above U+10FFFF keep their long forms.
+  k.push_back({"univ wide", univ({0x1F600, 0x10FFFF, 0xD800, 0x7FFFFFFF, 0xFFFFFFFF, '<'}),
+               "xerEncUnivStr"});
+  k.push_back({"univ 42 longest", univ(std::vector<uint32_t>(42, 0xFFFFFFFF)), "xerEncUnivStr"});
+  k.push_back({"univ 43 letters", univ(std::vector<uint32_t>(43, 'y')), "xerEncUnivStr"});
+  return k;
+}
+
+const std::string kLongName(120, 'n');
+const int kLevels[] = {0, 1, 40, 41, 255};
+
+struct Layout {
+  bool canonical;
+  int level;
+  const char* name;
+};
+
+std::string label(const Case& k, const Layout& s) {
+  return k.what + (s.canonical ? " canonical" : " basic") + " level " + std::to_string(s.level) +
+         " name length " + std::to_string(std::strlen(s.name));
+}
+
+// Prepares a context for one element after a completed one.
+void begin(ASN1CTXT* c, const Layout& s) {
+  c->indentLevel = static_cast<uint8_t>(s.level);
+  c->writerState = WRITER_END_TAG;
+}
+
+// The element through a stream without staging: the room is always 0, so
+// every piece reaches the device as a write of its own.
+std::string inPieces(const Case& k, const Layout& s, uint8_t* state) {
+  ASN1CTXT c{};
+  RecordingStream rs;
+  EXPECT_EQ(0, rtInitContext(&c, nullptr));
+  EXPECT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, 0, OSRTSTRMF_OUTPUT));
+  if (s.canonical) rtCtxtSetFlag(&c, FLAG_CANONICAL);
+  begin(&c, s);
+  EXPECT_EQ(0, k.enc(&c, s.name));
+  *state = c.writerState;
+  EXPECT_EQ(s.level, c.indentLevel);
+  rtFreeContext(&c);
+  return rs.all();
+}
+
+TEST(LeafElement, OneWriteAndPiecesGiveTheSameBytes) {
+  for (const Case& k : cases())
+    for (bool canonical : {false, true})
+      for (int level : kLevels)
+        for (const char* name : {"v", kLongName.c_str(), ""}) {
+          const Layout s{canonical, level, name};
+          SCOPED_TRACE(label(k, s));
+          uint8_t pieceState = 0;
+          const std::string pieces = inPieces(k, s, &pieceState);
+          // Caller memory with room to spare: the element goes in one write.
+          ASN1CTXT c{};
+          ASSERT_EQ(0, rtInitContext(&c, nullptr));
+          std::vector<unsigned char> mem(pieces.size() + 64);
+          ASSERT_EQ(0, xerSetEncBufPtr(&c, mem.data(), static_cast<uint32_t>(mem.size()), canonical));
+          begin(&c, s);
+          EXPECT_EQ(0, k.enc(&c, name));
+          EXPECT_EQ(hex(pieces), hex(std::string(mem.begin(), mem.begin() + c.msgBuffer.index)));
+          EXPECT_EQ(pieceState, c.writerState);
+          EXPECT_EQ(level, c.indentLevel);
+          rtFreeContext(&c);
+          // A growable buffer: the first element grows it, the second may
+          // find the room.
+          ASSERT_EQ(0, rtInitContext(&c, nullptr));
+          ASSERT_EQ(0, xerSetEncBufPtr(&c, nullptr, 0, canonical));
+          for (int i = 0; i < 2; ++i) {
+            begin(&c, s);
+            EXPECT_EQ(0, k.enc(&c, name));
+          }
+          EXPECT_EQ(hex(pieces + pieces),
+                    hex(std::string(reinterpret_cast<const char*>(c.msgBuffer.data), c.msgBuffer.index)));
+          EXPECT_EQ(pieceState, c.writerState);
+          rtFreeContext(&c);
+        }
+}
+
+// Caller memory of exactly n bytes, so that ASan traps a write past its end.
+struct ExactBuf {
+  unsigned char* base;
+  explicit ExactBuf(size_t n) : base(static_cast<unsigned char*>(std::malloc(n ? n : 1))) {}
+  ~ExactBuf() { std::free(base); }
+  ExactBuf(const ExactBuf&) = delete;
+  ExactBuf& operator=(const ExactBuf&) = delete;
+};
+
+// Every size of a fixed buffer, short by any amount or just enough: the
+// element is whole exactly when it fits; a short one fails with nothing past
+// the buffer, what went out being the start of the element.
+TEST(LeafElement, FixedBufferOfEverySize) {
+  for (const Case& k : cases())
+    for (bool canonical : {false, true})
+      for (int level : {0, 1}) {
+        const Layout s{canonical, level, "v"};
+        uint8_t state = 0;
+        const std::string whole = inPieces(k, s, &state);
+        for (size_t size = 0; size <= whole.size() + 1; ++size) {
+          SCOPED_TRACE(label(k, s) + " buffer of " + std::to_string(size));
+          ASN1CTXT c{};
+          ASSERT_EQ(0, rtInitContext(&c, nullptr));
+          ExactBuf buf(size);
+          ASSERT_NE(nullptr, buf.base);
+          ASSERT_EQ(0, xerSetEncBufPtr(&c, buf.base, static_cast<uint32_t>(size), canonical));
+          begin(&c, s);
+          const int stat = k.enc(&c, s.name);
+          const std::string out(reinterpret_cast<const char*>(buf.base), c.msgBuffer.index);
+          if (size >= whole.size()) {
+            EXPECT_EQ(0, stat);
+            EXPECT_EQ(hex(whole), hex(out));
+            EXPECT_EQ(state, c.writerState);
+          } else {
+            EXPECT_EQ(ERR_BUF_OVERFLOW, stat);
+            EXPECT_LE(c.msgBuffer.index, size);
+            EXPECT_EQ(0, whole.compare(0, out.size(), out)) << hex(out);
+            EXPECT_EQ(unit(k.unit), outerUnit(c));
+          }
+          rtFreeContext(&c);
+        }
+      }
+}
+
+// A staged stream of every size: the element fits the stage, or part of it
+// does, or none; the device must receive the same bytes whichever way.
+TEST(LeafElement, StagedStreamOfEverySize) {
+  for (const Case& k : cases())
+    for (bool canonical : {false, true}) {
+      const Layout s{canonical, 1, "v"};
+      uint8_t state = 0;
+      const std::string whole = inPieces(k, s, &state);
+      for (size_t stage = 1; stage <= whole.size() + 2; ++stage) {
+        SCOPED_TRACE(label(k, s) + " stage of " + std::to_string(stage));
+        ASN1CTXT c{};
+        RecordingStream rs;
+        ASSERT_EQ(0, rtInitContext(&c, nullptr));
+        ASSERT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, stage, OSRTSTRMF_OUTPUT));
+        if (canonical) rtCtxtSetFlag(&c, FLAG_CANONICAL);
+        // One byte staged first, so the element meets a stage partly used.
+        ASSERT_EQ(0, rtWriteBytes(&c, "|", 1));
+        begin(&c, s);
+        EXPECT_EQ(0, k.enc(&c, s.name));
+        EXPECT_EQ(state, c.writerState);
+        EXPECT_EQ(0, rtStreamClose(&c));
+        EXPECT_EQ(hex("|" + whole), hex(rs.all()));
+        rtFreeContext(&c);
+      }
+    }
+}
+
+}  // namespace
