@@ -55,10 +55,13 @@ int32_t ASN1XERSAXDecodeHandler::getErrorInfo(int32_t* status, const char** file
 ASN1CTXT* ASN1XERSAXDecodeHandler::finalizeMemBuf(ASN1MessageBufferIF* msgBuf, ASN1MemBuf& memBuf) {
   if (msgBuf == nullptr) throw RTLError(ERR_BAD_PARAM);
   ASN1CTXT* pctxt = msgBuf->getCtxtPtr();
-  int stat = rtMemBufPreAllocate(&memBuf, 1);
+  // Room for the NUL: usually there already, as text was collected.
+  int stat = memBuf.buffer != nullptr && memBuf.bufsize != memBuf.usedCount
+                 ? 0
+                 : rtMemBufPreAllocate(&memBuf, 1);
   if (stat == 0) stat = msgBuf->initBuffer(memBuf);
   if (stat != 0) throw RTLError(stat);
   // The room made above is there, so the NUL goes in without moving the text.
-  rtMemBufSet(&memBuf, 0, 1);
+  memBuf.buffer[memBuf.usedCount++] = 0;
   return pctxt;
 }

@@ -35,9 +35,18 @@ constexpr uint32_t kMandatory = (bit(F_count) - 1) & ~kOptional;
 
 const char* const kColourNames[] = {"red", "green", "blue"};
 
-int fieldIndex(const char* name) {
-  for (int f = 0; f < F_count; ++f)
-    if (name[0] == kFieldNames[f][0] && strcmp(name, kFieldNames[f]) == 0) return f;
+bool isField(const char* name, int f) {
+  return name[0] == kFieldNames[f][0] && strcmp(name, kFieldNames[f]) == 0;
+}
+
+// The field that name names, or -1. The search starts at from, the field
+// that comes next in order, and wraps round: the names differ, so where it
+// starts changes only how soon it ends.
+int fieldIndex(const char* name, int from) {
+  for (int f = from; f < F_count; ++f)
+    if (isField(name, f)) return f;
+  for (int f = 0; f < from && f < F_count; ++f)
+    if (isField(name, f)) return f;
   return -1;
 }
 
@@ -69,7 +78,39 @@ bool growArray(ASN1CTXT* pctxt, T*& elem, uint32_t n, uint32_t& cap) {
 
 bool isSpace(unsigned char c) { return OS_ISSPACE(c); }
 
+// Whether n bytes at p are all spaces: a word at a time, the last word
+// overlapping the one before.
+bool spacesOnly(const char* p, size_t n) {
+  const uint64_t kSpaces = 0x2020202020202020u;
+  uint64_t w8;
+  uint32_t w4;
+  uint16_t w2;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      memcpy(&w8, p + i, 8);
+      if (w8 != kSpaces) return false;
+    }
+    memcpy(&w8, p + n - 8, 8);
+    return w8 == kSpaces;
+  }
+  if (n >= 4) {
+    memcpy(&w4, p, 4);
+    const bool head = w4 == static_cast<uint32_t>(kSpaces);
+    memcpy(&w4, p + n - 4, 4);
+    return head && w4 == static_cast<uint32_t>(kSpaces);
+  }
+  if (n >= 2) {
+    memcpy(&w2, p, 2);
+    const bool head = w2 == static_cast<uint16_t>(kSpaces);
+    memcpy(&w2, p + n - 2, 2);
+    return head && w2 == static_cast<uint16_t>(kSpaces);
+  }
+  return n == 0 || p[0] == ' ';
+}
+
 bool allSpace(const char* s, size_t n) {
+  // Indentation, a line end and spaces, settled without the per-byte loop.
+  if (n != 0 && (s[0] == '\n' || s[0] == ' ') && spacesOnly(s + 1, n - 1)) return true;
   for (size_t i = 0; i < n; ++i)
     if (!isSpace(static_cast<unsigned char>(s[i]))) return false;
   return true;
@@ -184,7 +225,7 @@ void AllTypesSAXHandler::startElement(const char* uri, const char* localName, co
     return;
   }
   if (depth == 2) {
-    const int f = fieldIndex(qName);
+    const int f = fieldIndex(qName, s.next);
     if (f < 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     if (f < s.next) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
     s.current = f;
@@ -293,7 +334,14 @@ void AllTypesSAXHandler::endElement(const char* uri, const char* localName, cons
 }
 
 void AllTypesSAXHandler::append(const char* chars, uint32_t length) {
-  const int stat = rtMemBufAppend(&mImpl->text, chars, length);
+  ASN1MemBuf& text = mImpl->text;
+  // Straight into the buffer while it has room; rtMemBufAppend grows it.
+  if (text.buffer != nullptr && length != 0 && text.bufsize - text.usedCount >= length) {
+    memcpy(text.buffer + text.usedCount, chars, length);
+    text.usedCount += length;
+    return;
+  }
+  const int stat = rtMemBufAppend(&text, chars, length);
   if (stat != 0) fail(stat, nullptr, __LINE__);
 }
 

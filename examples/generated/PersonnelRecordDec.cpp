@@ -19,18 +19,58 @@ namespace {
 // Unit under which the handlers record their own findings on the context.
 const char* const kUnit = "PersonnelRecordDec";
 
+bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Indentation is a line end and a run of spaces. The run is checked a word
+// at a time, the last word overlapping the one before; text of any other
+// shape is checked a byte at a time.
+bool spacesOnly(const char* p, uint32_t n) {
+  const uint64_t kSpaces = 0x2020202020202020u;
+  uint64_t w8;
+  uint32_t w4;
+  uint16_t w2;
+  if (n >= 8) {
+    for (uint32_t i = 0; i + 8 <= n; i += 8) {
+      memcpy(&w8, p + i, 8);
+      if (w8 != kSpaces) return false;
+    }
+    memcpy(&w8, p + n - 8, 8);
+    return w8 == kSpaces;
+  }
+  if (n >= 4) {
+    memcpy(&w4, p, 4);
+    const bool head = w4 == static_cast<uint32_t>(kSpaces);
+    memcpy(&w4, p + n - 4, 4);
+    return head && w4 == static_cast<uint32_t>(kSpaces);
+  }
+  if (n >= 2) {
+    memcpy(&w2, p, 2);
+    const bool head = w2 == static_cast<uint16_t>(kSpaces);
+    memcpy(&w2, p + n - 2, 2);
+    return head && w2 == static_cast<uint16_t>(kSpaces);
+  }
+  return n == 0 || p[0] == ' ';
+}
+
 bool isBlank(const char* text, uint32_t length) {
+  if (length != 0 && (text[0] == '\n' || text[0] == ' ') && spacesOnly(text + 1, length - 1))
+    return true;
   for (uint32_t i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    if (!isBlankByte(text[i])) return false;
   }
   return true;
+}
+
+// Whether the element name is the given identifier; the first bytes are
+// compared inline, which settles most mismatches.
+bool sameName(const char* name, const char* ident) {
+  return name[0] == ident[0] && strcmp(name, ident) == 0;
 }
 
 // The index of name in a table of component identifiers, or -1.
 int32_t componentIndex(const char* name, const char* const* table, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    if (strcmp(name, table[i]) == 0) return i;
+    if (sameName(name, table[i])) return i;
   }
   return -1;
 }
@@ -75,6 +115,12 @@ template <size_t N>
 
 void appendText(ASN1XERSAXDecodeHandler& h, ASN1MemBuf& text, const char* chars,
                 uint32_t length) {
+  // Straight into the buffer while it has room; rtMemBufAppend grows it.
+  if (text.buffer != nullptr && length != 0 && text.bufsize - text.usedCount >= length) {
+    memcpy(text.buffer + text.usedCount, chars, length);
+    text.usedCount += length;
+    return;
+  }
   const int stat = rtMemBufAppend(&text, chars, length);
   if (stat != 0) h.throwSAXException(stat, __FILE__, __LINE__);
 }
@@ -174,7 +220,7 @@ void NameSAXHandler::startElement(const char*, const char*, const char* qName,
   const int32_t depth = ++level - startLevel;
   if (depth == 1) {
     if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
-    if (strcmp(qName, mElemName) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (!sameName(qName, mElemName)) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     if (mValue == nullptr) fail(ERR_BAD_PARAM, qName, __LINE__);
     *mValue = Name();
     state = XER_STATE_STARTED;
@@ -263,13 +309,22 @@ void ChildInformationSAXHandler::init(int32_t lvl) {
 
 void ChildInformationSAXHandler::startElement(const char* uri, const char* localName,
                                               const char* qName, const char* const* attrs) {
-  const int32_t depth = ++level - startLevel;
+  ++level;
   if (mInName) {
     forward(*this, mErrorElement, mName, mName.getErrorElement(),
             [&] { mName.startElement(uri, localName, qName, attrs); });
-  } else if (depth == 1) {
+  } else {
+    ownStart(uri, localName, qName, attrs);
+  }
+}
+
+[[gnu::noinline]] void ChildInformationSAXHandler::ownStart(const char* uri, const char* localName,
+                                                            const char* qName,
+                                                            const char* const* attrs) {
+  const int32_t depth = level - startLevel;
+  if (depth == 1) {
     if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
-    if (strcmp(qName, mElemName) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (!sameName(qName, mElemName)) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     if (mValue == nullptr) fail(ERR_BAD_PARAM, qName, __LINE__);
     *mValue = ChildInformation();
     state = XER_STATE_STARTED;
@@ -299,7 +354,14 @@ void ChildInformationSAXHandler::characters(const char* chars, uint32_t length) 
   if (mInName) {
     forward(*this, mErrorElement, mName, mName.getErrorElement(),
             [&] { mName.characters(chars, length); });
-  } else if (level - startLevel == 2) {
+  } else {
+    ownCharacters(chars, length);
+  }
+}
+
+[[gnu::noinline]] void ChildInformationSAXHandler::ownCharacters(const char* chars,
+                                                                 uint32_t length) {
+  if (level - startLevel == 2) {
     appendText(*this, mText, chars, length);
   } else if (!isBlank(chars, length)) {
     fail(ERR_UNEXPECTED_ELEMENT, mCurrent < 0 ? mElemName : kChildTags[mCurrent], __LINE__);
@@ -319,6 +381,10 @@ void ChildInformationSAXHandler::endElement(const char* uri, const char* localNa
     }
     return;
   }
+  ownEnd();
+}
+
+[[gnu::noinline]] void ChildInformationSAXHandler::ownEnd() {
   const int32_t depth = level-- - startLevel;
   if (depth == 2) {
     const int stat = decodeLeaf(*this, mMsgBuf, mText, xerDecDynAscCharStr, &mValue->dateOfBirth);
@@ -389,13 +455,22 @@ void PersonnelRecordSAXHandler::init(int32_t lvl) {
 
 void PersonnelRecordSAXHandler::startElement(const char* uri, const char* localName,
                                              const char* qName, const char* const* attrs) {
-  const int32_t depth = ++level - startLevel;
+  ++level;
   if (mNested != nullptr) {
     forward(*this, mErrorElement, *mNested, nestedErrorElement(),
             [&] { mNested->startElement(uri, localName, qName, attrs); });
-  } else if (depth == 1) {
+  } else {
+    ownStart(uri, localName, qName, attrs);
+  }
+}
+
+[[gnu::noinline]] void PersonnelRecordSAXHandler::ownStart(const char* uri, const char* localName,
+                                                           const char* qName,
+                                                           const char* const* attrs) {
+  const int32_t depth = level - startLevel;
+  if (depth == 1) {
     if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
-    if (strcmp(qName, mElemName) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (!sameName(qName, mElemName)) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     if (mValue == nullptr) fail(ERR_BAD_PARAM, qName, __LINE__);
     // children starts empty, its DEFAULT; its array is taken anew.
     *mValue = PersonnelRecord();
@@ -420,7 +495,7 @@ void PersonnelRecordSAXHandler::startElement(const char* uri, const char* localN
       default: rtMemBufReset(&mText); break;
     }
   } else if (depth == 3 && mCurrent == kChildren) {
-    if (strcmp(qName, kChildElem) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (!sameName(qName, kChildElem)) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     PersonnelRecord_children& list = mValue->children;
     if (!growArray(mMsgBuf.getCtxtPtr(), list.elem, list.n, mChildCap))
       fail(ERR_NO_MEMORY, qName, __LINE__);
@@ -440,7 +515,14 @@ void PersonnelRecordSAXHandler::characters(const char* chars, uint32_t length) {
   if (mNested != nullptr) {
     forward(*this, mErrorElement, *mNested, nestedErrorElement(),
             [&] { mNested->characters(chars, length); });
-  } else if (level - startLevel == 2 && mCurrent != kChildren) {
+  } else {
+    ownCharacters(chars, length);
+  }
+}
+
+[[gnu::noinline]] void PersonnelRecordSAXHandler::ownCharacters(const char* chars,
+                                                                uint32_t length) {
+  if (level - startLevel == 2 && mCurrent != kChildren) {
     appendText(*this, mText, chars, length);
   } else if (!isBlank(chars, length)) {
     fail(ERR_UNEXPECTED_ELEMENT, mCurrent < 0 ? mElemName : kRecordTags[mCurrent], __LINE__);
@@ -464,6 +546,10 @@ void PersonnelRecordSAXHandler::endElement(const char* uri, const char* localNam
     }
     return;
   }
+  ownEnd();
+}
+
+[[gnu::noinline]] void PersonnelRecordSAXHandler::ownEnd() {
   const int32_t depth = level-- - startLevel;
   if (depth == 2) {
     int stat = 0;
@@ -525,18 +611,27 @@ void PersonnelRecordsSAXHandler::init(int32_t lvl) {
 
 void PersonnelRecordsSAXHandler::startElement(const char* uri, const char* localName,
                                               const char* qName, const char* const* attrs) {
-  const int32_t depth = ++level - startLevel;
+  ++level;
   if (mInRecord) {
     forward(*this, mErrorElement, mRecordHandler, mRecordHandler.getErrorElement(),
             [&] { mRecordHandler.startElement(uri, localName, qName, attrs); });
-  } else if (depth == 1) {
+  } else {
+    ownStart(uri, localName, qName, attrs);
+  }
+}
+
+[[gnu::noinline]] void PersonnelRecordsSAXHandler::ownStart(const char* uri, const char* localName,
+                                                            const char* qName,
+                                                            const char* const* attrs) {
+  const int32_t depth = level - startLevel;
+  if (depth == 1) {
     if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
-    if (strcmp(qName, kRecordsElem) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (!sameName(qName, kRecordsElem)) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     if (mValue != nullptr) *mValue = PersonnelRecords();
     mCap = 0;
     state = XER_STATE_STARTED;
   } else if (depth == 2) {
-    if (strcmp(qName, kRecordElem) != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (!sameName(qName, kRecordElem)) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     mRecordHandler.init(level - 1);
     mInRecord = true;
     forward(*this, mErrorElement, mRecordHandler, mRecordHandler.getErrorElement(),
@@ -550,9 +645,14 @@ void PersonnelRecordsSAXHandler::characters(const char* chars, uint32_t length) 
   if (mInRecord) {
     forward(*this, mErrorElement, mRecordHandler, mRecordHandler.getErrorElement(),
             [&] { mRecordHandler.characters(chars, length); });
-  } else if (!isBlank(chars, length)) {
-    fail(ERR_UNEXPECTED_ELEMENT, kRecordsElem, __LINE__);
+  } else {
+    ownCharacters(chars, length);
   }
+}
+
+[[gnu::noinline]] void PersonnelRecordsSAXHandler::ownCharacters(const char* chars,
+                                                                 uint32_t length) {
+  if (!isBlank(chars, length)) fail(ERR_UNEXPECTED_ELEMENT, kRecordsElem, __LINE__);
 }
 
 void PersonnelRecordsSAXHandler::endElement(const char* uri, const char* localName,

@@ -79,6 +79,12 @@ class ChildInformationSAXHandler : public ASN1XERSAXDecodeHandler {
   const char* getErrorElement() const { return mErrorElement; }
 
  private:
+  // The events of the handler's own elements, kept apart from the path
+  // that hands events to a nested handler.
+  void ownStart(const char* uri, const char* localName, const char* qName,
+                const char* const* attrs);
+  void ownCharacters(const char* chars, uint32_t length);
+  void ownEnd();
   [[noreturn]] void fail(int stat, const char* elem, int line);
   char mErrorElement[64];
   ASN1MessageBufferIF& mMsgBuf;
@@ -110,6 +116,12 @@ class PersonnelRecordSAXHandler : public ASN1XERSAXDecodeHandler {
   const char* getErrorElement() const { return mErrorElement; }
 
  private:
+  // The events of the handler's own elements, kept apart from the path
+  // that hands events to a nested handler.
+  void ownStart(const char* uri, const char* localName, const char* qName,
+                const char* const* attrs);
+  void ownCharacters(const char* chars, uint32_t length);
+  void ownEnd();
   [[noreturn]] void fail(int stat, const char* elem, int line);
   char mErrorElement[64];
   ASN1MessageBufferIF& mMsgBuf;
@@ -154,6 +166,11 @@ class PersonnelRecordsSAXHandler : public ASN1XERSAXDecodeHandler {
   ASN1MessageBufferIF& mMsgBuf;
 
  private:
+  // The events of the handler's own elements, kept apart from the path
+  // that hands events to a nested handler.
+  void ownStart(const char* uri, const char* localName, const char* qName,
+                const char* const* attrs);
+  void ownCharacters(const char* chars, uint32_t length);
   [[noreturn]] void fail(int stat, const char* elem, int line);
   char mErrorElement[64];
   PersonnelRecords* mValue;

@@ -1,0 +1,120 @@
+// Text between the components of a value, where only white space belongs:
+// indentation of every length up to a few machine words is taken, and the
+// same text with one byte that is not white space, at any position, is
+// refused and names the element holding it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "AllTypesDec.hpp"
+#include "PersonnelRecordDec.hpp"
+#include "asn1xer.hpp"
+#include "readers/readerTestUtil.h"
+
+namespace {
+
+template <class T>
+std::string encodeCanonical(int (*enc)(ASN1CTXT*, const T*, const char*), const T& v) {
+  ASN1XEREncodeBuffer buf(1);
+  EXPECT_EQ(0, enc(buf.getCtxtPtr(), &v, nullptr));
+  return std::string(reinterpret_cast<const char*>(buf.getMsgPtr()), buf.getMsgLen());
+}
+
+PersonnelRecords twoRecords() {
+  static PersonnelRecord elem[2] = {personnelAnnexA, personnelAnnexA};
+  return {2, elem};
+}
+
+struct Outcome {
+  int status = 0;
+  bool equal = false;
+  std::string element;
+};
+
+// Decodes doc with Handler through Reader from memory and compares the value
+// with want.
+template <class Reader, class Handler, class Value>
+Outcome decode(const std::string& doc, const Value& want,
+               int (*equal)(const Value*, const Value*)) {
+  ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()));
+  Value value{};
+  Handler handler(buf, &value);
+  Reader reader(&handler);
+  handler.init(0);
+  Outcome o;
+  try {
+    o.status = buf.decodeXML(&reader);
+  } catch (OSRTSAXException& e) {
+    o.status = e.getStatus();
+  }
+  o.element = handler.getErrorElement();
+  o.equal = o.status == 0 && equal(&value, &want) != 0;
+  return o;
+}
+
+// A place for text in one of the documents: the text goes in before the
+// first occurrence of at, inside the element named holder.
+struct Place {
+  const char* what;
+  std::string doc;
+  const char* at;
+  const char* holder;
+  std::function<Outcome(const std::string&)> decode;
+};
+
+template <class R>
+struct BlankText : ::testing::Test {};
+TYPED_TEST_SUITE(BlankText, ReaderTypes, ReaderNames);
+
+TYPED_TEST(BlankText, IndentationTakenOtherTextRefused) {
+  using R = TypeParam;
+  static const PersonnelRecords records = twoRecords();
+  const std::string record = encodeCanonical(xerEnc_PersonnelRecord, personnelAnnexA);
+  const std::string bulk = encodeCanonical(xerEnc_PersonnelRecords, records);
+  const std::string all = encodeCanonical(xerEnc_AllTypes, allTypesSample);
+  auto oneRecord = [](const std::string& d) {
+    return decode<R, PersonnelRecordSAXHandler>(d, personnelAnnexA, equal_PersonnelRecord);
+  };
+  auto manyRecords = [](const std::string& d) {
+    return decode<R, PersonnelRecordsSAXHandler>(d, records, equal_PersonnelRecords);
+  };
+  auto allTypes = [](const std::string& d) {
+    return decode<R, AllTypesSAXHandler>(d, allTypesSample, equal_AllTypes);
+  };
+  const Place places[] = {
+      {"between record components", record, "<title>", "PersonnelRecord", oneRecord},
+      {"in a Name", record, "<initial>", "name", oneRecord},
+      {"in a child", record, "<dateOfBirth>", "ChildInformation", oneRecord},
+      {"between records", bulk, "</PersonnelRecords>", "PersonnelRecords", manyRecords},
+      {"between fields", all, "<real>", "AllTypes", allTypes},
+  };
+  for (const Place& p : places) {
+    const size_t at = p.doc.find(p.at);
+    ASSERT_NE(std::string::npos, at) << p.at;
+    for (size_t n = 1; n <= 20; ++n) {
+      for (char lead : {'\n', ' ', '\t'}) {
+        std::string blank(n, ' ');
+        blank[0] = lead;
+        SCOPED_TRACE(std::string(p.what) + ", length " + std::to_string(n) +
+                     ", lead " + std::to_string(static_cast<int>(lead)));
+        std::string doc = p.doc;
+        Outcome o = p.decode(doc.insert(at, blank));
+        EXPECT_EQ(0, o.status);
+        EXPECT_TRUE(o.equal);
+        if (lead != '\n') continue;
+        for (size_t i = 0; i < n; ++i) {
+          SCOPED_TRACE("x at " + std::to_string(i));
+          std::string bad = blank;
+          bad[i] = 'x';
+          doc = p.doc;
+          o = p.decode(doc.insert(at, bad));
+          EXPECT_EQ(ERR_UNEXPECTED_ELEMENT, o.status);
+          EXPECT_EQ(p.holder, o.element);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
