@@ -163,8 +163,10 @@ case "${1:-}" in
       local t=$1
       mkdir -p "build/fuzz/corpus/$t"
       local rc=0
+      local dict=()
+      if [ -f "fuzz/$t.dict" ]; then dict=(-dict="fuzz/$t.dict"); fi
       echo "fuzzing $t for ${secs}s (log: build/fuzz/logs/$t.log)" >&2
-      run build/fuzz/fuzz/"fuzz_$t" -max_total_time="$secs" -print_final_stats=1 \
+      run build/fuzz/fuzz/"fuzz_$t" -max_total_time="$secs" -print_final_stats=1 "${dict[@]}" \
           -artifact_prefix="build/fuzz/findings/$t-" \
           "build/fuzz/corpus/$t" "fuzz/corpus/$t" >"build/fuzz/logs/$t.log" 2>&1 || rc=$?
       printf '%s: %s\n' "$t" "$(grep -E 'stat::number_of_executed_units' "build/fuzz/logs/$t.log" || echo 'no stats')"

@@ -1,8 +1,11 @@
 /* Counting replacements of the allocation functions; see allocCount.h.
    Defined in the executable, they take the place of glibc's for every
-   library it loads (libxml2, libexpat, libstdc++'s operator new). The
-   benchmarks run on one thread, and the count is only read around a timed
-   loop, so a plain counter with relaxed atomic increments is enough. */
+   library it loads (libxml2, libexpat, libstdc++'s operator new) and for
+   glibc's own calls (strdup, fopen). Every allocating function glibc lets a
+   program replace is here, so no block comes from one allocator and goes back to
+   another. The benchmarks run on one thread, and the count is only read
+   around a timed loop; the relaxed atomic increment keeps a stray thread
+   from being undefined behaviour. */
 #include "allocCount.h"
 
 #include <errno.h>
@@ -19,6 +22,8 @@ extern void* __libc_malloc(size_t n);
 extern void* __libc_calloc(size_t n, size_t size);
 extern void* __libc_realloc(void* p, size_t n);
 extern void* __libc_memalign(size_t alignment, size_t n);
+extern void* __libc_valloc(size_t n);
+extern void* __libc_pvalloc(size_t n);
 extern void __libc_free(void* p);
 
 static unsigned long long allocs;
@@ -56,6 +61,16 @@ void* memalign(size_t alignment, size_t n) {
 void* aligned_alloc(size_t alignment, size_t n) {
   count();
   return __libc_memalign(alignment, n);
+}
+
+void* valloc(size_t n) {
+  count();
+  return __libc_valloc(n);
+}
+
+void* pvalloc(size_t n) {
+  count();
+  return __libc_pvalloc(n);
 }
 
 int posix_memalign(void** out, size_t alignment, size_t n) {

@@ -1,6 +1,7 @@
 /* Heap calls counted in the benchmark binaries: malloc, calloc, realloc and
    the aligned allocators are replaced there by versions that count each
-   call and pass it on to glibc's own (this glibc has no malloc hooks). */
+   call and pass it on to glibc's own (this glibc has no malloc hooks).
+   free is replaced too, uncounted. */
 #ifndef XERRT_BENCH_ALLOCCOUNT_H
 #define XERRT_BENCH_ALLOCCOUNT_H
 
@@ -8,7 +9,8 @@
 extern "C" {
 #endif
 
-/* Allocations (malloc, calloc, realloc, aligned) made so far. */
+/* Allocations (malloc, calloc, realloc but to size 0, the aligned and
+   page-aligned ones) made so far. */
 unsigned long long allocCount(void);
 
 /* Non-zero when the calls are counted: not in a sanitizer build, whose

@@ -13,21 +13,36 @@
 set -eu
 
 if [ "${1:-}" = --one ]; then
-  # --one WORKLOAD CASE DIR: one case, into a file of DIR.
+  # --one WORKLOAD CASE DIR: one case, into DIR/CASE.ir (with / as _).
   wl=$2 name=$3 dir=$4
-  file="$dir/$(printf '%s' "$name" | tr '/' '_')"
+  base="$dir/$(printf '%s' "$name" | tr '/' '_')"
+  # The instructions of PASSES passes: callgrind's total, from its log; a
+  # run that fails prints its log and gives nothing.
   ir() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$wl" "$name" "$1" 2>&1 >/dev/null |
-      sed -n 's/.*Collected : \([0-9][0-9]*\).*/\1/p'
+    if ! valgrind --tool=callgrind --callgrind-out-file=/dev/null "$wl" "$name" "$1" \
+        >/dev/null 2>"$base.$1.log"; then
+      echo "callgrind.sh: $name with $1 passes failed:" >&2
+      cat "$base.$1.log" >&2
+      return 1
+    fi
+    sed -n 's/^==[0-9]*== Collected : \([0-9][0-9]*\)$/\1/p' "$base.$1.log"
   }
   records=$("$wl" --records "$name") || { echo "callgrind.sh: $name cannot run" >&2; exit 1; }
-  one=$(ir 1)
-  two=$(ir 2)
-  if [ -z "$one" ] || [ -z "$two" ] || [ "$records" -eq 0 ]; then
-    echo "callgrind.sh: $name: no instruction count" >&2
+  one=$(ir 1) || exit 1
+  two=$(ir 2) || exit 1
+  for n in "$one" "$two" "$records"; do
+    case "$n" in
+      "" | *[!0-9]*)
+        echo "callgrind.sh: $name: no instruction count in callgrind's output" >&2
+        exit 1
+        ;;
+    esac
+  done
+  if [ "$records" -eq 0 ] || [ "$two" -le "$one" ]; then
+    echo "callgrind.sh: $name: two passes cost no more than one ($two, $one)" >&2
     exit 1
   fi
-  printf '%s %s\n' "$name" "$(( (two - one) / records ))" >"$file"
+  printf '%s %s\n' "$name" "$(( (two - one) / records ))" >"$base.ir"
   exit 0
 fi
 
@@ -50,12 +65,14 @@ jobs=${XERRT_CALLGRIND_JOBS:-4}
 if [ "$jobs" -gt 6 ]; then jobs=6; fi
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT INT TERM
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 # Our reader with an empty handler is for diagnosis only; no column shows it.
 status=0
 "$wl" --list | grep -v -- '-adapter$' |
   xargs -P "$jobs" -I{} sh "$0" --one "$wl" {} "$tmp" || status=1
-cat "$tmp"/* 2>/dev/null | sort >"$out.tmp" || true
+cat "$tmp"/*.ir 2>/dev/null | sort >"$out.tmp" || true
 mv "$out.tmp" "$out"
 echo "callgrind.sh: instructions per record of $(wc -l <"$out") cases in $out" >&2
 exit "$status"

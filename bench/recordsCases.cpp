@@ -4,6 +4,7 @@
 #include <libxml/xmlversion.h>
 #include <expat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -48,29 +49,51 @@ std::string firstDifference(const char* what, const std::string& got, const std:
          std::to_string(want.size()) + " (" + std::to_string(got.size()) + " written)";
 }
 
+// A case over the library's documents of one type and form: records and
+// bytes are those of the documents, and a library that cannot write them
+// leaves the case unable to run.
+class DocumentCase : public Case {
+ protected:
+  DocumentCase(bool personnel, bool canonical)
+      : mPersonnel(personnel),
+        mCanonical(canonical),
+        mDoc(personnel ? personnelDocument(canonical) : allTypesDocuments(canonical)) {
+    records = personnel ? personnelRecords().n : allTypesValues().size();
+    bytes = mDoc.text.size();
+    if (mDoc.text.empty()) error = "the library cannot write the documents";
+  }
+  const bool mPersonnel, mCanonical;
+  const Documents& mDoc;
+};
+
 // ---------------------------------------------------------------------------
 // Encoding
 
-class EncodeOurs : public Case {
+class EncodeOurs : public DocumentCase {
  public:
-  EncodeOurs(bool personnel, bool canonical) : mPersonnel(personnel), mCanonical(canonical) {
-    const Documents& doc = personnel ? personnelDocument(canonical) : allTypesDocuments(canonical);
-    records = personnel ? personnelRecords().n : allTypesValues().size();
-    mBuf.resize(doc.text.size() + kSlack);
+  EncodeOurs(bool personnel, bool canonical) : DocumentCase(personnel, canonical) {
+    mBuf.resize(mDoc.text.size() + kSlack);
     rtInitContext(&mCtxt, nullptr);
-    if (doc.text.empty()) {
-      error = "the library cannot write the documents";
-    } else if (pass()) {
-      const std::string got(reinterpret_cast<char*>(mBuf.data()), mUsed);
-      if (got != doc.text) error = firstDifference("the bytes written into a fixed buffer", got, doc.text);
+    if (!error.empty()) return;
+    size_t used = 0;
+    if (write(used)) {
+      const std::string got(reinterpret_cast<char*>(mBuf.data()), used);
+      if (got != mDoc.text) error = firstDifference("the bytes written into a fixed buffer", got, mDoc.text);
     }
-    bytes = doc.text.size();
   }
   ~EncodeOurs() override { rtFreeContext(&mCtxt); }
 
   bool pass() override {
-    int stat = 0;
     size_t used = 0;
+    if (!write(used)) return false;
+    if (used == bytes) return true;
+    error = "the length written changed";
+    return false;
+  }
+
+ private:
+  bool write(size_t& used) {
+    int stat = 0;
     if (mPersonnel) {
       stat = xerSetEncBufPtr(&mCtxt, mBuf.data(), static_cast<uint32_t>(mBuf.size()), mCanonical);
       if (stat == 0) stat = encodePersonnel(&mCtxt, personnelRecords(), mCanonical);
@@ -85,39 +108,22 @@ class EncodeOurs : public Case {
         used += static_cast<size_t>(xerGetMsgLen(&mCtxt));
       }
     }
-    if (stat != 0) {
-      error = "encoding failed: " + statusName(stat);
-      return false;
-    }
-    if (bytes != 0 && used != bytes) {
-      error = "the length written changed";
-      return false;
-    }
-    mUsed = used;
-    return true;
+    if (stat == 0) return true;
+    error = "encoding failed: " + statusName(stat);
+    return false;
   }
 
- private:
-  bool mPersonnel, mCanonical;
   ASN1CTXT mCtxt;
   std::vector<unsigned char> mBuf;
-  size_t mUsed = 0;
 };
 
-class EncodeFloor : public Case {
+class EncodeFloor : public DocumentCase {
  public:
-  EncodeFloor(bool personnel, bool canonical) : mPersonnel(personnel), mCanonical(canonical) {
-    const Documents& doc = personnel ? personnelDocument(canonical) : allTypesDocuments(canonical);
-    records = personnel ? personnelRecords().n : allTypesValues().size();
-    bytes = doc.text.size();
-    mBuf.resize(doc.text.size() + kSlack);
-    if (doc.text.empty()) {
-      error = "the library cannot write the documents";
-      return;
-    }
-    const size_t n = write();
-    const std::string got(mBuf.data(), n);
-    if (got != doc.text) error = firstDifference("the floor's bytes", got, doc.text);
+  EncodeFloor(bool personnel, bool canonical) : DocumentCase(personnel, canonical) {
+    mBuf.resize(mDoc.text.size() + kSlack);
+    if (!error.empty()) return;
+    const std::string got(mBuf.data(), write());
+    if (got != mDoc.text) error = firstDifference("the floor's bytes", got, mDoc.text);
   }
 
   bool pass() override {
@@ -138,63 +144,76 @@ class EncodeFloor : public Case {
     return used;
   }
 
-  bool mPersonnel, mCanonical;
   std::vector<char> mBuf;
 };
 
 #if XERRT_BENCH_PEER
-// asn1c's values: decoded from our BASIC-XER documents, once.
-class PeerValues {
- public:
-  PeerValues(bool personnel, std::string& error) : mType(personnel ? PEER_PERSONNEL_RECORDS : PEER_ALL_TYPES) {
-    const Documents& doc = personnel ? personnelDocument(false) : allTypesDocuments(false);
-    if (doc.text.empty()) {
-      error = "the library cannot write the documents";
-      return;
-    }
-    for (size_t i = 0; i < doc.count(); ++i) {
-      void* v = peerDecode(mType, doc.data(i), doc.size(i));
-      if (v == nullptr) {
-        error = "asn1c refuses document " + std::to_string(i);
-        return;
-      }
-      mValues.push_back(v);
-    }
+// asn1c's CANONICAL-XER text of a value of its own; empty when it fails.
+std::string peerCanonical(int type, void* value) {
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const long n = peerEncode(type, value, 1, buf.data(), buf.size());
+    if (n >= 0) return std::string(buf.data(), static_cast<size_t>(n));
+    if (buf.size() >= (size_t{1} << 30)) return std::string();
+    buf.resize(2 * buf.size());
   }
-  ~PeerValues() {
-    for (void* v : mValues) peerFree(mType, v);
+}
+
+// True when the library decodes text to want, but for the REAL: asn1c
+// writes at most 16 significant digits, and fewer for some tiny values, so
+// another double may come back; that is counted in otherReals.
+bool decodesTo(const std::string& text, const AllTypes& want, unsigned& otherReals);
+
+// Decodes each of the library's documents of the type and form with asn1c
+// and checks that asn1c holds the value encoded: its CANONICAL-XER text of
+// it is ours for a PersonnelRecords document; for an AllTypes value, whose
+// text asn1c writes in forms of its own (a REAL, for one), the library
+// decodes that text back to the value. Empty when every value is the same,
+// else what differs. The values are given to keep, or freed when it is null;
+// note tells of REALs that come back from asn1c's text as other doubles.
+std::string peerDecodeChecked(bool personnel, bool canonical, std::vector<void*>* keep, std::string& note) {
+  const int type = personnel ? PEER_PERSONNEL_RECORDS : PEER_ALL_TYPES;
+  const Documents& doc = personnel ? personnelDocument(canonical) : allTypesDocuments(canonical);
+  const Documents& ours = personnelDocument(true);
+  if (doc.text.empty() || ours.text.empty()) return "the library cannot write the documents";
+  unsigned otherReals = 0;
+  for (size_t i = 0; i < doc.count(); ++i) {
+    void* v = peerDecode(type, doc.data(i), doc.size(i));
+    if (v == nullptr) return "asn1c refuses document " + std::to_string(i);
+    const std::string got = peerCanonical(type, v);
+    if (keep != nullptr) keep->push_back(v);
+    else peerFree(type, v);
+    if (personnel && got != ours.text)
+      return firstDifference("asn1c's CANONICAL-XER bytes of the records it decoded", got, ours.text);
+    if (!personnel && !decodesTo(got, allTypesValues()[i], otherReals))
+      return "asn1c's value of document " + std::to_string(i) + " differs from the one encoded";
   }
-  PeerValues(const PeerValues&) = delete;
-  PeerValues& operator=(const PeerValues&) = delete;
-  int type() const { return mType; }
-  const std::vector<void*>& values() const { return mValues; }
+  if (otherReals != 0)
+    note = std::to_string(otherReals) + " of the " + std::to_string(doc.count()) +
+           " values come back from asn1c's CANONICAL-XER text with another REAL; every other field is the same";
+  return "";
+}
 
- private:
-  int mType;
-  std::vector<void*> mValues;
-};
-
-class EncodePeer : public Case {
+class EncodePeer : public DocumentCase {
  public:
-  EncodePeer(bool personnel, bool canonical) : mValues(personnel, error), mCanonical(canonical) {
-    const Documents& doc = personnel ? personnelDocument(canonical) : allTypesDocuments(canonical);
-    records = personnel ? personnelRecords().n : allTypesValues().size();
+  EncodePeer(bool personnel, bool canonical)
+      : DocumentCase(personnel, canonical), mType(personnel ? PEER_PERSONNEL_RECORDS : PEER_ALL_TYPES) {
     // asn1c writes no declaration and indents by other amounts: twice ours
     // and more is room enough.
-    mBuf.resize(2 * doc.text.size() + kSlack);
+    mBuf.resize(2 * mDoc.text.size() + kSlack);
     if (!error.empty()) return;
-    long n = write();
+    error = peerDecodeChecked(personnel, false, &mValues, note);
+    if (!error.empty()) return;
+    const long n = write();
     if (n < 0) {
       error = "asn1c's encoder fails";
       return;
     }
     bytes = static_cast<uint64_t>(n);
-    if (personnel && canonical) {
-      // The one document whose bytes both sides should agree on.
-      const std::string theirs(mBuf.data(), static_cast<size_t>(n));
-      note = theirs == doc.text ? "asn1c's CANONICAL-XER PersonnelRecords bytes equal ours"
-                                : firstDifference("asn1c's CANONICAL-XER PersonnelRecords bytes", theirs, doc.text);
-    }
+    if (personnel && canonical) note = "asn1c's CANONICAL-XER PersonnelRecords bytes equal ours";
+  }
+  ~EncodePeer() override {
+    for (void* v : mValues) peerFree(mType, v);
   }
 
   bool pass() override {
@@ -206,28 +225,24 @@ class EncodePeer : public Case {
  private:
   long write() {
     size_t used = 0;
-    for (void* v : mValues.values()) {
-      const long n = peerEncode(mValues.type(), v, mCanonical, mBuf.data() + used, mBuf.size() - used);
+    for (void* v : mValues) {
+      const long n = peerEncode(mType, v, mCanonical, mBuf.data() + used, mBuf.size() - used);
       if (n < 0) return -1;
       used += static_cast<size_t>(n);
     }
     return static_cast<long>(used);
   }
 
-  PeerValues mValues;
-  bool mCanonical;
+  int mType;
+  std::vector<void*> mValues;
   std::vector<char> mBuf;
 };
 
-class DecodePeer : public Case {
+class DecodePeer : public DocumentCase {
  public:
   DecodePeer(bool personnel, bool canonical)
-      : mType(personnel ? PEER_PERSONNEL_RECORDS : PEER_ALL_TYPES),
-        mDoc(personnel ? personnelDocument(canonical) : allTypesDocuments(canonical)) {
-    records = personnel ? personnelRecords().n : allTypesValues().size();
-    bytes = mDoc.text.size();
-    if (mDoc.text.empty()) error = "the library cannot write the documents";
-    else pass();
+      : DocumentCase(personnel, canonical), mType(personnel ? PEER_PERSONNEL_RECORDS : PEER_ALL_TYPES) {
+    if (error.empty()) error = peerDecodeChecked(personnel, canonical, nullptr, note);
   }
 
   bool pass() override {
@@ -244,7 +259,6 @@ class DecodePeer : public Case {
 
  private:
   int mType;
-  const Documents& mDoc;
 };
 #endif
 
@@ -302,20 +316,25 @@ class OneRecordHandler : public PersonnelRecordsSAXHandler {
   }
 };
 
-class DecodePersonnel : public Case {
+// The status of a parse, or of the exception a handler threw.
+template <typename Parse>
+int guarded(Parse parse) {
+  try {
+    return parse();
+  } catch (OSRTSAXException& e) {
+    return e.getStatus() != 0 ? e.getStatus() : ERR_BAD_STATE;
+  }
+}
+
+class DecodePersonnel : public DocumentCase {
  public:
   DecodePersonnel(bool canonical, bool expat)
-      : mDoc(personnelDocument(canonical)),
+      : DocumentCase(true, canonical),
         mBuf(reinterpret_cast<const unsigned char*>(mDoc.text.data()), static_cast<uint32_t>(mDoc.text.size()), 0,
              new ASN1Context(const_cast<OSRTAllocator*>(&kCounted))),
         mHandler(mBuf),
         mReader(newReader(expat, &mHandler)) {
-    records = personnelRecords().n;
-    bytes = mDoc.text.size();
-    if (mDoc.text.empty()) {
-      error = "the library cannot write the documents";
-      return;
-    }
+    if (!error.empty()) return;
     mHandler.checking = true;
     if (pass() && mHandler.mismatches != 0)
       error = std::to_string(mHandler.mismatches) + " records decoded differ from those encoded";
@@ -324,12 +343,7 @@ class DecodePersonnel : public Case {
 
   bool pass() override {
     mHandler.init(0);
-    int stat;
-    try {
-      stat = mBuf.decodeXML(mReader.get());
-    } catch (OSRTSAXException& e) {
-      stat = e.getStatus() != 0 ? e.getStatus() : ERR_BAD_STATE;
-    }
+    const int stat = guarded([&] { return mBuf.decodeXML(mReader.get()); });
     if (stat != 0) {
       error = failure("decoding", stat, *mReader);
       return false;
@@ -342,63 +356,82 @@ class DecodePersonnel : public Case {
   }
 
  private:
-  const Documents& mDoc;
   ASN1XERDecodeBuffer mBuf;
   OneRecordHandler mHandler;
   ReaderPtr mReader;
 };
 
-class DecodeAllTypes : public Case {
+// Decodes AllTypes documents one at a time into value, through a context
+// of the counting allocator.
+class AllTypesDecoder {
  public:
-  DecodeAllTypes(bool canonical, bool expat)
-      : mDoc(allTypesDocuments(canonical)),
-        mBuf(reinterpret_cast<const unsigned char*>(mDoc.text.data()), static_cast<uint32_t>(mDoc.text.size()), 0,
+  AllTypesDecoder(const std::string& text, bool expat)
+      : mBuf(reinterpret_cast<const unsigned char*>(text.data()), static_cast<uint32_t>(text.size()), 0,
              new ASN1Context(const_cast<OSRTAllocator*>(&kCounted))),
-        mHandler(mBuf, &mValue),
-        mReader(newReader(expat, &mHandler)) {
-    records = allTypesValues().size();
-    bytes = mDoc.text.size();
-    if (mDoc.text.empty()) {
-      error = "the library cannot write the documents";
-      return;
-    }
+        mHandler(mBuf, &value),
+        mReader(newReader(expat, &mHandler)) {}
+
+  // 0 or the failing status; the value lives until the next call.
+  int decode(const char* data, size_t size) {
+    ASN1CTXT* c = mBuf.getCtxtPtr();
+    rtMemHeapFreeAll(&c->memHeap);
+    // As decodeXML does for the buffer's own document.
+    rtErrReset(c);
+    mHandler.init(0);
+    return guarded([&] {
+      const int stat = mReader->parse(reinterpret_cast<const unsigned char*>(data), static_cast<uint32_t>(size));
+      return stat != 0 ? stat : c->errorInfo.status;
+    });
+  }
+  const OSXMLReader& reader() const { return *mReader; }
+
+  AllTypes value{};
+
+ private:
+  ASN1XERDecodeBuffer mBuf;
+  AllTypesSAXHandler mHandler;
+  ReaderPtr mReader;
+};
+
+#if XERRT_BENCH_PEER
+bool decodesTo(const std::string& text, const AllTypes& want, unsigned& otherReals) {
+  AllTypesDecoder d(text, false);
+  if (d.decode(text.data(), text.size()) != 0) return false;
+  AllTypes got = d.value;
+  if (!(got.real == want.real || (std::isnan(got.real) && std::isnan(want.real)))) {
+    got.real = want.real;
+    ++otherReals;
+  }
+  return equal_AllTypes(&got, &want);
+}
+#endif
+
+class DecodeAllTypes : public DocumentCase {
+ public:
+  DecodeAllTypes(bool canonical, bool expat) : DocumentCase(false, canonical), mDecoder(mDoc.text, expat) {
+    if (!error.empty()) return;
     mChecking = true;
     pass();
     mChecking = false;
   }
 
   bool pass() override {
-    ASN1CTXT* c = mBuf.getCtxtPtr();
     for (size_t i = 0; i < mDoc.count(); ++i) {
-      // As decodeXML does for the buffer's own document.
-      rtErrReset(c);
-      mHandler.init(0);
-      int stat;
-      try {
-        stat = mReader->parse(reinterpret_cast<const unsigned char*>(mDoc.data(i)), static_cast<uint32_t>(mDoc.size(i)));
-        if (stat == 0) stat = c->errorInfo.status;
-      } catch (OSRTSAXException& e) {
-        stat = e.getStatus() != 0 ? e.getStatus() : ERR_BAD_STATE;
-      }
+      const int stat = mDecoder.decode(mDoc.data(i), mDoc.size(i));
       if (stat != 0) {
-        error = failure(("decoding document " + std::to_string(i)).c_str(), stat, *mReader);
+        error = failure(("decoding document " + std::to_string(i)).c_str(), stat, mDecoder.reader());
         return false;
       }
-      if (mChecking && !equal_AllTypes(&mValue, &allTypesValues()[i])) {
+      if (mChecking && !equal_AllTypes(&mDecoder.value, &allTypesValues()[i])) {
         error = "value " + std::to_string(i) + " decoded differs from the one encoded";
         return false;
       }
-      rtMemHeapFreeAll(&c->memHeap);
     }
     return true;
   }
 
  private:
-  const Documents& mDoc;
-  ASN1XERDecodeBuffer mBuf;
-  AllTypes mValue{};
-  AllTypesSAXHandler mHandler;
-  ReaderPtr mReader;
+  AllTypesDecoder mDecoder;
   bool mChecking = false;
 };
 
@@ -413,15 +446,11 @@ class EmptyContentHandler : public OSXMLContentHandler {
   void startElement(const char*, const char*, const char*, const char* const*) override {}
 };
 
-class DecodeAdapter : public Case {
+class DecodeAdapter : public DocumentCase {
  public:
   DecodeAdapter(bool personnel, bool canonical, bool expat)
-      : mDoc(personnel ? personnelDocument(canonical) : allTypesDocuments(canonical)),
-        mReader(newReader(expat, &mHandler)) {
-    records = personnel ? personnelRecords().n : allTypesValues().size();
-    bytes = mDoc.text.size();
-    if (mDoc.text.empty()) error = "the library cannot write the documents";
-    else pass();
+      : DocumentCase(personnel, canonical), mReader(newReader(expat, &mHandler)) {
+    if (error.empty()) pass();
   }
 
   bool pass() override {
@@ -437,7 +466,6 @@ class DecodeAdapter : public Case {
   }
 
  private:
-  const Documents& mDoc;
   EmptyContentHandler mHandler;
   ReaderPtr mReader;
 };
@@ -469,12 +497,9 @@ int onRead(void* ctx, char* buffer, int len) {
 }
 }  // namespace lx
 
-class DecodeLibxml2Empty : public Case {
+class DecodeLibxml2Empty : public DocumentCase {
  public:
-  DecodeLibxml2Empty(bool personnel, bool canonical)
-      : mDoc(personnel ? personnelDocument(canonical) : allTypesDocuments(canonical)) {
-    records = personnel ? personnelRecords().n : allTypesValues().size();
-    bytes = mDoc.text.size();
+  DecodeLibxml2Empty(bool personnel, bool canonical) : DocumentCase(personnel, canonical) {
     xmlInitParser();
     std::memset(&mSax, 0, sizeof mSax);
     mSax.initialized = 1;
@@ -487,8 +512,7 @@ class DecodeLibxml2Empty : public Case {
     mSax.warning = lx::onError;
     mSax.error = lx::onError;
     mSax.fatalError = lx::onError;
-    if (mDoc.text.empty()) error = "the library cannot write the documents";
-    else pass();
+    if (error.empty()) pass();
   }
 
   ~DecodeLibxml2Empty() override {
@@ -529,7 +553,6 @@ class DecodeLibxml2Empty : public Case {
     return inputPush(mCtxt, input) >= 0;
   }
 
-  const Documents& mDoc;
   xmlSAXHandler mSax;
   xmlParserCtxtPtr mCtxt = nullptr;
   MemorySource mSrc{nullptr, 0};
@@ -549,14 +572,10 @@ int XMLCALL onExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const
 }
 }  // namespace ex
 
-class DecodeExpatEmpty : public Case {
+class DecodeExpatEmpty : public DocumentCase {
  public:
-  DecodeExpatEmpty(bool personnel, bool canonical)
-      : mDoc(personnel ? personnelDocument(canonical) : allTypesDocuments(canonical)) {
-    records = personnel ? personnelRecords().n : allTypesValues().size();
-    bytes = mDoc.text.size();
-    if (mDoc.text.empty()) error = "the library cannot write the documents";
-    else pass();
+  DecodeExpatEmpty(bool personnel, bool canonical) : DocumentCase(personnel, canonical) {
+    if (error.empty()) pass();
   }
   ~DecodeExpatEmpty() override {
     if (mParser != nullptr) XML_ParserFree(mParser);
@@ -565,8 +584,11 @@ class DecodeExpatEmpty : public Case {
   bool pass() override {
     constexpr size_t kChunk = 64 * 1024;
     for (size_t i = 0; i < mDoc.count(); ++i) {
+      if (mParser != nullptr && !XML_ParserReset(mParser, nullptr)) {
+        XML_ParserFree(mParser);
+        mParser = nullptr;
+      }
       if (mParser == nullptr) mParser = XML_ParserCreate(nullptr);
-      else XML_ParserReset(mParser, nullptr);
       if (mParser == nullptr) {
         error = "no parser";
         return false;
@@ -600,7 +622,6 @@ class DecodeExpatEmpty : public Case {
   }
 
  private:
-  const Documents& mDoc;
   XML_Parser mParser = nullptr;
 };
 

@@ -72,8 +72,9 @@ class Case {
 //           expat-empty (the reader library alone with empty callbacks, set
 //           up as our reader sets it up), libxml2-adapter and expat-adapter
 //           (our reader with an empty content handler), asn1c.
-// Each setup checks its case once (the bytes written equal the library's,
-// the values decoded equal those encoded) and sets error when it fails.
+// Each setup checks its case once and sets error when it fails: the bytes
+// written equal the library's, the values decoded equal those encoded, and
+// asn1c's values, decoded from our documents, are the ones we encoded.
 std::vector<std::string> caseNames();
 std::unique_ptr<Case> makeCase(const std::string& name);
 

@@ -91,6 +91,15 @@ inline void leaf(Out& o, bool canonical, unsigned level, const char (&open)[N], 
   o.lit(close);
 }
 
+// <tag>number</tag> on a line of its own.
+template <size_t N, size_t M, typename Int>
+inline void intLeaf(Out& o, bool canonical, unsigned level, const char (&open)[N], Int v, const char (&close)[M]) {
+  indent(o, canonical, level);
+  o.lit(open);
+  putInt(o, v);
+  o.lit(close);
+}
+
 void name(Out& o, bool c, unsigned level, const Name& n, const char* open, size_t openLen,
           const char* close, size_t closeLen) {
   indent(o, c, level);
@@ -110,17 +119,11 @@ void record(Out& o, bool c, const PersonnelRecord& r) {
   name(o, c, 2, r.name, NAME_TAGS("name"));
   if (c) {
     // Tag order: number [APPLICATION 2] before title [0].
-    indent(o, c, 2);
-    o.lit("<number>");
-    putInt(o, r.number);
-    o.lit("</number>");
+    intLeaf(o, c, 2, "<number>", r.number, "</number>");
     leaf(o, c, 2, "<title>", r.title, "</title>");
   } else {
     leaf(o, c, 2, "<title>", r.title, "</title>");
-    indent(o, c, 2);
-    o.lit("<number>");
-    putInt(o, r.number);
-    o.lit("</number>");
+    intLeaf(o, c, 2, "<number>", r.number, "</number>");
   }
   leaf(o, c, 2, "<dateOfHire>", r.dateOfHire, "</dateOfHire>");
   name(o, c, 2, r.nameOfSpouse, NAME_TAGS("nameOfSpouse"));
@@ -226,14 +229,8 @@ size_t floorAllTypes(char* buf, size_t capacity, const AllTypes& v, bool c) {
   if (!c) o.lit(kDecl);
   indent(o, c, 0);
   o.lit("<AllTypes>");
-  indent(o, c, 1);
-  o.lit("<int32>");
-  putInt(o, v.int32);
-  o.lit("</int32>");
-  indent(o, c, 1);
-  o.lit("<int64>");
-  putInt(o, v.int64);
-  o.lit("</int64>");
+  intLeaf(o, c, 1, "<int32>", v.int32, "</int32>");
+  intLeaf(o, c, 1, "<int64>", v.int64, "</int64>");
   leaf(o, c, 1, "<bigInt>", v.bigInt, "</bigInt>");
   indent(o, c, 1);
   if (v.flag) o.lit("<flag><true/></flag>");
@@ -287,20 +284,10 @@ size_t floorAllTypes(char* buf, size_t capacity, const AllTypes& v, bool c) {
   leaf(o, c, 1, "<genTime>", v.genTime, "</genTime>");
   if (v.m.utcTimePresent) leaf(o, c, 1, "<utcTime>", v.utcTime, "</utcTime>");
   if (v.m.openPresent) return 0;  // none in the benchmark values
-  if (v.m.optIntPresent) {
-    indent(o, c, 1);
-    o.lit("<optInt>");
-    putInt(o, v.optInt);
-    o.lit("</optInt>");
-  }
+  if (v.m.optIntPresent) intLeaf(o, c, 1, "<optInt>", v.optInt, "</optInt>");
   indent(o, c, 1);
   o.lit("<list>");
-  for (uint32_t k = 0; k < v.list.n; ++k) {
-    indent(o, c, 2);
-    o.lit("<INTEGER>");
-    putInt(o, v.list.elem[k]);
-    o.lit("</INTEGER>");
-  }
+  for (uint32_t k = 0; k < v.list.n; ++k) intLeaf(o, c, 2, "<INTEGER>", v.list.elem[k], "</INTEGER>");
   if (v.list.n != 0) indent(o, c, 1);
   o.lit("</list>");
   indent(o, c, 0);

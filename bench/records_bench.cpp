@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -186,13 +187,45 @@ void printTable(const TableReporter& rep, const std::map<std::string, double>& i
               recbench::allTypesDocuments(false).text.size(), recbench::allTypesDocuments(true).text.size());
   std::printf("CPU: %s, %u logical CPUs; %s; rates are medians of this run's repetitions\n",
               cpuModel().c_str(), std::thread::hardware_concurrency(), recbench::versions().c_str());
-  if (!peer) std::printf("asn1c was not found at build time: its columns are empty\n");
+  if (!peer) std::printf("asn1c was not found at build time: the table has no asn1c columns\n");
   if (!allocCounting()) std::printf("allocations are not counted in a sanitizer build\n");
-  std::printf("\n| case | ours rec/s | ours MB/s | asn1c rec/s | asn1c MB/s | floor MB/s | adapter MB/s "
-              "| ours/asn1c | ours/floor | allocs/rec ours (outside ctx) | allocs/rec asn1c "
-              "| allocs/rec floor | Ir/rec ours | Ir/rec asn1c | Ir/rec floor | Ir asn1c/ours "
-              "| Ir floor/ours |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+
+  // The names of one row's cases.
+  struct Row {
+    std::string ours, floor, adapter, asn1c;
+  };
+  struct Column {
+    const char* header;
+    bool asn1c;  // shown only with asn1c built in
+    std::function<std::string(const Row&)> cell;
+  };
+  const std::vector<Column> columns = {
+      {"ours rec/s", false, [&](const Row& r) { return rate(res, r.ours, false); }},
+      {"ours MB/s", false, [&](const Row& r) { return rate(res, r.ours, true); }},
+      {"asn1c rec/s", true, [&](const Row& r) { return rate(res, r.asn1c, false); }},
+      {"asn1c MB/s", true, [&](const Row& r) { return rate(res, r.asn1c, true); }},
+      {"floor MB/s", false, [&](const Row& r) { return rate(res, r.floor, true); }},
+      {"adapter MB/s", false, [&](const Row& r) { return r.adapter.empty() ? "" : rate(res, r.adapter, true); }},
+      {"ours/asn1c", true, [&](const Row& r) { return ratio(res, r.ours, r.asn1c); }},
+      {"ours/floor", false, [&](const Row& r) { return ratio(res, r.ours, r.floor); }},
+      {"allocs/rec ours (outside ctx)", false,
+       [&](const Row& r) { return allocs(res, r.ours, false) + " (" + allocs(res, r.ours, true) + ")"; }},
+      {"allocs/rec asn1c", true, [&](const Row& r) { return allocs(res, r.asn1c, false); }},
+      {"allocs/rec floor", false, [&](const Row& r) { return allocs(res, r.floor, false); }},
+      {"Ir/rec ours", false, [&](const Row& r) { return irOf(ir, r.ours); }},
+      {"Ir/rec asn1c", true, [&](const Row& r) { return irOf(ir, r.asn1c); }},
+      {"Ir/rec floor", false, [&](const Row& r) { return irOf(ir, r.floor); }},
+      {"Ir asn1c/ours", true, [&](const Row& r) { return irRatio(ir, r.ours, r.asn1c); }},
+      {"Ir floor/ours", false, [&](const Row& r) { return irRatio(ir, r.ours, r.floor); }},
+  };
+  std::string header = "| case |", rule = "|---|";
+  for (const Column& c : columns) {
+    if (c.asn1c && !peer) continue;
+    header += std::string(" ") + c.header + " |";
+    rule += "---:|";
+  }
+  std::printf("\n%s\n%s\n", header.c_str(), rule.c_str());
+
   std::set<std::string> errors;
   for (const char* type : {"personnel", "alltypes"}) {
     const std::string label = std::strcmp(type, "personnel") == 0 ? "PersonnelRecords" : "AllTypes";
@@ -201,25 +234,17 @@ void printTable(const TableReporter& rep, const std::map<std::string, double>& i
       for (const char* form : {"basic", "canonical"}) {
         const std::string base = std::string(type) + "/" + op + "/" + form + "/";
         const std::string formLabel = std::strcmp(form, "basic") == 0 ? "BASIC" : "CANONICAL";
-        std::vector<const char*> readers;
+        std::vector<std::string> readers;
         if (encode) readers.push_back("");
         else readers = {"libxml2", "expat"};
-        for (const char* reader : readers) {
-          const std::string ours = base + (encode ? "ours" : reader);
-          const std::string floor = base + (encode ? "floor" : std::string(reader) + "-empty");
-          const std::string adapter = encode ? "" : base + reader + "-adapter";
-          const std::string asn1c = base + "asn1c";
-          std::string row = label + " " + op + " " + formLabel;
-          if (!encode) row += std::string(" ") + reader;
-          std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s (%s) | %s | %s | %s | %s | %s | %s | %s |\n",
-                      row.c_str(), rate(res, ours, false).c_str(), rate(res, ours, true).c_str(),
-                      rate(res, asn1c, false).c_str(), rate(res, asn1c, true).c_str(),
-                      rate(res, floor, true).c_str(), encode ? "" : rate(res, adapter, true).c_str(),
-                      ratio(res, ours, asn1c).c_str(), ratio(res, ours, floor).c_str(),
-                      allocs(res, ours, false).c_str(), allocs(res, ours, true).c_str(),
-                      allocs(res, asn1c, false).c_str(), allocs(res, floor, false).c_str(), irOf(ir, ours).c_str(), irOf(ir, asn1c).c_str(),
-                      irOf(ir, floor).c_str(), irRatio(ir, ours, asn1c).c_str(), irRatio(ir, ours, floor).c_str());
-          for (const std::string& n : {ours, floor, adapter, asn1c}) {
+        for (const std::string& reader : readers) {
+          const Row r = {base + (encode ? "ours" : reader), base + (encode ? "floor" : reader + "-empty"),
+                         encode ? "" : base + reader + "-adapter", base + "asn1c"};
+          std::string line = "| " + label + " " + op + " " + formLabel + (encode ? "" : " " + reader) + " |";
+          for (const Column& c : columns)
+            if (!c.asn1c || peer) line += " " + c.cell(r) + " |";
+          std::printf("%s\n", line.c_str());
+          for (const std::string& n : {r.ours, r.floor, r.adapter, r.asn1c}) {
             auto it = res.find(n);
             if (it != res.end() && !it->second.error.empty()) errors.insert(n + ": " + it->second.error);
           }
@@ -234,7 +259,7 @@ void printTable(const TableReporter& rep, const std::map<std::string, double>& i
               "buffer); decode, the reader library alone with empty callbacks, set up as our reader "
               "sets it up. adapter: our reader with an empty content handler.\n"
               "ours/asn1c, ours/floor: ratios of records per second. allocs/rec: heap allocations "
-              "(malloc, calloc, realloc) per record in the timed loop; in brackets those not made "
+              "(malloc, calloc, realloc, the aligned ones) per record in the timed loop; in brackets those not made "
               "through the context's allocator.\n");
   if (ir.empty()) {
     std::printf("Ir/rec: no callgrind results%s%s\n", callgrindFile.empty() ? "" : " in ",
@@ -245,8 +270,14 @@ void printTable(const TableReporter& rep, const std::map<std::string, double>& i
                 "a loaded machine does not move (the speed ratio at equal instructions per "
                 "cycle)\n", callgrindFile.c_str());
   }
-  for (const auto& c : cases())
-    if (c.second && !c.second->note.empty()) std::printf("%s: %s\n", c.first.c_str(), c.second->note.c_str());
+  // Each note once, with the cases that gave it.
+  std::map<std::string, std::string> notes;
+  for (const auto& c : cases()) {
+    if (!c.second || c.second->note.empty()) continue;
+    std::string& who = notes[c.second->note];
+    who += (who.empty() ? "" : ", ") + c.first;
+  }
+  for (const auto& n : notes) std::printf("%s: %s\n", n.second.c_str(), n.first.c_str());
   for (const std::string& e : errors) std::printf("FAILED %s\n", e.c_str());
 }
 

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   if (!countOnly) {
     const char* end = argc == 3 ? argv[2] + std::strlen(argv[2]) : nullptr;
     if (argc != 3 || std::from_chars(argv[2], end, passes).ptr != end) {
-      std::fprintf(stderr, "usage: %s CASE PASSES | --list | --records CASE\n", argv[0]);
+      std::fprintf(stderr, "usage: %s CASE PASSES | --list | --records CASE | --check\n", argv[0]);
       return 2;
     }
   }

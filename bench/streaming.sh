@@ -27,22 +27,29 @@ if [ ! -x /usr/bin/time ]; then
 fi
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT INT TERM
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Records enough for the size, from the length of 1000 of them.
 sample=$("$tool" encode --count 1000 -o - | wc -c)
 count=$(( (mib * 1024 * 1024 * 1000 + sample - 1) / sample + 1 ))
 
+# GNU time measures the peak of the process it starts, not of this shell;
+# its last line is the figure, after a line on a failure or a signal.
 start=$(date +%s.%N)
+set +e
 /usr/bin/time -f %M -o "$tmp/encoder.kib" "$tool" encode --count "$count" -o - |
-  dd bs=1M iflag=fullblock 2>"$tmp/dd.log" |
+  LC_ALL=C dd bs=1M iflag=fullblock 2>"$tmp/dd.log" |
   /usr/bin/time -f %M -o "$tmp/decoder.kib" "$tool" decode - >"$tmp/decoded.txt"
+stages=("${PIPESTATUS[@]}")
+set -e
 end=$(date +%s.%N)
 
 bytes=$(sed -n 's/^\([0-9][0-9]*\) bytes.*/\1/p' "$tmp/dd.log")
 decoded=$(sed -n 's/^PersonnelRecords: \([0-9][0-9]*\) records$/\1/p' "$tmp/decoded.txt")
-enc_kib=$(tail -n 1 "$tmp/encoder.kib")
-dec_kib=$(tail -n 1 "$tmp/decoder.kib")
+enc_kib=$(tail -n 1 "$tmp/encoder.kib" 2>/dev/null || true)
+dec_kib=$(tail -n 1 "$tmp/decoder.kib" 2>/dev/null || true)
 secs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
 
 printf 'streamed %s bytes (%s records written, %s decoded) in %s s\n' \
@@ -50,6 +57,14 @@ printf 'streamed %s bytes (%s records written, %s decoded) in %s s\n' \
 printf 'peak RSS: encoder %s KiB, decoder %s KiB (limit %s KiB)\n' "$enc_kib" "$dec_kib" "$limit_kib"
 
 status=0
+stage=0
+for name in encoder dd decoder; do
+  if [ "${stages[$stage]}" != 0 ]; then
+    echo "streaming.sh: the $name exited with status ${stages[$stage]}" >&2
+    status=1
+  fi
+  stage=$((stage + 1))
+done
 if [ "${decoded:-}" != "$count" ]; then
   echo "streaming.sh: the decoder read ${decoded:-no} records of $count" >&2
   status=1
@@ -59,8 +74,12 @@ if [ -z "$bytes" ] || [ "$bytes" -lt $((mib * 1024 * 1024)) ]; then
   status=1
 fi
 for side in encoder decoder; do
-  kib=$(tail -n 1 "$tmp/$side.kib")
-  if [ "$kib" -ge "$limit_kib" ]; then
+  kib=$enc_kib
+  if [ "$side" = decoder ]; then kib=$dec_kib; fi
+  if ! [[ "$kib" =~ ^[0-9]+$ ]]; then
+    echo "streaming.sh: no peak memory of the $side" >&2
+    status=1
+  elif [ "$kib" -ge "$limit_kib" ]; then
     echo "streaming.sh: the $side peaked at $kib KiB, not under $limit_kib KiB" >&2
     status=1
   fi

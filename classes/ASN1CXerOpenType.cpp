@@ -11,6 +11,13 @@ constexpr int32_t kCaptureSize = 1024;
    filled here. */
 ASN1TOpenType* asOpenType(Asn1TObject& object) { return reinterpret_cast<ASN1TOpenType*>(&object); }
 
+/* A write after the record was last set may have moved the buffer from
+   `before`: a record pointing there follows it, keeping its count, so it
+   never points at freed memory. */
+void followBuffer(ASN1TOpenType* ot, const unsigned char* before, const ASN1CTXT* cc) {
+  if (before != nullptr && ot->data == before) ot->data = cc->msgBuffer.data;
+}
+
 }  // namespace
 
 ASN1CXerOpenType::ASN1CXerOpenType(ASN1TOpenType& ot)
@@ -53,14 +60,18 @@ void ASN1CXerOpenType::startElement(const char*, const char*, const char* qName,
                                     const char* const* attrs) {
   state = XER_STATE_STARTED;
   captureCtxt->writerState = WRITER_START_TAG;
+  const unsigned char* const before = captureCtxt->msgBuffer.data;
   const int stat = xerCaptureStartTag(captureCtxt, qName, attrs);
+  followBuffer(openType, before, captureCtxt);
   if (stat != 0) throwSAXException(stat, nullptr, 0);
   ++level;
 }
 
 void ASN1CXerOpenType::characters(const char* chars, uint32_t length) {
   if (chars != nullptr && length != 0) {
+    const unsigned char* const before = captureCtxt->msgBuffer.data;
     const int stat = xerCaptureCharData(captureCtxt, chars, length);
+    followBuffer(openType, before, captureCtxt);
     if (stat != 0) throwSAXException(stat, nullptr, 0);
   }
   state = XER_STATE_DATA;

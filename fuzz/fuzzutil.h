@@ -2,7 +2,8 @@
 #define XERRT_FUZZUTIL_H
 
 // Shared pieces of the fuzz targets: contexts, exactly sized copies of the
-// input, re-encoding into text, and the check that ends a run on a fault.
+// input, re-encoding into text, the check that ends a run on a fault, and
+// documents through the readers.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "asn1XerMsgBuf.hpp"
+#include "asn1rtcpp.hpp"
+#include "asn1sax.hpp"
 #include "asn1xer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -160,6 +164,101 @@ inline BitString namedDecode(const std::vector<Bytes>& pieces, uint32_t bufsize)
   BitString b = bitString(stat, nbits, buf.get());
   rtMemBufFree(&mb);
   return b;
+}
+
+// ---------------------------------------------------------------------------
+// Whole documents, for the targets that link the readers.
+
+// Hands out a copy of the bytes in reads of at most `chunk` bytes (at least
+// one), each copied into the reader's buffer.
+class PieceStream : public OSCInputStream {
+ public:
+  PieceStream(const void* p, size_t n, size_t chunk)
+      : bytes_(p, n, false), chunk_(chunk == 0 ? 1 : chunk) {}
+  long read(unsigned char* buffer, size_t size) override {
+    size_t n = bytes_.size() - pos_;
+    if (n > chunk_) n = chunk_;
+    if (n > size) n = size;
+    if (n != 0) std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+  int close() override { return 0; }
+
+ private:
+  Bytes bytes_;
+  size_t chunk_;
+  size_t pos_ = 0;
+};
+
+// A decode buffer over the document: the exactly sized block itself when
+// chunk is 0, else a stream handing it out chunk bytes at a time.
+inline std::unique_ptr<ASN1XERDecodeBuffer> decodeBuffer(const Bytes& doc, size_t chunk) {
+  if (chunk == 0)
+    return std::unique_ptr<ASN1XERDecodeBuffer>(
+        new ASN1XERDecodeBuffer(doc.data(), static_cast<uint32_t>(doc.size())));
+  return std::unique_ptr<ASN1XERDecodeBuffer>(
+      new ASN1XERDecodeBuffer(*new PieceStream(doc.data(), doc.size(), chunk)));
+}
+
+// decodeXML through a reader of type R: 0, or the failing status, which the
+// library's exceptions carry too. Any other exception passes through and
+// ends the run.
+template <class R>
+int decodeXML(ASN1XERDecodeBuffer& buf, OSXMLContentHandler& handler) {
+  R reader(&handler);
+  int stat;
+  try {
+    stat = buf.decodeXML(&reader);
+  } catch (OSRTSAXException& e) {
+    stat = e.getStatus();
+    FZ_CHECK(stat < 0);
+  } catch (ASN1RTLException& e) {
+    stat = e.getStatus();
+    FZ_CHECK(stat < 0);
+  }
+  FZ_CHECK(stat <= 0);
+  return stat;
+}
+
+// A document written by enc: BASIC-XER with the XML declaration, or
+// CANONICAL-XER without it, as a writer of whole messages does.
+template <class Enc>
+std::string encodeDocument(bool canonical, Enc enc) {
+  return encode(canonical, [&](ASN1CTXT* e) {
+    int stat = canonical ? 0 : xerEncStartDocument(e);
+    if (stat == 0) stat = enc(e);
+    if (stat == 0) stat = xerEncEndDocument(e);
+    return stat;
+  });
+}
+
+// True for null or text of 7-bit bytes only. The 8-bit string decoder keeps
+// the low 8 bits of each character, so a character of U+0080 to U+00FF
+// decodes to a byte that is no UTF-8 text; the encoder passes UTF-8
+// through, so such a value cannot be written as XML again.
+inline bool isAscii(const char* t) {
+  if (t == nullptr) return true;
+  for (; *t != '\0'; ++t)
+    if ((static_cast<unsigned char>(*t) & 0x80) != 0) return false;
+  return true;
+}
+
+// The characters a conforming reader reports for text written raw: CR LF and
+// a lone CR become LF. CANONICAL-XER has no reference for a carriage return.
+template <class Ch>
+std::vector<Ch> readerLineEnds(const Ch* p, size_t n) {
+  std::vector<Ch> r;
+  r.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] != '\r') {
+      r.push_back(p[i]);
+      continue;
+    }
+    r.push_back('\n');
+    if (i + 1 < n && p[i + 1] == '\n') ++i;
+  }
+  return r;
 }
 
 }  // namespace fz

@@ -35,6 +35,14 @@ int putTag(ASN1CTXT* pctxt, const char* prefix, const char* name) {
   std::longjmp(h->parentCtxt->jmpBuf, stat);
 }
 
+/* A write after the record was last set may have moved the buffer from
+   `before`: a record pointing there follows it, keeping its count, so it
+   never points at freed memory. */
+void followBuffer(ASN1SAXOpenTypeHandler* h, const unsigned char* before) {
+  if (before != nullptr && h->openType->data == before)
+    h->openType->data = h->captureCtxt.msgBuffer.data;
+}
+
 }  // namespace
 
 /* ------------------------------------------------------------------------ */
@@ -124,7 +132,9 @@ void asn1Sax_XEROpenType_startElement(void* pHandler, const char* name, const ch
   ASN1CTXT* const cc = &h->captureCtxt;
   h->state = kStateStarted;
   cc->writerState = WRITER_START_TAG;
+  const unsigned char* const before = cc->msgBuffer.data;
   const int stat = xerCaptureStartTag(cc, name, attrs);
+  followBuffer(h, before);
   if (stat != 0) leave(h, XER_FAIL(h->parentCtxt, stat));
   ++h->level;
 }
@@ -132,7 +142,9 @@ void asn1Sax_XEROpenType_startElement(void* pHandler, const char* name, const ch
 void asn1Sax_XEROpenType_characters(void* pHandler, const char* chars, int length) {
   auto* h = static_cast<ASN1SAXOpenTypeHandler*>(pHandler);
   if (chars != nullptr && length > 0) {
+    const unsigned char* const before = h->captureCtxt.msgBuffer.data;
     const int stat = xerCaptureCharData(&h->captureCtxt, chars, static_cast<size_t>(length));
+    followBuffer(h, before);
     if (stat != 0) leave(h, XER_FAIL(h->parentCtxt, stat));
   }
   h->state = kStateData;
