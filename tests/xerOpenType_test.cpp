@@ -180,6 +180,7 @@ using Capture = Ctxt;
 
 TEST_F(Capture, EventsToText) {
   const std::string longText(3000, 'z');  // beyond the first 1024 octets: the buffer moves
+  const std::string hugeText(100000, 'z');  // beyond the heap's blocks: the old buffer is freed
   const struct {
     const char* what;
     std::vector<Ev> events;
@@ -217,6 +218,11 @@ TEST_F(Capture, EventsToText) {
       {"open element", {{'S', "a"}, {'S', "b"}, {'E', "b"}}, "<a><b/>", "<a><b/>", 1, 1},
       {"growth", {{'S', "a"}, {'C', longText}, {'C', longText}, {'E', "a"}},
        "<a>" + longText + longText + "</a>", "<a>" + longText + longText + "</a>", 3, 0},
+      // What follows the last end tag is not kept, but it moves the buffer
+      // the text lies in.
+      {"trailing text moves", {{'S', "a"}, {'E', "a"}, {'C', hugeText}}, "<a/>", "<a/>" + hugeText, 2, 0},
+      {"trailing start moves", {{'S', "a"}, {'E', "a"}, {'S', "b"}, {'C', hugeText}}, "<a/>",
+       "<a/><b>" + hugeText, 2, 1},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -225,6 +231,8 @@ TEST_F(Capture, EventsToText) {
     EXPECT_EQ(k.text, textOf(run.ot));
     EXPECT_EQ(k.text.size(), run.ot.octetCount);
     EXPECT_EQ(k.buffer, run.buffer());
+    // The text is the start of the buffer as it is now, wherever it moved.
+    if (!k.text.empty()) EXPECT_EQ(run.h.captureCtxt.msgBuffer.data, run.ot.data);
     EXPECT_EQ(k.state, run.h.state);
     EXPECT_EQ(k.level, run.h.level);
     EXPECT_EQ(0, c.errorInfo.status);

@@ -215,6 +215,26 @@ TYPED_TEST(OpenTypeCapture, LargeContent) {
   EXPECT_TRUE(sameLog(want, contentLog<TypeParam>(writeBack(host.captured, false))));
 }
 
+// Content after the last end tag is not kept, but writing it may move the
+// capture buffer; the record must follow it and still hold the text up to
+// that end tag.
+TYPED_TEST(OpenTypeCapture, TrailingContentMovesTheBuffer) {
+  const std::string kept = "<a>" + std::string(5000, 'w') + "</a>";
+  const std::string doc = "<ot>" + kept + std::string(100000, 'z') + "</ot>";
+  for (bool overBuffer : {true, false}) {
+    SCOPED_TRACE(overBuffer ? "over a buffer" : "own buffer");
+    ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()), 0, nullptr);
+    Host host(buf, overBuffer);
+    TypeParam reader(&host);
+    ASSERT_EQ(0, buf.decodeXML(&reader));
+    EXPECT_EQ(kept.size(), host.captured.size());
+    EXPECT_TRUE(kept == host.captured);
+    if (overBuffer) {
+      EXPECT_TRUE(kept == std::string(reinterpret_cast<const char*>(host.value.data), host.value.octetCount));
+    }
+  }
+}
+
 // A capture that runs out of memory stops the parse with its SAX exception,
 // which leaves decodeXML as thrown; the reader then reads the next document.
 TYPED_TEST(OpenTypeCapture, WriteFailureLeavesDecodeXML) {
