@@ -154,7 +154,8 @@ case "${1:-}" in
     configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DXERRT_FUZZ=ON -DXERRT_SANITIZE=address,undefined -DXERRT_WERROR=ON \
-        -DXERRT_BUILD_TESTS=OFF -DXERRT_BUILD_BENCH=OFF
+        -DXERRT_BUILD_TESTS=OFF -DXERRT_BUILD_BENCH=OFF -DXERRT_BUILD_EXAMPLES=ON \
+        -DXERRT_BUILD_READERS=ON
     run cmake --build build/fuzz -j "$jobs" --target xerrt_fuzz
     export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

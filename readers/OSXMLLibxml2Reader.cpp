@@ -173,6 +173,10 @@ struct CtxtDeleter {
 // Names a kept context may have taken into its dictionary before it is
 // given up: the dictionary holds every name of every document it parsed.
 constexpr int kDictLimit = 4096;
+// And the bytes their strings may take: libxml2 refuses new names once the
+// dictionary's strings pass some ten megabytes, a limit meant for one
+// document that the names of the documents before must not bring nearer.
+constexpr size_t kDictBytesLimit = 128 * 1024;
 
 }  // namespace
 
@@ -238,7 +242,9 @@ int Impl::run(XmlSource& src) {
       }
     }
     ctxt = nullptr;
-    if (owner->dict == nullptr || xmlDictSize(owner->dict) <= kDictLimit) kept = owner.release();
+    if (owner->dict == nullptr ||
+        (xmlDictSize(owner->dict) <= kDictLimit && xmlDictGetUsage(owner->dict) <= kDictBytesLimit))
+      kept = owner.release();
   }
   owner.reset();
   source = nullptr;

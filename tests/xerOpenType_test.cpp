@@ -232,7 +232,9 @@ TEST_F(Capture, EventsToText) {
     EXPECT_EQ(k.text.size(), run.ot.octetCount);
     EXPECT_EQ(k.buffer, run.buffer());
     // The text is the start of the buffer as it is now, wherever it moved.
-    if (!k.text.empty()) EXPECT_EQ(run.h.captureCtxt.msgBuffer.data, run.ot.data);
+    if (!k.text.empty()) {
+      EXPECT_EQ(run.h.captureCtxt.msgBuffer.data, run.ot.data);
+    }
     EXPECT_EQ(k.state, run.h.state);
     EXPECT_EQ(k.level, run.h.level);
     EXPECT_EQ(0, c.errorInfo.status);
