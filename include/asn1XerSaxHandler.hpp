@@ -6,6 +6,7 @@
 // SAX exception that stops a parse.
 
 #include <stdint.h>
+#include <string.h>
 
 #include "asn1rtcpp.hpp"
 #include "asn1sax.hpp"
@@ -64,6 +65,51 @@ class XER_API ASN1XERSAXDecodeHandler : public OSXMLContentHandler, public OSXML
   // status when the memory buffer cannot grow or initBuffer fails
   // (ERR_BAD_PARAM for a null msgBuf).
   ASN1CTXT* finalizeMemBuf(ASN1MessageBufferIF* msgBuf, ASN1MemBuf& memBuf);
+
+  // True when the text is XML white space only (space, tab, line feed,
+  // carriage return), as between the elements of a constructed value.
+  // Indentation, a line end or space and then spaces, is settled a word at
+  // a time; any other text a byte at a time.
+  static bool isBlankText(const char* text, uint32_t length) {
+    if (length != 0 && (text[0] == '\n' || text[0] == ' ') && spacesOnly(text + 1, length - 1))
+      return true;
+    for (uint32_t i = 0; i < length; ++i) {
+      const char c = text[i];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+  }
+
+ private:
+  // Whether n bytes at p are all spaces: whole words, the last one
+  // overlapping the one before, so nothing outside the n bytes is read.
+  static bool spacesOnly(const char* p, uint32_t n) {
+    const uint64_t kSpaces = 0x2020202020202020u;
+    uint64_t w8;
+    uint32_t w4;
+    uint16_t w2;
+    if (n >= 8) {
+      for (uint32_t i = 0; i + 8 <= n; i += 8) {
+        memcpy(&w8, p + i, 8);
+        if (w8 != kSpaces) return false;
+      }
+      memcpy(&w8, p + n - 8, 8);
+      return w8 == kSpaces;
+    }
+    if (n >= 4) {
+      memcpy(&w4, p, 4);
+      const bool head = w4 == static_cast<uint32_t>(kSpaces);
+      memcpy(&w4, p + n - 4, 4);
+      return head && w4 == static_cast<uint32_t>(kSpaces);
+    }
+    if (n >= 2) {
+      memcpy(&w2, p, 2);
+      const bool head = w2 == static_cast<uint16_t>(kSpaces);
+      memcpy(&w2, p + n - 2, 2);
+      return head && w2 == static_cast<uint16_t>(kSpaces);
+    }
+    return n == 0 || p[0] == ' ';
+  }
 
  protected:
   ASN1XERState state;

@@ -78,43 +78,6 @@ bool growArray(ASN1CTXT* pctxt, T*& elem, uint32_t n, uint32_t& cap) {
 
 bool isSpace(unsigned char c) { return OS_ISSPACE(c); }
 
-// Whether n bytes at p are all spaces: a word at a time, the last word
-// overlapping the one before.
-bool spacesOnly(const char* p, size_t n) {
-  const uint64_t kSpaces = 0x2020202020202020u;
-  uint64_t w8;
-  uint32_t w4;
-  uint16_t w2;
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 <= n; i += 8) {
-      memcpy(&w8, p + i, 8);
-      if (w8 != kSpaces) return false;
-    }
-    memcpy(&w8, p + n - 8, 8);
-    return w8 == kSpaces;
-  }
-  if (n >= 4) {
-    memcpy(&w4, p, 4);
-    const bool head = w4 == static_cast<uint32_t>(kSpaces);
-    memcpy(&w4, p + n - 4, 4);
-    return head && w4 == static_cast<uint32_t>(kSpaces);
-  }
-  if (n >= 2) {
-    memcpy(&w2, p, 2);
-    const bool head = w2 == static_cast<uint16_t>(kSpaces);
-    memcpy(&w2, p + n - 2, 2);
-    return head && w2 == static_cast<uint16_t>(kSpaces);
-  }
-  return n == 0 || p[0] == ' ';
-}
-
-bool allSpace(const char* s, size_t n) {
-  // Indentation, a line end and spaces, settled without the per-byte loop.
-  if (n != 0 && (s[0] == '\n' || s[0] == ' ') && spacesOnly(s + 1, n - 1)) return true;
-  for (size_t i = 0; i < n; ++i)
-    if (!isSpace(static_cast<unsigned char>(s[i]))) return false;
-  return true;
-}
 
 // A BMPString or UniversalString whose text holds NULs, each put there for a
 // <nul/> escape. The decoders read up to the first NUL, so each run between
@@ -305,7 +268,7 @@ void AllTypesSAXHandler::characters(const char* chars, uint32_t length) {
                         (depth == 3 && s.current == F_list);
   if (leafText) {
     append(chars, length);
-  } else if (!allSpace(chars, length)) {
+  } else if (!ASN1XERSAXDecodeHandler::isBlankText(chars, length)) {
     // Between fields, between the INTEGERs of the list, or inside an empty
     // element of a value: named by the element holding it.
     fail(ERR_UNEXPECTED_ELEMENT, s.current < 0 ? mElemName : kFieldNames[s.current], __LINE__);
@@ -363,7 +326,8 @@ void AllTypesSAXHandler::decodeField() {
     case F_bigInt: stat = xerDecBigInt(c, &v.bigInt, 10); break;
     case F_flag: stat = xerDecBool(c, &v.flag); break;
     case F_null:
-      if (!allSpace(text, len)) stat = rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, kUnit, __LINE__);
+      if (!ASN1XERSAXDecodeHandler::isBlankText(text, static_cast<uint32_t>(len)))
+        stat = rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, kUnit, __LINE__);
       break;
     case F_colour: {
       size_t b = 0, e = len;

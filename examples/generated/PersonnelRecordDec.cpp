@@ -19,47 +19,6 @@ namespace {
 // Unit under which the handlers record their own findings on the context.
 const char* const kUnit = "PersonnelRecordDec";
 
-bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Indentation is a line end and a run of spaces. The run is checked a word
-// at a time, the last word overlapping the one before; text of any other
-// shape is checked a byte at a time.
-bool spacesOnly(const char* p, uint32_t n) {
-  const uint64_t kSpaces = 0x2020202020202020u;
-  uint64_t w8;
-  uint32_t w4;
-  uint16_t w2;
-  if (n >= 8) {
-    for (uint32_t i = 0; i + 8 <= n; i += 8) {
-      memcpy(&w8, p + i, 8);
-      if (w8 != kSpaces) return false;
-    }
-    memcpy(&w8, p + n - 8, 8);
-    return w8 == kSpaces;
-  }
-  if (n >= 4) {
-    memcpy(&w4, p, 4);
-    const bool head = w4 == static_cast<uint32_t>(kSpaces);
-    memcpy(&w4, p + n - 4, 4);
-    return head && w4 == static_cast<uint32_t>(kSpaces);
-  }
-  if (n >= 2) {
-    memcpy(&w2, p, 2);
-    const bool head = w2 == static_cast<uint16_t>(kSpaces);
-    memcpy(&w2, p + n - 2, 2);
-    return head && w2 == static_cast<uint16_t>(kSpaces);
-  }
-  return n == 0 || p[0] == ' ';
-}
-
-bool isBlank(const char* text, uint32_t length) {
-  if (length != 0 && (text[0] == '\n' || text[0] == ' ') && spacesOnly(text + 1, length - 1))
-    return true;
-  for (uint32_t i = 0; i < length; ++i) {
-    if (!isBlankByte(text[i])) return false;
-  }
-  return true;
-}
 
 // Whether the element name is the given identifier; the first bytes are
 // compared inline, which settles most mismatches.
@@ -242,7 +201,7 @@ void NameSAXHandler::startElement(const char*, const char*, const char* qName,
 void NameSAXHandler::characters(const char* chars, uint32_t length) {
   if (level - startLevel == 2) {
     appendText(*this, mText, chars, length);
-  } else if (!isBlank(chars, length)) {
+  } else if (!isBlankText(chars, length)) {
     fail(ERR_UNEXPECTED_ELEMENT, mCurrent < 0 ? mElemName : kNameTags[mCurrent], __LINE__);
   }
 }
@@ -363,7 +322,7 @@ void ChildInformationSAXHandler::characters(const char* chars, uint32_t length) 
                                                                  uint32_t length) {
   if (level - startLevel == 2) {
     appendText(*this, mText, chars, length);
-  } else if (!isBlank(chars, length)) {
+  } else if (!isBlankText(chars, length)) {
     fail(ERR_UNEXPECTED_ELEMENT, mCurrent < 0 ? mElemName : kChildTags[mCurrent], __LINE__);
   }
 }
@@ -524,7 +483,7 @@ void PersonnelRecordSAXHandler::characters(const char* chars, uint32_t length) {
                                                                 uint32_t length) {
   if (level - startLevel == 2 && mCurrent != kChildren) {
     appendText(*this, mText, chars, length);
-  } else if (!isBlank(chars, length)) {
+  } else if (!isBlankText(chars, length)) {
     fail(ERR_UNEXPECTED_ELEMENT, mCurrent < 0 ? mElemName : kRecordTags[mCurrent], __LINE__);
   }
 }
@@ -652,7 +611,7 @@ void PersonnelRecordsSAXHandler::characters(const char* chars, uint32_t length) 
 
 [[gnu::noinline]] void PersonnelRecordsSAXHandler::ownCharacters(const char* chars,
                                                                  uint32_t length) {
-  if (!isBlank(chars, length)) fail(ERR_UNEXPECTED_ELEMENT, kRecordsElem, __LINE__);
+  if (!isBlankText(chars, length)) fail(ERR_UNEXPECTED_ELEMENT, kRecordsElem, __LINE__);
 }
 
 void PersonnelRecordsSAXHandler::endElement(const char* uri, const char* localName,
