@@ -12,22 +12,7 @@
 namespace {
 
 // Element events and text, one line each.
-class Log : public OSXMLContentHandler {
- public:
-  std::string text;
-  void startElement(const char*, const char*, const char* qName, const char* const* attrs) override {
-    text += std::string("+") + qName;
-    for (; attrs != nullptr && attrs[0] != nullptr; attrs += 2)
-      text += std::string(" ") + attrs[0] + "=" + attrs[1];
-    text += '\n';
-  }
-  void characters(const char* chars, uint32_t length) override {
-    text += "=" + std::string(chars, length) + '\n';
-  }
-  void endElement(const char*, const char*, const char* qName) override {
-    text += std::string("-") + qName + '\n';
-  }
-};
+using Log = EventLog;
 
 // A document of n elements, each with a name of its own.
 std::string distinctNames(int n) {

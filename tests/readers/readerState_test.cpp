@@ -17,22 +17,8 @@
 namespace {
 
 // Logs events; throws from the start tag of an element named "boom".
-class Log : public OSXMLContentHandler {
- public:
-  std::string text;
-  void startElement(const char*, const char*, const char* qName, const char* const* attrs) override {
-    if (std::string(qName) == "boom") throw std::runtime_error("boom");
-    text += std::string("+") + qName;
-    for (; attrs != nullptr && attrs[0] != nullptr; attrs += 2)
-      text += std::string(" ") + attrs[0] + "=" + attrs[1];
-    text += '\n';
-  }
-  void characters(const char* chars, uint32_t length) override {
-    text += "=" + std::string(chars, length) + '\n';
-  }
-  void endElement(const char*, const char*, const char* qName) override {
-    text += std::string("-") + qName + '\n';
-  }
+struct Log : EventLog {
+  Log() { throwOn = "boom"; }
 };
 
 // One parse: how the document reaches the reader.

@@ -1,8 +1,9 @@
 #ifndef XERRT_READERTESTUTIL_H
 #define XERRT_READERTESTUTIL_H
 
-// Shared by the reader tests: the two readers as a type list, a stream that
-// hands out its bytes in chunks of a chosen size, and file helpers.
+// Shared by the reader tests: the two readers as a type list, a handler that
+// logs the events, a stream that hands out its bytes in chunks of a chosen
+// size, and file helpers.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,27 @@
 #include "asn1rtcpp.hpp"
 
 using ReaderTypes = ::testing::Types<OSXMLLibxml2Reader, OSXMLExpatReader>;
+
+// Writes each event as a line: "+name a=v", "=text", "-name". A start tag
+// named `throwOn` throws instead, as a failing handler does.
+class EventLog : public OSXMLContentHandler {
+ public:
+  std::string text;
+  const char* throwOn = nullptr;
+  void startElement(const char*, const char*, const char* qName, const char* const* attrs) override {
+    if (throwOn != nullptr && std::strcmp(qName, throwOn) == 0) throw std::runtime_error(throwOn);
+    text += std::string("+") + qName;
+    for (; attrs != nullptr && attrs[0] != nullptr; attrs += 2)
+      text += std::string(" ") + attrs[0] + "=" + attrs[1];
+    text += '\n';
+  }
+  void characters(const char* chars, uint32_t length) override {
+    text += "=" + std::string(chars, length) + '\n';
+  }
+  void endElement(const char*, const char*, const char* qName) override {
+    text += std::string("-") + qName + '\n';
+  }
+};
 
 struct ReaderNames {
   template <class T>
