@@ -178,6 +178,25 @@ constexpr int kDictLimit = 4096;
 // document that the names of the documents before must not bring nearer.
 constexpr size_t kDictBytesLimit = 128 * 1024;
 
+// libxml2 sends what it raises outside a parser context (a failed encoding
+// conversion, say) to its generic error function, which prints to standard
+// error. For the length of a parse those messages go nowhere: the parse
+// reports its own failure. The caller's function comes back afterwards.
+class QuietGenericErrors {
+ public:
+  QuietGenericErrors() : func(xmlGenericError), arg(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, ignore);
+  }
+  ~QuietGenericErrors() { xmlSetGenericErrorFunc(arg, func); }
+  QuietGenericErrors(const QuietGenericErrors&) = delete;
+  QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+ private:
+  static void ignore(void*, const char*, ...) {}
+  xmlGenericErrorFunc func;
+  void* arg;
+};
+
 }  // namespace
 
 Impl::Impl() : chunk(new unsigned char[kChunkSize]) {
@@ -233,7 +252,11 @@ int Impl::run(XmlSource& src) {
     // "&#38;"; with every DOCTYPE refused before its first declaration, the
     // predefined entities are the only ones there are.
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
-    int ret = xmlParseDocument(ctxt);
+    int ret;
+    {
+      QuietGenericErrors quiet;
+      ret = xmlParseDocument(ctxt);
+    }
     if (!st.failed && (ret != 0 || !ctxt->wellFormed)) {
       if (parserFailed) {
         st.fail(ERR_XML_PARSE, parserMessage.c_str(), parserLine, parserColumn);
