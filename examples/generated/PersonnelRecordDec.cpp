@@ -19,7 +19,6 @@ namespace {
 // Unit under which the handlers record their own findings on the context.
 const char* const kUnit = "PersonnelRecordDec";
 
-
 // Whether the element name is the given identifier; the first bytes are
 // compared inline, which settles most mismatches.
 bool sameName(const char* name, const char* ident) {
