@@ -2,7 +2,8 @@
 // UTF-8 again, are the input itself; the 16-bit and 8-bit decoders keep the
 // low bits of the same characters and fail where it fails; the UTF-8 copy
 // is the text. Strings free of markup and controls, written by the
-// encoders, read back as themselves (the 8-bit one only for ASCII).
+// encoders, read back as themselves (the 8-bit one only for ASCII, the
+// UTF-8 copy whole).
 
 #include "fuzzutil.h"
 
@@ -107,6 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fz::encode(canonical, [&](ASN1CTXT* e) { return xerEncBMPStr(e, &b, ""); });
     FZ_CHECK(decodeAll(Bytes(bmpText)).bmpChars == d.bmpChars);
   }
+  // The UTF-8 copy is written by the same encoder, which passes UTF-8
+  // through, and reads back as itself.
+  const std::string utf8Text = fz::encode(
+      canonical, [&](ASN1CTXT* e) { return xerEncAscCharStr(e, d.copy.c_str(), ""); });
+  FZ_CHECK(decodeAll(Bytes(utf8Text)).copy == d.copy);
   if (std::all_of(d.chars.begin(), d.chars.end(), [](uint32_t ch) { return ch < 0x80; })) {
     const std::string ascText = fz::encode(
         canonical, [&](ASN1CTXT* e) { return xerEncAscCharStr(e, d.ascii.c_str(), ""); });

@@ -502,9 +502,11 @@ TEST(BadInput, ObjectIdentifiers) {
   };
   std::vector<Row> rows;
   for (const auto& k : cases) {
-    rows.push_back({&rel::kObjId, k.text, k.obj, k.value});
-    rows.push_back({&rel::kObjId64, k.text, k.obj64, k.value});
-    rows.push_back({&rel::kRelOid, k.text, k.rel, k.value});
+    // A row without a value of its own reads back as its text.
+    const std::string same = k.value == nullptr ? k.text : std::string();
+    rows.push_back({&rel::kObjId, k.text, k.obj, k.value, same});
+    rows.push_back({&rel::kObjId64, k.text, k.obj64, k.value, same});
+    rows.push_back({&rel::kRelOid, k.text, k.rel, k.value, same});
   }
   checkRows(rows);
 }
@@ -866,6 +868,16 @@ TYPED_TEST(DocumentTraps, PersonnelRecord) {
       {"&#xA0; after a number", withText(doc, ">51<", ">51&#xA0;<"), ERR_BAD_CHAR},
       {"&#x661; as a digit", withText(doc, ">51<", ">&#x661;<"), ERR_BAD_CHAR},
       {"&#xB9; in a number", withText(doc, ">51<", ">5&#xB9;<"), ERR_BAD_CHAR},
+      // Empty elements: a SEQUENCE lacks its mandatory components, an
+      // INTEGER its digits; an empty string and an empty SEQUENCE OF are values.
+      {"empty record", "<PersonnelRecord></PersonnelRecord>", ERR_MISSING_ELEMENT},
+      {"empty name",
+       withText(doc, "<name><givenName>John</givenName><initial>P</initial><familyName>Smith</familyName></name>",
+                "<name></name>"),
+       ERR_MISSING_ELEMENT},
+      {"empty number", withText(doc, ">51<", "><"), ERR_BAD_VALUE},
+      {"empty title", withText(doc, ">Director<", "><"), 0},
+      {"empty children", withText(doc, "</PersonnelRecord>", "<children></children></PersonnelRecord>"), 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -939,6 +951,13 @@ TYPED_TEST(DocumentTraps, AllTypes) {
       {"empty univ", field("univ", ""), 0},
       {"empty optInt", field("optInt", ""), ERR_BAD_VALUE},
       {"empty list element", field("list", "<INTEGER></INTEGER>"), ERR_BAD_VALUE},
+      // BOOLEAN and ENUMERATED are an empty element inside, so neither is
+      // empty; an open type, a SEQUENCE OF and a NULL may be.
+      {"empty flag", field("flag", ""), ERR_BAD_VALUE},
+      {"empty colour", field("colour", ""), ERR_BAD_VALUE},
+      {"empty open", field("open", ""), 0},
+      {"empty list", field("list", ""), 0},
+      {"null as a pair of tags", withText(doc, "<null/>", "<null></null>"), 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);

@@ -363,8 +363,8 @@ TEST(SocketFaults, PeerThatClosesStopsTheWriterWithAStatus) {
 }
 
 // A message in a caller's fixed buffer followed by guard bytes: every size
-// up to the message's length fails with ERR_BUF_OVERFLOW, having written a
-// start of the message and nothing past the buffer; the exact length takes
+// up to the message's length fails with ERR_BUF_OVERFLOW, having kept every
+// write that fitted and nothing past the buffer; the exact length takes
 // the message, and the NUL that xerEncEndDocument puts after it needs one
 // byte more. The C setup and the encode buffer class over the caller's
 // memory, for both examples in both forms.
@@ -392,6 +392,32 @@ TEST(FixedBufferFaults, ShortBuffersKeepAStartOfTheMessageAndNothingBeyond) {
         full.assign(reinterpret_cast<const char*>(buf.getMsgPtr()), buf.getMsgLen());
       }
       const size_t n = full.size();
+      // The message as the encoder's writes, each one rtWriteBytes call. A
+      // write into a fixed buffer is all or nothing, so a buffer of any size
+      // keeps exactly the writes before the first that does not fit.
+      std::vector<size_t> ends;  // the message's length after each write
+      {
+        ASN1CTXT rc{};
+        ASSERT_EQ(0, rtInitContext(&rc, nullptr));
+        ASSERT_EQ(0, xerSetEncBufPtr(&rc, nullptr, 0, canonical ? 1 : 0));
+        RecordingStream rs;
+        ASSERT_EQ(0, rtStreamAttach(&rc, &rs.ops, &rs, 0, OSRTSTRMF_OUTPUT));
+        const int stat = message(&rc);
+        rtStreamClose(&rc);
+        rtFreeContext(&rc);
+        ASSERT_EQ(0, stat);
+        ASSERT_EQ(full, rs.all());
+        size_t at = 0;
+        for (const std::string& w : rs.writes) ends.push_back(at += w.size());
+      }
+      auto keptIn = [&](size_t size) {
+        size_t kept = 0;
+        for (size_t e : ends) {
+          if (e > size) break;
+          kept = e;
+        }
+        return kept;
+      };
       for (bool useClass : {false, true}) {
         for (size_t size = 0; size <= n + 1; ++size) {
           SCOPED_TRACE(std::string(v.name) + (canonical ? " canonical" : " basic") +
@@ -416,6 +442,7 @@ TEST(FixedBufferFaults, ShortBuffersKeepAStartOfTheMessageAndNothingBeyond) {
           if (size < n) {
             EXPECT_EQ(ERR_BUF_OVERFLOW, stat);
             EXPECT_EQ(ERR_BUF_OVERFLOW, c->errorInfo.status);
+            EXPECT_EQ(keptIn(size), len) << "writes that fitted before the overflow";
           } else {
             EXPECT_EQ(0, stat);
             EXPECT_EQ(size == n ? ERR_BUF_OVERFLOW : 0, endStat);
