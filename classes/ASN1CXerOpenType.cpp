@@ -18,6 +18,12 @@ void followBuffer(ASN1TOpenType* ot, const unsigned char* before, const ASN1CTXT
   if (before != nullptr && ot->data == before) ot->data = cc->msgBuffer.data;
 }
 
+/* The record describes all that was captured so far. */
+void setRecord(ASN1TOpenType* ot, ASN1XEREncodeBuffer& buffer) {
+  ot->data = buffer.getMsgPtr();
+  ot->octetCount = static_cast<uint32_t>(buffer.getMsgLen());
+}
+
 }  // namespace
 
 ASN1CXerOpenType::ASN1CXerOpenType(ASN1TOpenType& ot)
@@ -60,6 +66,7 @@ void ASN1CXerOpenType::startElement(const char*, const char*, const char* qName,
                                     const char* const* attrs) {
   state = XER_STATE_STARTED;
   captureCtxt->writerState = WRITER_START_TAG;
+  if (level == startLevel) xerCaptureDropBlank(captureCtxt, 0);
   const unsigned char* const before = captureCtxt->msgBuffer.data;
   const int stat = xerCaptureStartTag(captureCtxt, qName, attrs);
   followBuffer(openType, before, captureCtxt);
@@ -74,20 +81,29 @@ void ASN1CXerOpenType::characters(const char* chars, uint32_t length) {
     followBuffer(openType, before, captureCtxt);
     if (stat != 0) throwSAXException(stat, nullptr, 0);
   }
-  state = XER_STATE_DATA;
+  // White space around the content may be dropped yet: it is no data.
+  if (level != startLevel || !isBlankText(chars, chars != nullptr ? length : 0))
+    state = XER_STATE_DATA;
 }
 
 void ASN1CXerOpenType::endElement(const char*, const char*, const char* qName) {
   captureCtxt->writerState = WRITER_START_TAG;
-  if (isComplete()) return;
+  if (isComplete()) {
+    // The open-type element's own end: the capture is complete, whatever
+    // the content, text after the last element included.
+    xerCaptureDropBlank(captureCtxt, 1);
+    setRecord(openType, encodeBuffer);
+    state = XER_STATE_COMPLETE;
+    return;
+  }
   if (!isEmptyElement(qName)) {
     const int stat = xerCaptureEndTag(captureCtxt, qName);
     if (stat != 0) throwSAXException(stat, nullptr, 0);
   }
-  openType->data = encodeBuffer.getMsgPtr();
-  openType->octetCount = static_cast<uint32_t>(encodeBuffer.getMsgLen());
-  if (--level == 0) state = XER_STATE_COMPLETE;
+  setRecord(openType, encodeBuffer);
+  if (--level == startLevel) state = XER_STATE_COMPLETE;
 }
+
 
 uint8_t ASN1CXerOpenType::isEmptyElement(const char* qName) {
   const int closed = xerCaptureEmptyElement(captureCtxt, qName);

@@ -15,8 +15,15 @@
 // Start tags keep their attributes as name="value", character data and
 // attribute values are escaped, an element without content becomes an
 // empty-element tag, and no line breaks are added. The record is rewritten
-// at every captured end event. A failed write is thrown as a SAX exception
-// (throwSAXException with the status, no file, line 0).
+// at every captured end event. Hand the capture the events of the content
+// and then the open-type element's own end (an end event with nothing
+// open): that end completes the record, text after the last element
+// included, and sets XER_STATE_COMPLETE, whatever the content (text only,
+// none). White space alone directly inside the open-type element, before
+// its first child and after its last, is dropped; text holding any other
+// character is kept whole, and everything inside captured elements as
+// delivered. A failed write is thrown as a SAX exception (throwSAXException
+// with the status, no file, line 0).
 class XER_API ASN1CXerOpenType : public ASN1CType, public ASN1XERSAXDecodeHandler {
  public:
   // Captures into a buffer of the object's own: the text lives as long as

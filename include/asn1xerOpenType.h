@@ -72,7 +72,13 @@ XER_API void asn1Sax_XEROpenType_init(ASN1CTXT* pctxt, ASN1SAXOpenTypeHandler* p
 /* The events of the content, in document order. Start tags keep their
    attributes as name="value", character data and attribute values are
    escaped, and an element without content becomes an empty-element tag.
-   The open type is updated at every captured end event. A failure is
+   The open type is updated at every captured end event. Pass the
+   open-type element's own end too (an end event with nothing open): it
+   completes the open type, text after the last element included, and sets
+   state 3, whatever the content. White space alone directly inside the
+   open-type element, before its first child and after its last, is
+   dropped; text holding any other character is kept whole, and everything
+   inside captured elements as delivered. A failure is
    recorded on the parent context and ends the parse with longjmp to its
    jmpBuf, the status as the value: call them from C frames only. */
 XER_API void asn1Sax_XEROpenType_startElement(void* pHandler, const char* name,

@@ -105,6 +105,35 @@ int xerCaptureEmptyElement(ASN1CTXT* pctxt, const char* name) {
 
 int xerCaptureEndTag(ASN1CTXT* pctxt, const char* name) { return putTag(pctxt, "</", name); }
 
+/* Character data is escaped, so scanning back from the end the first ">"
+   ends the last tag, and a carriage return reads "&#13;". */
+void xerCaptureDropBlank(ASN1CTXT* pctxt, int atEnd) {
+  ASN1BUFFER& b = pctxt->msgBuffer;
+  if (b.data == nullptr) return;
+  size_t i = b.index;
+  while (i != 0) {
+    const unsigned char c = b.data[i - 1];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      --i;
+    } else if (c == ';' && i >= 5 && std::memcmp(b.data + i - 5, "&#13;", 5) == 0) {
+      i -= 5;
+    } else if (c == '>' && atEnd) {
+      break;
+    } else {
+      return;
+    }
+  }
+  b.index = static_cast<uint32_t>(i);
+}
+
+int xerCaptureIsBlank(const char* chars, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const char c = chars[i];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return 0;
+  }
+  return 1;
+}
+
 /* ------------------------------------------------------------------------ */
 
 extern "C" {
@@ -132,6 +161,7 @@ void asn1Sax_XEROpenType_startElement(void* pHandler, const char* name, const ch
   ASN1CTXT* const cc = &h->captureCtxt;
   h->state = kStateStarted;
   cc->writerState = WRITER_START_TAG;
+  if (h->level == h->startLevel) xerCaptureDropBlank(cc, 0);
   const unsigned char* const before = cc->msgBuffer.data;
   const int stat = xerCaptureStartTag(cc, name, attrs);
   followBuffer(h, before);
@@ -147,14 +177,24 @@ void asn1Sax_XEROpenType_characters(void* pHandler, const char* chars, int lengt
     followBuffer(h, before);
     if (stat != 0) leave(h, XER_FAIL(h->parentCtxt, stat));
   }
-  h->state = kStateData;
+  /* White space around the content may be dropped yet: it is no data. */
+  if (h->level != h->startLevel || !xerCaptureIsBlank(chars, length > 0 ? static_cast<size_t>(length) : 0))
+    h->state = kStateData;
 }
 
 void asn1Sax_XEROpenType_endElement(void* pHandler, const char* name) {
   auto* h = static_cast<ASN1SAXOpenTypeHandler*>(pHandler);
   ASN1CTXT* const cc = &h->captureCtxt;
   cc->writerState = WRITER_START_TAG;
-  if (h->level == h->startLevel) return;
+  if (h->level == h->startLevel) {
+    /* The open-type element's own end: the capture is complete, whatever
+       the content, text after the last element included. */
+    xerCaptureDropBlank(cc, 1);
+    h->openType->data = cc->msgBuffer.data;
+    h->openType->octetCount = cc->msgBuffer.index;
+    h->state = kStateComplete;
+    return;
+  }
   int stat = xerCaptureEmptyElement(cc, name);
   if (stat == 0) stat = xerCaptureEndTag(cc, name);
   if (stat < 0) leave(h, XER_FAIL(h->parentCtxt, stat));

@@ -47,6 +47,14 @@ int xerCaptureStartTag(ASN1CTXT* pctxt, const char* name, const char* const* att
 int xerCaptureCharData(ASN1CTXT* pctxt, const char* chars, size_t length);
 int xerCaptureEmptyElement(ASN1CTXT* pctxt, const char* name);
 int xerCaptureEndTag(ASN1CTXT* pctxt, const char* name);
+/* White space directly inside the open-type element, around its content:
+   drops the text written since the last tag when it is white space only
+   (a carriage return is there as "&#13;"), at the element's end (atEnd) or,
+   before a child of the open-type element, only when no tag was written
+   yet. A run holding any other character is left whole. */
+void xerCaptureDropBlank(ASN1CTXT* pctxt, int atEnd);
+/* Whether the characters are XML white space only (none counts). */
+int xerCaptureIsBlank(const char* chars, size_t length);
 
 #ifdef __cplusplus
 }

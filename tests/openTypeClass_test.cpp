@@ -76,50 +76,75 @@ TEST(OpenTypeClass, ExampleOverBothRecords) {
   EXPECT_EQ(9, obj.index);
 }
 
-// Both capture paths write the same text for the same events.
+// Both capture paths write the same text for the same events, "E ot"
+// being the open-type element's own end.
 TEST(OpenTypeClass, SameTextAsTheCaptureHandler) {
-  const std::vector<std::vector<Ev>> scripts = {
-      kExample,
-      {{'S', "a"}, {'C', "  "}, {'E', "a"}},
-      {{'S', "s"}, {'C', "a < b & c > d"}, {'C', "\r\n"}, {'E', "s"}},
-      {{'S', "v", {"form", "hex"}}, {'C', "0A1F"}, {'E', "v"}},
-      {{'S', "e", {"a", "\"<&>", "b", "\t\n\r"}}, {'E', "e"}},
-      {{'S', "a"}, {'S', "a", {"x", "1"}}, {'E', "a"}, {'E', "a"}},
-      {{'C', "lead"}, {'S', "p:q", {"xmlns:p", "urn:x"}}, {'S', "p:r"}, {'E', "p:r"}, {'E', "p:q"}},
-      {{'S', "a"}, {'C', std::string(4000, 'w')}, {'S', "b"}, {'E', "b"}, {'E', "a"}},
-  };
-  for (const auto& events : scripts) {
-    SCOPED_TRACE(events.front().text);
-    ASN1TOpenType ot{};
-    Capture cap(ot);
-    cap.feed(events);
-    const std::string expected = captureWithHandler(events);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(expected, textOf(ot));
-  }
-}
-
-// End events with nothing open leave the text and the record alone.
-TEST(OpenTypeClass, EndWithNothingOpenChangesNothing) {
-  const unsigned char sentinel[] = "s";
   const struct {
-    const char* what;
     std::vector<Ev> events;
-    std::string text;  // the record afterwards; "s" is the sentinel it started with
-  } cases[] = {
-      {"before any start", {{'E', "ot"}}, "s"},
-      {"after completion", {{'S', "a"}, {'E', "a"}, {'E', "ot"}, {'E', "a"}}, "<a/>"},
+    std::string text;
+  } scripts[] = {
+      {kExample, "<a><b/>x</a>"},
+      {{{'S', "a"}, {'C', "  "}, {'E', "a"}}, "<a>  </a>"},
+      {{{'S', "s"}, {'C', "a < b & c > d"}, {'C', "\r\n"}, {'E', "s"}}, "<s>a &lt; b &amp; c &gt; d&#13;\n</s>"},
+      {{{'S', "v", {"form", "hex"}}, {'C', "0A1F"}, {'E', "v"}}, "<v form=\"hex\">0A1F</v>"},
+      {{{'S', "e", {"a", "\"<&>", "b", "\t\n\r"}}, {'E', "e"}}, "<e a=\"&quot;&lt;&amp;>\" b=\"&#9;&#10;&#13;\"/>"},
+      {{{'S', "a"}, {'S', "a", {"x", "1"}}, {'E', "a"}, {'E', "a"}}, "<a><a x=\"1\"/></a>"},
+      {{{'C', "lead"}, {'S', "p:q", {"xmlns:p", "urn:x"}}, {'S', "p:r"}, {'E', "p:r"}, {'E', "p:q"}},
+       "lead<p:q xmlns:p=\"urn:x\"><p:r/></p:q>"},
+      {{{'S', "a"}, {'C', std::string(4000, 'w')}, {'S', "b"}, {'E', "b"}, {'E', "a"}},
+       "<a>" + std::string(4000, 'w') + "<b/></a>"},
+      // Text directly inside the open-type element, kept up to its own end.
+      {{{'C', "02 01 05"}, {'E', "ot"}}, "02 01 05"},
+      {{{'S', "Int"}, {'C', "5"}, {'E', "Int"}, {'C', "ta"}, {'C', "il"}, {'E', "ot"}}, "<Int>5</Int>tail"},
+      {{{'E', "ot"}}, ""},
+      // White space alone around the content is dropped, other runs kept.
+      {{{'C', "\n \t"}, {'C', "\r\n"}, {'E', "ot"}}, ""},
+      {{{'C', "\n   "}, {'S', "Int"}, {'C', "5"}, {'E', "Int"}, {'C', "\n"}, {'E', "ot"}}, "<Int>5</Int>"},
+      {{{'C', "\n "}, {'S', "a"}, {'C', "\n  "}, {'S', "b"}, {'E', "b"}, {'E', "a"}, {'C', "\n "}, {'S', "c"},
+        {'E', "c"}, {'C', " \n"}, {'E', "ot"}},
+       "<a>\n  <b/></a>\n <c/>"},
+      {{{'C', " x\n"}, {'S', "a"}, {'E', "a"}, {'C', "\n"}, {'C', "y "}, {'E', "ot"}}, " x\n<a/>\ny "},
   };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.what);
-    ASN1TOpenType ot{1, sentinel};
+  for (const auto& k : scripts) {
+    SCOPED_TRACE(k.text);
+    ASN1TOpenType ot{};
     Capture cap(ot);
     cap.init(0);
     cap.feed(k.events);
     EXPECT_EQ(k.text, textOf(ot));
+    EXPECT_EQ(k.text, captureWithHandler(k.events));
+    EXPECT_EQ(XER_STATE_COMPLETE, cap.getState());
     EXPECT_EQ(0, cap.getLevel());
-    // Nothing was written behind the record's back either.
-    EXPECT_EQ(k.text == "s" ? 0 : static_cast<int>(k.text.size()), cap.written());
+  }
+}
+
+// The open-type element's own end, an end event with nothing open,
+// completes the record whatever came before: none, or a complete element.
+// Later such ends change nothing.
+TEST(OpenTypeClass, OwnEndCompletesTheRecord) {
+  const unsigned char sentinel[] = "s";
+  const struct {
+    const char* what;
+    std::vector<Ev> events;
+    std::string text;  // the record afterwards
+  } cases[] = {
+      {"before any start", {{'E', "ot"}}, ""},
+      {"after completion", {{'S', "a"}, {'E', "a"}, {'E', "ot"}, {'E', "a"}}, "<a/>"},
+      {"twice after text", {{'C', "t"}, {'E', "ot"}, {'E', "ot"}}, "t"},
+  };
+  for (int startLevel : {0, 2}) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + " from level " + std::to_string(startLevel));
+      ASN1TOpenType ot{1, sentinel};
+      Capture cap(ot);
+      cap.init(startLevel);
+      cap.feed(k.events);
+      EXPECT_EQ(k.text, textOf(ot));
+      EXPECT_EQ(k.text.size(), ot.octetCount);
+      EXPECT_EQ(startLevel, cap.getLevel());
+      EXPECT_EQ(XER_STATE_COMPLETE, cap.getState());
+      EXPECT_EQ(static_cast<int>(k.text.size()), cap.written());
+    }
   }
 }
 

@@ -211,10 +211,39 @@ TEST_F(Capture, EventsToText) {
        "<a x=\"/\"/>", 3, 0},
       {"longer name", {{'S', "a", {"k", "v"}}, {'S', "ab"}, {'C', "1"}, {'E', "ab"}, {'E', "a"}},
        "<a k=\"v\"><ab>1</ab></a>", "<a k=\"v\"><ab>1</ab></a>", 3, 0},
+      // Until the open-type element's own end (E ot) the record holds the
+      // text up to the last inner end; that end completes it.
       {"characters around", {{'C', "lead"}, {'S', "a"}, {'E', "a"}, {'C', "tail"}}, "lead<a/>",
        "lead<a/>tail", 2, 0},
-      {"end before any start", {{'E', "ot"}}, "", "", 0, 0},
-      {"end after completion", {{'S', "a"}, {'E', "a"}, {'E', "ot"}}, "<a/>", "<a/>", 3, 0},
+      {"characters around, own end", {{'C', "lead"}, {'S', "a"}, {'E', "a"}, {'C', "tail"}, {'E', "ot"}},
+       "lead<a/>tail", "lead<a/>tail", 3, 0},
+      {"text only", {{'C', "02 01 05"}, {'E', "ot"}}, "02 01 05", "02 01 05", 3, 0},
+      {"text in pieces, escaped", {{'C', "a < "}, {'C', "b\r"}, {'E', "ot"}}, "a &lt; b&#13;",
+       "a &lt; b&#13;", 3, 0},
+      {"element and text", {{'S', "Int"}, {'C', "5"}, {'E', "Int"}, {'C', "tail"}, {'E', "ot"}},
+       "<Int>5</Int>tail", "<Int>5</Int>tail", 3, 0},
+      {"empty", {{'E', "ot"}}, "", "", 3, 0},
+      {"end after completion", {{'S', "a"}, {'E', "a"}, {'E', "ot"}, {'E', "ot"}}, "<a/>", "<a/>", 3, 0},
+      // White space alone directly inside ot, before the first child and
+      // after the last, is dropped; inside an element, between children or
+      // in a run with other characters it is kept.
+      {"white space only", {{'C', " \n\t"}, {'C', "\r\n "}, {'E', "ot"}}, "", "", 3, 0},
+      {"indented element", {{'C', "\n   "}, {'S', "Int"}, {'C', "5"}, {'E', "Int"}, {'C', "\n"}, {'E', "ot"}},
+       "<Int>5</Int>", "<Int>5</Int>", 3, 0},
+      // Before the own end the white space after the element is written
+      // but not taken: it is no data either.
+      {"indented element, no own end", {{'C', "\n   "}, {'S', "Int"}, {'E', "Int"}, {'C', "\r\n"}},
+       "<Int/>", "<Int/>&#13;\n", 3, 0},
+      {"carriage returns around", {{'C', "\r"}, {'S', "a"}, {'E', "a"}, {'C', "\r\n"}, {'E', "ot"}},
+       "<a/>", "<a/>", 3, 0},
+      {"indented inside kept", {{'C', "\n "}, {'S', "a"}, {'C', "\n  "}, {'S', "b"}, {'E', "b"}, {'C', "\n "},
+                                {'E', "a"}, {'C', "\n"}, {'E', "ot"}},
+       "<a>\n  <b/>\n </a>", "<a>\n  <b/>\n </a>", 3, 0},
+      {"between children kept", {{'C', "\n "}, {'S', "a"}, {'E', "a"}, {'C', "\n "}, {'S', "b"}, {'E', "b"},
+                                 {'C', "\n"}, {'E', "ot"}},
+       "<a/>\n <b/>", "<a/>\n <b/>", 3, 0},
+      {"runs with text kept whole", {{'C', " x "}, {'S', "a"}, {'E', "a"}, {'C', " "}, {'C', "y\r"}, {'E', "ot"}},
+       " x <a/> y&#13;", " x <a/> y&#13;", 3, 0},
       {"open element", {{'S', "a"}, {'S', "b"}, {'E', "b"}}, "<a><b/>", "<a><b/>", 1, 1},
       {"growth", {{'S', "a"}, {'C', longText}, {'C', longText}, {'E', "a"}},
        "<a>" + longText + longText + "</a>", "<a>" + longText + longText + "</a>", 3, 0},
@@ -366,6 +395,13 @@ TEST(CaptureRoundTrip, ReadsBackToTheSameEvents) {
       {"<u>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</u>", "<u>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</u>"},
       {"<a>  </a>", "<a>  </a>"},
       {"<r><p q=\"&amp;\"><s/><s>t</s></p><p/></r>", "<r><p q=\"&amp;\"><s/><s>t</s></p><p/></r>"},
+      // Text directly inside ot: what asn1c writes for ANY, a word, text
+      // and elements mixed.
+      {"02 01 05", "02 01 05"},
+      {"hello", "hello"},
+      {"x &lt; y &amp;&#13;", "x &lt; y &amp;&#13;"},
+      {"<Int>5</Int>tail", "<Int>5</Int>tail"},
+      {"head <a/> mid <b>x</b> tail", "head <a/> mid <b>x</b> tail"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.content);

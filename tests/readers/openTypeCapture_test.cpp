@@ -59,11 +59,13 @@ class ContentLog : public OSXMLContentHandler {
 
 // The part a generated handler plays: for the open-type element `ot` it
 // makes an ASN1CXerOpenType, starts it at level 0 and hands it every event
-// up to and including the element's own end, which the capture ignores.
-// The capture then must be complete. Elements around `ot` are skipped.
+// up to and including the element's own end, which completes the capture
+// (unless ownEnd is false: then the record is read as the inner events
+// left it). Elements around `ot` are skipped.
 class Host : public ASN1XERSAXDecodeHandler {
  public:
-  Host(ASN1MessageBufferIF& buffer, bool overBuffer) : msgBuf(buffer), overBuffer(overBuffer) {}
+  Host(ASN1MessageBufferIF& buffer, bool overBuffer, bool ownEnd = true)
+      : msgBuf(buffer), overBuffer(overBuffer), ownEnd(ownEnd) {}
 
   ASN1TOpenType value{};
   std::string captured;  // the text, copied once the capture is complete
@@ -87,7 +89,7 @@ class Host : public ASN1XERSAXDecodeHandler {
   }
   void endElement(const char* uri, const char* localName, const char* qName) override {
     if (!capture) return;
-    capture->endElement(uri, localName, qName);
+    if (ownEnd || !capture->isComplete()) capture->endElement(uri, localName, qName);
     if (!capture->isComplete() || std::string(qName) != "ot") return;
     state = capture->getState();
     captured.assign(reinterpret_cast<const char*>(value.data), value.octetCount);
@@ -97,6 +99,7 @@ class Host : public ASN1XERSAXDecodeHandler {
  private:
   ASN1MessageBufferIF& msgBuf;
   bool overBuffer;
+  bool ownEnd;
   std::unique_ptr<ASN1CXerOpenType> capture;
 };
 
@@ -156,10 +159,13 @@ TYPED_TEST(OpenTypeCapture, ReadsBackToTheSameEvents) {
       // its end tag.
       "<a><b/><c></c><d> </d><e><f/><g k=\"v\"></g></e></a>",
       "<a k=\"v\">x&gt;</a><ab><a></a></ab><a><ab/></a>",
-      // Text in front of and between the top-level elements of the content.
-      // (Text after the last element is not kept: the record is set at end
-      // events.)
-      "before<a/>between<b>x</b>",
+      // Text directly inside `ot`: alone (as asn1c writes an ANY, the hex
+      // of its encoding), in front of, between and after the elements.
+      "02 01 05",
+      "hello &amp; &lt;bye&gt;",
+      "<Int>5</Int>tail",
+      "before<a/>between<b>x</b>after",
+      " x <a/> y ",
       "<\xC3\xA9 \xC3\xBC='\xE2\x82\xAC'>\xF0\x9F\x98\x80</\xC3\xA9>",
       "<a><b><c><d><e>deep</e></d></c></b></a>",
   };
@@ -177,7 +183,7 @@ TYPED_TEST(OpenTypeCapture, ReadsBackToTheSameEvents) {
         Host host(*buf, overBuffer);
         TypeParam reader(&host);
         ASSERT_EQ(0, buf->decodeXML(&reader));
-        EXPECT_EQ(*content == '\0' ? XER_STATE_INITIAL : XER_STATE_COMPLETE, host.state);
+        EXPECT_EQ(XER_STATE_COMPLETE, host.state);
         // Over a message buffer the record still points at the text once the
         // capture object is gone; its own buffer goes with it.
         if (overBuffer) {
@@ -215,22 +221,63 @@ TYPED_TEST(OpenTypeCapture, LargeContent) {
   EXPECT_TRUE(sameLog(want, contentLog<TypeParam>(writeBack(host.captured, false))));
 }
 
-// Content after the last end tag is not kept, but writing it may move the
-// capture buffer; the record must follow it and still hold the text up to
-// that end tag.
+// White space alone directly inside `ot`, before its first child and
+// after its last, is dropped, so an indented and an unindented document
+// capture the same text; a run with other characters is kept whole, and so
+// is everything inside the captured elements.
+TYPED_TEST(OpenTypeCapture, WhiteSpaceAroundTheContent) {
+  const struct {
+    const char* content;
+    const char* text;
+  } cases[] = {
+      {"<Int>5</Int>", "<Int>5</Int>"},
+      {"\n      <Int>5</Int>\n   ", "<Int>5</Int>"},
+      {"\r\n\t<Int>5</Int>&#13;&#10; ", "<Int>5</Int>"},
+      {"\n  <a>\n    <b/>\n  </a>\n", "<a>\n    <b/>\n  </a>"},
+      {"\n  <a/>\n  <b/>\n", "<a/>\n  <b/>"},
+      {" \n\t ", ""},
+      {"&#13;", ""},
+      {"", ""},
+      {"\n  02 01 05\n", "\n  02 01 05\n"},
+      {"\n  <a/> tail\n", "<a/> tail\n"},
+  };
+  for (const auto& k : cases) {
+    const std::string doc = std::string("<doc>\n  <ot>") + k.content + "</ot>\n</doc>";
+    for (bool oneByte : {false, true}) {
+      SCOPED_TRACE(doc + (oneByte ? " 1-byte stream" : " memory"));
+      std::unique_ptr<ASN1XERDecodeBuffer> buf(
+          oneByte ? new ASN1XERDecodeBuffer(*new ChunkStream(doc, 1))
+                  : new ASN1XERDecodeBuffer(bytes(doc), static_cast<uint32_t>(doc.size()), 0, nullptr));
+      Host host(*buf, true);
+      TypeParam reader(&host);
+      ASSERT_EQ(0, buf->decodeXML(&reader));
+      EXPECT_EQ(k.text, host.captured);
+      EXPECT_EQ(XER_STATE_COMPLETE, host.state);
+    }
+  }
+}
+
+// Content after the last end tag is kept at the own end; writing it may
+// move the capture buffer, and a record read before that end must follow
+// it and still hold the text up to the last end tag.
 TYPED_TEST(OpenTypeCapture, TrailingContentMovesTheBuffer) {
   const std::string kept = "<a>" + std::string(5000, 'w') + "</a>";
-  const std::string doc = "<ot>" + kept + std::string(100000, 'z') + "</ot>";
+  const std::string tail(100000, 'z');
+  const std::string doc = "<ot>" + kept + tail + "</ot>";
   for (bool overBuffer : {true, false}) {
-    SCOPED_TRACE(overBuffer ? "over a buffer" : "own buffer");
-    ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()), 0, nullptr);
-    Host host(buf, overBuffer);
-    TypeParam reader(&host);
-    ASSERT_EQ(0, buf.decodeXML(&reader));
-    EXPECT_EQ(kept.size(), host.captured.size());
-    EXPECT_TRUE(kept == host.captured);
-    if (overBuffer) {
-      EXPECT_TRUE(kept == std::string(reinterpret_cast<const char*>(host.value.data), host.value.octetCount));
+    for (bool ownEnd : {true, false}) {
+      SCOPED_TRACE(std::string(overBuffer ? "over a buffer" : "own buffer") + (ownEnd ? "" : ", no own end"));
+      ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()), 0, nullptr);
+      Host host(buf, overBuffer, ownEnd);
+      TypeParam reader(&host);
+      ASSERT_EQ(0, buf.decodeXML(&reader));
+      const std::string want = ownEnd ? kept + tail : kept;
+      EXPECT_EQ(want.size(), host.captured.size());
+      EXPECT_TRUE(want == host.captured);
+      EXPECT_EQ(ownEnd ? XER_STATE_COMPLETE : XER_STATE_DATA, host.state);
+      if (overBuffer) {
+        EXPECT_TRUE(want == std::string(reinterpret_cast<const char*>(host.value.data), host.value.octetCount));
+      }
     }
   }
 }

@@ -427,12 +427,10 @@ TYPED_TEST(WholeDocument, ForeignElementOrTextAtEveryLevel) {
                      (p.kind == Place::Inside ? p.enclosing : "the document") + "\n" + doc);
         FailingHeap heap;
         if (p.inOpen) {
-          // Only AllTypes has an open type. Its record holds the captured
-          // text up to the last element closed, the insertion with it
-          // unless it is text after that element.
+          // Only AllTypes has an open type. Its record holds the whole
+          // content, the insertion with it, text after the last element too.
           const size_t b = doc.find("<open>") + 6;
-          const std::string content = doc.substr(b, doc.find("</open>") - b);
-          const std::string captured = content.substr(0, content.find_last_of('>') + 1);
+          const std::string captured = doc.substr(b, doc.find("</open>") - b);
           AllTypes want = allTypesSample;
           want.open.data = reinterpret_cast<const unsigned char*>(captured.data());
           want.open.octetCount = static_cast<uint32_t>(captured.size());
