@@ -112,6 +112,32 @@ class XER_API ASN1XERSAXDecodeHandler : public OSXMLContentHandler, public OSXML
   }
 
  protected:
+  // Rules of leaf content shared by the handlers of generated decoders. They
+  // use no member of the handler and return their status unrecorded: the
+  // handler records it with the element at fault and raises it.
+
+  // An escape element inside a character string's element (<soh/> is 1):
+  // appends the character it stands for to text and returns it (0 to 31).
+  // ERR_BAD_VALUE for a name that is no escape element, and for <nul/>
+  // unless nulAllowed: a string kept NUL-terminated cannot hold U+0000. The
+  // status of growing text (ERR_NO_MEMORY).
+  static int32_t appendEscapeChar(ASN1MemBuf& text, const char* name, bool nulAllowed);
+
+  // The content of a BOOLEAN, ENUMERATED or REAL component is one empty
+  // element naming the value (<true/>, <red/>, <PLUS-INFINITY/>) with only
+  // white space around it or, for a REAL, a number as text. The handler
+  // collects the component's characters in text as for any leaf, calls
+  // valueElementStart at the start of an element inside the component, and
+  // refuses text inside that element itself. ERR_BAD_VALUE when an element
+  // or text other than white space came before; the status of growing text.
+  static int valueElementStart(ASN1MemBuf& text, const char* name);
+  // At the component's end, before finalizeMemBuf: leaves the element's
+  // name alone in text, for the primitive decoder, or the text as it is for
+  // a number (numberAllowed). ERR_BAD_VALUE when text other than white space
+  // follows the element, or when no element came and either numberAllowed
+  // is false or the text is a word (true, red, INF).
+  static int valueElementEnd(ASN1MemBuf& text, bool numberAllowed);
+
   ASN1XERState state;
   int32_t auxValue;      // free for derived handlers
   int32_t level;         // element nesting level

@@ -76,8 +76,6 @@ bool growArray(ASN1CTXT* pctxt, T*& elem, uint32_t n, uint32_t& cap) {
   return true;
 }
 
-bool isSpace(unsigned char c) { return OS_ISSPACE(c); }
-
 
 // A BMPString or UniversalString whose text holds NULs, each put there for a
 // <nul/> escape. The decoders read up to the first NUL, so each run between
@@ -222,8 +220,7 @@ void AllTypesSAXHandler::startElement(const char* uri, const char* localName, co
     return;
   }
   if (depth > 3) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
-  int ch;
-  char c;
+  int32_t stat;
   switch (s.current) {
     case F_list:
       if (strcmp(qName, "INTEGER") != 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
@@ -231,30 +228,33 @@ void AllTypesSAXHandler::startElement(const char* uri, const char* localName, co
       break;
     case F_flag:
     case F_colour:
-    case F_real:  // <true/>, <green/>, <PLUS-INFINITY/>: the name is the value's text
-      append(qName, static_cast<uint32_t>(strlen(qName)));
+    case F_real:  // <true/>, <green/>, <PLUS-INFINITY/>: one element names the value
+      stat = valueElementStart(s.text, qName);
+      if (stat != 0) fail(stat, kFieldNames[s.current], __LINE__);
       break;
     case F_bmp:
     case F_univ:
-      ch = xerGetEscapeChar(qName);
-      if (ch < 0) fail(ERR_BAD_VALUE, qName, __LINE__);
-      if (ch == 0) ++s.nuls;  // the decoders stop at a NUL: see decodeWithNuls
-      c = static_cast<char>(ch);
-      append(&c, 1);
+      stat = appendEscapeChar(s.text, qName, true);
+      if (stat < 0) fail(stat, stat == ERR_BAD_VALUE ? qName : nullptr, __LINE__);
+      if (stat == 0) ++s.nuls;  // the decoders stop at a NUL: see decodeWithNuls
       break;
     case F_utf8:
     case F_genTime:
-    case F_utcTime:
-      // A C string cannot hold U+0000, so <nul/> is refused like an unknown name.
-      ch = xerGetEscapeChar(qName);
-      if (ch <= 0) fail(ERR_BAD_VALUE, qName, __LINE__);
-      c = static_cast<char>(ch);
-      append(&c, 1);
+    case F_utcTime:  // C strings: <nul/> is refused like an unknown name
+      stat = appendEscapeChar(s.text, qName, false);
+      if (stat < 0) fail(stat, stat == ERR_BAD_VALUE ? qName : nullptr, __LINE__);
       break;
     default:  // fields whose content is text only
       fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   }
 }
+
+namespace {
+
+// The fields whose value is named by an empty element.
+bool isValueElementField(int32_t f) { return f == F_flag || f == F_colour || f == F_real; }
+
+}  // namespace
 
 void AllTypesSAXHandler::characters(const char* chars, uint32_t length) {
   Impl& s = *mImpl;
@@ -268,7 +268,9 @@ void AllTypesSAXHandler::characters(const char* chars, uint32_t length) {
                         (depth == 3 && s.current == F_list);
   if (leafText) {
     append(chars, length);
-  } else if (!ASN1XERSAXDecodeHandler::isBlankText(chars, length)) {
+  } else if (!ASN1XERSAXDecodeHandler::isBlankText(chars, length) ||
+             (depth == 3 && length != 0 && isValueElementField(s.current))) {
+    // The element that names a value is empty: not even white space.
     // Between fields, between the INTEGERs of the list, or inside an empty
     // element of a value: named by the element holding it.
     fail(ERR_UNEXPECTED_ELEMENT, s.current < 0 ? mElemName : kFieldNames[s.current], __LINE__);
@@ -286,6 +288,9 @@ void AllTypesSAXHandler::endElement(const char* uri, const char* localName, cons
       fail(ERR_MISSING_ELEMENT, kFieldNames[f], __LINE__);
     }
   } else if (depth == 2) {
+    // The open-type element's own end completes the capture, text after
+    // the last inner element included.
+    if (s.current == F_open) s.open->endElement(uri, localName, qName);
     decodeField();
     s.current = -1;
   } else if (s.current == F_open) {
@@ -315,6 +320,11 @@ void AllTypesSAXHandler::decodeField() {
     return;
   }
   if (s.current == F_list) return;  // its INTEGERs are decoded one by one
+  if (isValueElementField(s.current)) {
+    // The name of the value's element alone, or for REAL a number.
+    const int stat = valueElementEnd(s.text, s.current == F_real);
+    if (stat != 0) fail(stat, kFieldNames[s.current], __LINE__);
+  }
   ASN1CTXT* c = leafText();
   AllTypes& v = *mValue;
   const char* text = reinterpret_cast<const char*>(c->msgBuffer.data + c->msgBuffer.index);
@@ -330,12 +340,9 @@ void AllTypesSAXHandler::decodeField() {
         stat = rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, kUnit, __LINE__);
       break;
     case F_colour: {
-      size_t b = 0, e = len;
-      while (b < e && isSpace(static_cast<unsigned char>(text[b]))) ++b;
-      while (e > b && isSpace(static_cast<unsigned char>(text[e - 1]))) --e;
       int found = -1;
       for (int k = 0; k <= Colour_blue; ++k)
-        if (strlen(kColourNames[k]) == e - b && memcmp(kColourNames[k], text + b, e - b) == 0) found = k;
+        if (strlen(kColourNames[k]) == len && memcmp(kColourNames[k], text, len) == 0) found = k;
       if (found < 0) stat = rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, kUnit, __LINE__);
       else v.colour = static_cast<Colour>(found);
       break;

@@ -19,9 +19,16 @@
 // mandatory field missing (ERR_MISSING_ELEMENT), the name of the element that
 // came (ERR_NAME_NOT_FOUND, ERR_UNEXPECTED_ELEMENT; for text where none
 // belongs, the element holding it), the field (or INTEGER of the list) whose
-// value a decoder refused, or the unknown escape element. The name is copied,
-// cut to 63 bytes, and kept until the next init; "" when the failure names no
-// element (memory ran out while collecting text) or nothing failed.
+// value a decoder or the handler refused, or the escape element refused (an
+// unknown one, or <nul/> in a string kept NUL-terminated). The name is
+// copied, cut to 63 bytes, and kept until the next init; "" when the failure
+// names no element (memory ran out while collecting text) or nothing failed.
+//
+// A BOOLEAN, ENUMERATED or REAL field holds one empty element naming its
+// value (<true/>, <green/>, <PLUS-INFINITY/>) with only white space around
+// it, or for REAL a number; anything else is ERR_BAD_VALUE naming the field
+// (text inside that element: ERR_UNEXPECTED_ELEMENT). The open type's
+// content is captured whole, text and elements, up to its own end tag.
 #ifndef ALLTYPESDEC_HPP
 #define ALLTYPESDEC_HPP
 

@@ -3,8 +3,8 @@
 // Each handler counts the depth of the events it is given from its start
 // level: depth 1 is the value's own element, depth 2 a component's element,
 // depth 3 an element inside a component. Inside a character string's
-// element an empty element is an escape element (<soh/>); an unknown one is
-// ERR_BAD_VALUE. Any other element inside a leaf component, and any text
+// element an empty element is an escape element (<soh/>); an unknown one,
+// and <nul/>, which a C string cannot hold, is ERR_BAD_VALUE. Any other element inside a leaf component, and any text
 // other than white space where no character data belongs, is
 // ERR_UNEXPECTED_ELEMENT. While a component of a nested type is open, its
 // events go to that type's handler.
@@ -83,13 +83,17 @@ void appendText(ASN1XERSAXDecodeHandler& h, ASN1MemBuf& text, const char* chars,
   if (stat != 0) h.throwSAXException(stat, __FILE__, __LINE__);
 }
 
+// An escape element that appendEscapeChar refused: an unknown name, or
+// <nul/>, which the NUL-terminated strings of these types cannot hold; or
+// memory running out, which names no element.
 template <size_t N>
-void appendEscape(ASN1XERSAXDecodeHandler& h, ASN1MessageBufferIF& msgBuf, char (&err)[N],
-                  ASN1MemBuf& text, const char* name) {
-  const int ch = xerGetEscapeChar(name);
-  if (ch < 0) failStructure(h, msgBuf, err, ERR_BAD_VALUE, name, __LINE__);
-  const char c = static_cast<char>(ch);
-  appendText(h, text, &c, 1);
+[[noreturn]] void failEscape(ASN1XERSAXDecodeHandler& h, ASN1MessageBufferIF& msgBuf,
+                             char (&err)[N], int stat, const char* name, int line) {
+  if (stat != ERR_BAD_VALUE) {
+    h.throwSAXException(stat, __FILE__, line);
+    abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
+  }
+  failStructure(h, msgBuf, err, stat, name, line);
 }
 
 // Installs the collected text as the message of msgBuf's context and
@@ -191,7 +195,8 @@ void NameSAXHandler::startElement(const char*, const char*, const char* qName,
     mCurrent = idx;
     rtMemBufReset(&mText);
   } else if (depth == 3) {
-    appendEscape(*this, mMsgBuf, mErrorElement, mText, qName);
+    const int32_t ch = appendEscapeChar(mText, qName, false);
+    if (ch < 0) failEscape(*this, mMsgBuf, mErrorElement, ch, qName, __LINE__);
   } else {
     fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   }
@@ -302,7 +307,8 @@ void ChildInformationSAXHandler::startElement(const char* uri, const char* local
       rtMemBufReset(&mText);
     }
   } else if (depth == 3) {
-    appendEscape(*this, mMsgBuf, mErrorElement, mText, qName);
+    const int32_t ch = appendEscapeChar(mText, qName, false);
+    if (ch < 0) failEscape(*this, mMsgBuf, mErrorElement, ch, qName, __LINE__);
   } else {
     fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   }
@@ -463,7 +469,8 @@ void PersonnelRecordSAXHandler::startElement(const char* uri, const char* localN
     forward(*this, mErrorElement, mChild, mChild.getErrorElement(),
             [&] { mChild.startElement(uri, localName, qName, attrs); });
   } else if (depth == 3 && mCurrent != kNumber) {
-    appendEscape(*this, mMsgBuf, mErrorElement, mText, qName);
+    const int32_t ch = appendEscapeChar(mText, qName, false);
+    if (ch < 0) failEscape(*this, mMsgBuf, mErrorElement, ch, qName, __LINE__);
   } else {
     fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   }

@@ -20,7 +20,8 @@
 // mandatory component missing (ERR_MISSING_ELEMENT), the name of the element
 // that came (ERR_NAME_NOT_FOUND, ERR_UNEXPECTED_ELEMENT; for text where none
 // belongs, the element holding it), the component whose value a decoder
-// refused, or the unknown escape element. The name is copied, cut to 63
+// refused, or the escape element refused (an unknown one, or <nul/>: the
+// strings are NUL-terminated, ERR_BAD_VALUE). The name is copied, cut to 63
 // bytes, and kept until the next init; "" when the failure names no element
 // (memory ran out while collecting text) or nothing failed.
 #ifndef PERSONNELRECORDDEC_HPP

@@ -422,12 +422,37 @@ TYPED_TEST(AllTypesCodec, Errors) {
       {"bigInt not a number", replaceField(good, "bigInt", "<bigInt>12a</bigInt>"), ERR_BAD_VALUE, DECODER, "bigInt"},
       {"flag neither true nor false", replaceField(good, "flag", "<flag><maybe/></flag>"), ERR_BAD_VALUE,
        DECODER, "flag"},
-      {"flag of two values", replaceField(good, "flag", "<flag><true/><true/></flag>"), ERR_BAD_VALUE, DECODER, "flag"},
+      {"flag of two values", replaceField(good, "flag", "<flag><true/><true/></flag>"), ERR_BAD_VALUE, HANDLER, "flag"},
+      // The value of a BOOLEAN, ENUMERATED or REAL is one empty element of its
+      // own, never glued to text, and never a bare word.
+      {"flag split", replaceField(good, "flag", "<flag><tru/>e</flag>"), ERR_BAD_VALUE, HANDLER, "flag"},
+      {"flag after text", replaceField(good, "flag", "<flag>t<rue/></flag>"), ERR_BAD_VALUE, HANDLER, "flag"},
+      {"flag as a word", replaceField(good, "flag", "<flag>true</flag>"), ERR_BAD_VALUE, HANDLER, "flag"},
+      {"flag as a word with an element", replaceField(good, "flag", "<flag>true<true/></flag>"), ERR_BAD_VALUE,
+       HANDLER, "flag"},
+      {"white space inside the flag's element", replaceField(good, "flag", "<flag><true> </true></flag>"),
+       ERR_UNEXPECTED_ELEMENT, HANDLER, "flag"},
+      {"text inside the flag's element", replaceField(good, "flag", "<flag><true>x</true></flag>"),
+       ERR_UNEXPECTED_ELEMENT, HANDLER, "flag"},
       {"NULL with text", replaceField(good, "null", "<null>x</null>"), ERR_BAD_VALUE, DECODER, "null"},
       {"unknown colour", replaceField(good, "colour", "<colour><purple/></colour>"), ERR_BAD_VALUE, DECODER, "colour"},
       {"colour prefix", replaceField(good, "colour", "<colour><gree/></colour>"), ERR_BAD_VALUE, DECODER, "colour"},
-      {"no colour", replaceField(good, "colour", "<colour></colour>"), ERR_BAD_VALUE, DECODER, "colour"},
+      {"colour split", replaceField(good, "colour", "<colour>gr<een/></colour>"), ERR_BAD_VALUE, HANDLER, "colour"},
+      {"colour as a word", replaceField(good, "colour", "<colour>red</colour>"), ERR_BAD_VALUE, HANDLER, "colour"},
+      {"colour of two values", replaceField(good, "colour", "<colour><red/> <blue/></colour>"), ERR_BAD_VALUE,
+       HANDLER, "colour"},
+      {"no colour", replaceField(good, "colour", "<colour></colour>"), ERR_BAD_VALUE, HANDLER, "colour"},
       {"bad real", replaceField(good, "real", "<real>1.2.3</real>"), ERR_BAD_REAL, DECODER, "real"},
+      {"real with an exponent element", replaceField(good, "real", "<real>1<E5/></real>"), ERR_BAD_VALUE, HANDLER,
+       "real"},
+      {"real split", replaceField(good, "real", "<real><PLUS-/>INFINITY</real>"), ERR_BAD_VALUE, HANDLER, "real"},
+      {"real special value as a word", replaceField(good, "real", "<real>PLUS-INFINITY</real>"), ERR_BAD_VALUE,
+       HANDLER, "real"},
+      {"real plain-XML word", replaceField(good, "real", "<real> INF</real>"), ERR_BAD_VALUE, HANDLER, "real"},
+      {"real unknown special value", replaceField(good, "real", "<real><INF/></real>"), ERR_BAD_REAL, DECODER,
+       "real"},
+      {"nul in a GeneralizedTime", replaceField(good, "genTime", "<genTime>2024<nul/></genTime>"), ERR_BAD_VALUE,
+       HANDLER, "nul"},
       {"bad hex", replaceField(good, "octets", "<octets>0G</octets>"), ERR_BAD_HEX, DECODER, "octets"},
       {"bad binary", replaceField(good, "bits", "<bits>102</bits>"), ERR_BAD_BINARY, DECODER, "bits"},
       {"bad first arc", replaceField(good, "oid", "<oid>3.1</oid>"), ERR_BAD_OBJID, DECODER, "oid"},
@@ -464,6 +489,61 @@ TYPED_TEST(AllTypesCodec, Errors) {
     }
     if (k.how == HANDLER) {
       EXPECT_EQ("AllTypesDec", outerUnit(*buf.getCtxtPtr()));
+    }
+  }
+}
+
+// Content forms a field's element may take: white space around the
+// element that names a BOOLEAN, ENUMERATED or REAL value, that element as a
+// pair of tags, a REAL number with white space; an open type of text, of
+// text and elements, of white space only (dropped, as around an element).
+TYPED_TEST(AllTypesCodec, FieldContentForms) {
+  const std::string good = encode(allTypesSample, true);
+  const struct {
+    const char* field;
+    const char* content;
+    void (*edit)(AllTypes&);  // the sample into the value expected
+  } cases[] = {
+      {"flag", "<true></true>", [](AllTypes& v) { v.flag = 1; }},
+      {"flag", " <false/> ", [](AllTypes& v) { v.flag = 0; }},
+      {"flag", "\n      <false></false>\n   ", [](AllTypes& v) { v.flag = 0; }},
+      {"colour", "\n <blue/>\n", [](AllTypes& v) { v.colour = Colour_blue; }},
+      {"colour", "<red></red>", [](AllTypes& v) { v.colour = Colour_red; }},
+      {"real", " <MINUS-INFINITY/> ", [](AllTypes& v) { v.real = -std::numeric_limits<double>::infinity(); }},
+      {"real", "<NOT-A-NUMBER></NOT-A-NUMBER>", [](AllTypes& v) { v.real = std::nan(""); }},
+      {"real", " 1.5E2\n", [](AllTypes& v) { v.real = 150; }},
+      {"real", "-0", [](AllTypes& v) { v.real = -0.0; }},
+      {"open", "02 01 05", [](AllTypes& v) { v.open = {8, reinterpret_cast<const unsigned char*>("02 01 05")}; }},
+      {"open", "hello", [](AllTypes& v) { v.open = {5, reinterpret_cast<const unsigned char*>("hello")}; }},
+      {"open", "a &lt; b&amp;", [](AllTypes& v) { v.open = {13, reinterpret_cast<const unsigned char*>("a &lt; b&amp;")}; }},
+      {"open", "<Int>5</Int>tail",
+       [](AllTypes& v) { v.open = {16, reinterpret_cast<const unsigned char*>("<Int>5</Int>tail")}; }},
+      {"open", "\n      <Int>5</Int>\n   ",
+       [](AllTypes& v) { v.open = {12, reinterpret_cast<const unsigned char*>("<Int>5</Int>")}; }},
+      {"open", " \n\t ", [](AllTypes& v) { v.open = {0, nullptr}; }},
+      {"open", "", [](AllTypes& v) { v.open = {0, nullptr}; }},
+  };
+  for (const auto& k : cases) {
+    const std::string doc =
+        replaceField(good, k.field, std::string("<") + k.field + ">" + k.content + "</" + k.field + ">");
+    SCOPED_TRACE(doc);
+    AllTypes want = allTypesSample;
+    k.edit(want);
+    for (bool oneByte : {false, true}) {
+      std::unique_ptr<ASN1XERDecodeBuffer> buf(
+          oneByte ? new ASN1XERDecodeBuffer(*new ChunkStream(doc, 1))
+                  : new ASN1XERDecodeBuffer(bytes(doc), static_cast<uint32_t>(doc.size())));
+      AllTypes got{};
+      int status;
+      try {
+        status = this->decode(*buf, &got);
+      } catch (OSRTSAXExceptionImpl& e) {
+        status = e.getStatus();
+      }
+      ASSERT_EQ(0, status) << (oneByte ? "1-byte stream" : "memory");
+      EXPECT_TRUE(equal_AllTypes(&want, &got)) << dump(got);
+      // The value reads back as itself once written again.
+      if (!oneByte) this->roundTrip(got, false, want);
     }
   }
 }

@@ -539,6 +539,10 @@ TYPED_TEST(Personnel, Failures) {
       {"number too big", replaced(a, "<number>51</number>", "<number>2147483648</number>"), ERR_TOO_BIG, "xerDecInt", "number"},
       {"element in number", replaced(a, "<number>51</number>", "<number>5<x/>1</number>"), ERR_UNEXPECTED_ELEMENT, nullptr, "x"},
       {"unknown escape", replaced(a, "John", "Jo<foo/>hn"), ERR_BAD_VALUE, nullptr, "foo"},
+      // U+0000 has no place in a NUL-terminated string, in each handler.
+      {"nul in a Name", replaced(a, "John", "J<nul/>ohn"), ERR_BAD_VALUE, nullptr, "nul"},
+      {"nul in a record", replaced(a, "Director", "Dir<nul/>ector"), ERR_BAD_VALUE, nullptr, "nul"},
+      {"nul in a child", replaced(a, "19571111", "<nul/>19571111"), ERR_BAD_VALUE, nullptr, "nul"},
       {"element in escape", replaced(a, "John", "Jo<soh><x/></soh>hn"), ERR_UNEXPECTED_ELEMENT, nullptr, "x"},
       {"text in escape", replaced(a, "John", "Jo<soh>x</soh>hn"), ERR_UNEXPECTED_ELEMENT, nullptr, "givenName"},
       {"text before a component", replaced(a, "<title>", "junk<title>"), ERR_UNEXPECTED_ELEMENT, nullptr, "PersonnelRecord"},
