@@ -6,7 +6,9 @@
 // well-formed and capture again to the same text, through the reader that
 // captured it and through the other one when that accepted the input too.
 // The C capture handler, installed on libexpat directly, takes the same
-// text as the class through the expat reader.
+// text as the class through the expat reader. Either capture ends complete
+// at the element's own end, with no run of white space alone at the edges
+// of the text (it is dropped there).
 //
 // Input: an option byte, then the document. Bits 0-2 pick the source
 // (memory, or a stream of reads of a few sizes); bit 3 captures the first
@@ -26,6 +28,20 @@
 namespace {
 
 using fz::Bytes;
+
+// Whether the captured text begins or ends with a run of white space alone
+// next to a tag: such runs directly inside the open-type element are
+// dropped. Character data is escaped in the text, so a ">" ends a tag, a
+// "<" begins one, and a carriage return reads "&#13;".
+bool blankAtAnEdge(const std::string& t) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  size_t i = 0;
+  while (i < t.size() && (blank(t[i]) || t.compare(i, 5, "&#13;") == 0)) i += blank(t[i]) ? 1 : 5;
+  if (i != 0 && (i == t.size() || t[i] == '<')) return true;
+  size_t e = t.size();
+  while (e != 0 && (blank(t[e - 1]) || (e >= 5 && t.compare(e - 5, 5, "&#13;") == 0))) e -= blank(t[e - 1]) ? 1 : 5;
+  return e != t.size() && e != 0 && t[e - 1] == '>';
+}
 
 // Plays the generated handler's part: at the start of the element at depth
 // `target` (1 is the document element) it starts a capture at level 0 and
@@ -62,8 +78,10 @@ class Host : public ASN1XERSAXDecodeHandler {
       capture_->endElement(uri, localName, qName);
       if (depth_ == target_) {
         FZ_CHECK(capture_->isComplete());
+        FZ_CHECK(capture_->getState() == XER_STATE_COMPLETE);
         FZ_CHECK(value_.octetCount == 0 || value_.data != nullptr);
         captured.assign(reinterpret_cast<const char*>(value_.data), value_.octetCount);
+        FZ_CHECK(!blankAtAnEdge(captured));
         capture_.reset();
         done = true;
       }
@@ -172,6 +190,7 @@ void XMLCALL cEnd(void* ud, const XML_Char* name) {
     c->h.endElement(&c->h, name);
     if (c->depth == c->target) {
       FZ_CHECK(c->h.level == 0);
+      FZ_CHECK(c->h.state == XER_STATE_COMPLETE);
       FZ_CHECK(c->value.octetCount == 0 || c->value.data != nullptr);
       c->text.assign(reinterpret_cast<const char*>(c->value.data), c->value.octetCount);
       c->done = true;
