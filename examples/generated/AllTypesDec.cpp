@@ -76,7 +76,6 @@ bool growArray(ASN1CTXT* pctxt, T*& elem, uint32_t n, uint32_t& cap) {
   return true;
 }
 
-
 // A BMPString or UniversalString whose text holds NULs, each put there for a
 // <nul/> escape. The decoders read up to the first NUL, so each run between
 // NULs is decoded on its own and the runs are joined with U+0000 between
@@ -270,9 +269,9 @@ void AllTypesSAXHandler::characters(const char* chars, uint32_t length) {
     append(chars, length);
   } else if (!ASN1XERSAXDecodeHandler::isBlankText(chars, length) ||
              (depth == 3 && length != 0 && isValueElementField(s.current))) {
-    // The element that names a value is empty: not even white space.
-    // Between fields, between the INTEGERs of the list, or inside an empty
-    // element of a value: named by the element holding it.
+    // Between fields, between the INTEGERs of the list, or inside the
+    // element that names a value, which is empty, not even white space:
+    // named by the element holding it.
     fail(ERR_UNEXPECTED_ELEMENT, s.current < 0 ? mElemName : kFieldNames[s.current], __LINE__);
   }
 }

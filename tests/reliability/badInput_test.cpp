@@ -937,6 +937,10 @@ TYPED_TEST(DocumentTraps, AllTypes) {
       {"&#x2C; in oid", field("oid", "1&#x2C;2"), ERR_BAD_OBJID},
       {"&#x1F600; in bmp", field("bmp", "&#x1F600;"), ERR_BAD_VALUE},
       {"&#x1F600; in univ", field("univ", "&#x1F600;"), 0},
+      // A word spelt with references is still a word, where an element
+      // must name the value.
+      {"&#x74;rue in flag", field("flag", "&#x74;rue"), ERR_BAD_VALUE},
+      {"&#x50;LUS-INFINITY in real", field("real", "&#x50;LUS-INFINITY"), ERR_BAD_VALUE},
       // The empty element of each field that has element text.
       {"empty int32", field("int32", ""), ERR_BAD_VALUE},
       {"empty int64", field("int64", ""), ERR_BAD_VALUE},
