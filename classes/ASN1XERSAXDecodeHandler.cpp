@@ -87,10 +87,11 @@ int32_t ASN1XERSAXDecodeHandler::appendEscapeChar(ASN1MemBuf& text, const char* 
    delivers U+0000 as character data, so the marks cannot be mistaken for
    text, and a second element finds them in front of it. */
 int ASN1XERSAXDecodeHandler::valueElementStart(ASN1MemBuf& text, const char* name) {
-  const unsigned char* const p = text.buffer + text.startIndex;
-  const uint32_t n = text.usedCount - text.startIndex;
-  for (uint32_t i = 0; i < n; ++i)
-    if (!isXmlSpace(p[i])) return ERR_BAD_VALUE;
+  if (text.buffer != nullptr) {
+    const unsigned char* const p = text.buffer + text.startIndex;
+    for (uint32_t i = 0, n = text.usedCount - text.startIndex; i < n; ++i)
+      if (!isXmlSpace(p[i])) return ERR_BAD_VALUE;
+  }
   text.usedCount = text.startIndex;
   const size_t len = name != nullptr ? strlen(name) : 0;
   if (len == 0 || len > UINT32_MAX - 2) return ERR_BAD_VALUE;
@@ -101,6 +102,7 @@ int ASN1XERSAXDecodeHandler::valueElementStart(ASN1MemBuf& text, const char* nam
 }
 
 int ASN1XERSAXDecodeHandler::valueElementEnd(ASN1MemBuf& text, bool numberAllowed) {
+  if (text.buffer == nullptr) return numberAllowed ? 0 : ERR_BAD_VALUE;  // nothing came
   unsigned char* const p = text.buffer + text.startIndex;
   const uint32_t n = text.usedCount - text.startIndex;
   if (n != 0 && p[0] == 0) {
@@ -116,8 +118,8 @@ int ASN1XERSAXDecodeHandler::valueElementEnd(ASN1MemBuf& text, bool numberAllowe
   if (!numberAllowed) return ERR_BAD_VALUE;
   uint32_t i = 0;
   while (i < n && isXmlSpace(p[i])) ++i;
-  // A number begins with a digit, a sign or a point; the decoder reads the
-  // rest. A word (INF, NaN, PLUS-INFINITY as text) is no BASIC-XER real.
+  // Text that begins with a letter is a word (INF, NaN, PLUS-INFINITY as
+  // text), no BASIC-XER real; other text is the decoder's to read.
   if (i < n && (charClassTable[p[i]] & (CC_UPPER | CC_LOWER)) != 0) return ERR_BAD_VALUE;
   return 0;
 }
