@@ -41,9 +41,11 @@ execute_process(
   WORKING_DIRECTORY "${DEST}"
   RESULT_VARIABLE rc
   OUTPUT_QUIET
+  ERROR_VARIABLE err
   TIMEOUT 300)
 if(NOT rc EQUAL 0 OR NOT EXISTS "${TARBALL}")
-  give_up("npm pack: ${rc}")
+  string(REGEX REPLACE "\n.*" "" err "${err}")
+  give_up("npm pack: ${rc} ${err}")
   return()
 endif()
 
