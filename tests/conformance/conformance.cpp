@@ -303,31 +303,28 @@ bool harmlessSubset(const Units& u, size_t& k) {
 }
 
 // Why a document is left out, or "" when it is taken; dt tells where its
-// DOCTYPE is.
-std::string scanDoctype(const std::string& doc, Doctype& dt) {
+// DOCTYPE is. Beyond the prolog the text "<!DOCTYPE" can only be character
+// data in a well-formed document, but a not-wf one could be refused for it.
+std::string scanDoctype(const std::string& doc, bool wellFormed, Doctype& dt) {
   Units u(doc);
+  // The end of the XML declaration, comments and processing instructions
+  // that may come before a DOCTYPE: npos when one of them does not end.
+  auto skip = [&](size_t k, const char* open, const char* close) {
+    size_t e = u.find(k + std::strlen(open), close);
+    return e == std::string::npos ? e : e + std::strlen(close);
+  };
   size_t k = u.start();
-  if (u.has(k, "<?xml") && u.space(k + 5)) {
-    size_t e = u.find(k, "?>");
-    if (e == std::string::npos) return "";
-    k = e + 2;
+  if (u.has(k, "<?xml") && u.space(k + 5)) k = skip(k, "<?xml", "?>");
+  while (k != std::string::npos) {
+    if (u.space(k)) ++k;
+    else if (u.has(k, "<!--")) k = skip(k, "<!--", "-->");
+    else if (u.has(k, "<?")) k = skip(k, "<?", "?>");
+    else break;
   }
-  for (;;) {
-    if (u.space(k)) {
-      ++k;
-    } else if (u.has(k, "<!--")) {
-      size_t e = u.find(k + 4, "-->");
-      if (e == std::string::npos) return u.find(0, "<!DOCTYPE") == std::string::npos ? "" : "DOCTYPE elsewhere";
-      k = e + 3;
-    } else if (u.has(k, "<?")) {
-      size_t e = u.find(k + 2, "?>");
-      if (e == std::string::npos) return u.find(0, "<!DOCTYPE") == std::string::npos ? "" : "DOCTYPE elsewhere";
-      k = e + 2;
-    } else {
-      break;
-    }
-  }
-  if (!u.has(k, "<!DOCTYPE")) return u.find(k, "<!DOCTYPE") == std::string::npos ? "" : "DOCTYPE elsewhere";
+  if (k == std::string::npos || !u.has(k, "<!DOCTYPE"))
+    return wellFormed || u.find(k == std::string::npos ? 0 : k, "<!DOCTYPE") == std::string::npos
+               ? ""
+               : "DOCTYPE elsewhere";
   size_t begin = k;
   k += 9;
   if (!u.space(k)) return "DOCTYPE not understood";
@@ -349,7 +346,7 @@ std::string scanDoctype(const std::string& doc, Doctype& dt) {
   size_t after = k;
   while (u.space(after)) ++after;
   if (u.has(after, "<?xml") && u.space(after + 5)) return "XML declaration after the DOCTYPE";
-  if (u.find(k, "<!DOCTYPE") != std::string::npos) return "DOCTYPE elsewhere";
+  if (!wellFormed && u.find(k, "<!DOCTYPE") != std::string::npos) return "DOCTYPE elsewhere";
   dt.found = true;
   dt.begin = u.bytes(begin);
   dt.end = u.bytes(k);
@@ -395,6 +392,7 @@ bool listHas(const std::string& list, const char* word) {
 struct Selection {
   std::vector<Case> cases;
   std::map<std::string, int> left;  // why cases were left out: count
+  bool verbose = false;               // print each case left out
 };
 
 void collect(xmlNodePtr parent, const std::string& base, const std::string& root, Selection& sel) {
@@ -423,6 +421,7 @@ void collect(xmlNodePtr parent, const std::string& base, const std::string& root
     else if (c.type == "error") why = "type error (optional to report)";
     if (why != nullptr) {
       ++sel.left[why];
+      if (sel.verbose) std::printf("left %s: %s\n", c.id.c_str(), why);
       continue;
     }
     c.path = root + base + attr(n, "URI");
@@ -434,11 +433,12 @@ void collect(xmlNodePtr parent, const std::string& base, const std::string& root
       continue;
     }
     Doctype dt;
-    std::string reason = scanDoctype(doc, dt);
+    std::string reason = scanDoctype(doc, c.wellFormed(), dt);
     if (reason.empty() && dt.found && !c.wellFormed() && !prologWellFormed(doc, dt))
       reason = "not-wf in the prolog or DOCTYPE";
     if (!reason.empty()) {
       ++sel.left[reason];
+      if (sel.verbose) std::printf("left %s: %s\n", c.id.c_str(), reason.c_str());
       continue;
     }
     if (dt.found) {
@@ -593,6 +593,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Selection sel;
+  sel.verbose = verbose;
   collect(xmlDocGetRootElement(cat), "", suite + "/xmlconf/", sel);
   xmlFreeDoc(cat);
 
