@@ -28,7 +28,9 @@
 // what was cut out.
 //
 // A not-wf case must be refused; a well-formed one accepted, with the
-// events of its canonical output where the suite gives one. The readers
+// events of its canonical output where the suite gives one, and each
+// reader must make the same of a case read from memory and from a stream
+// that hands it out three bytes at a time. The readers
 // carry elements, attributes and character data, so those are compared:
 // attributes sorted by name as the canonical form writes them, adjacent
 // character data joined. Processing instructions of the canonical output
@@ -54,6 +56,7 @@
 
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
+#include "asn1rtcpp.hpp"
 
 namespace {
 
@@ -457,12 +460,34 @@ struct Outcome {
   Events events;
 };
 
-Outcome run(OSXMLReader& reader, const std::string& doc) {
+// Hands out a document a few bytes at a time, so that markup, characters
+// of several bytes and byte order marks are split between reads.
+class SmallReads : public OSCInputStream {
+ public:
+  explicit SmallReads(const std::string& data) : mData(data) {}
+  long read(unsigned char* buffer, size_t size) override {
+    size_t n = std::min({size, mData.size() - mPos, kChunk});
+    std::memcpy(buffer, mData.data() + mPos, n);
+    mPos += n;
+    return static_cast<long>(n);
+  }
+  int close() override { return 0; }
+  static constexpr size_t kChunk = 3;
+
+ private:
+  const std::string& mData;
+  size_t mPos = 0;
+};
+
+// From memory, or from a SmallReads stream.
+Outcome run(OSXMLReader& reader, const std::string& doc, bool stream) {
   EventHandler handler;
   reader.setContentHandler(&handler);
   Outcome o;
-  o.status = reader.parse(reinterpret_cast<const unsigned char*>(doc.data()),
-                          static_cast<uint32_t>(doc.size()));
+  SmallReads in(doc);
+  o.status = stream ? reader.parse(in)
+                    : reader.parse(reinterpret_cast<const unsigned char*>(doc.data()),
+                                   static_cast<uint32_t>(doc.size()));
   if (o.status != 0) {
     int32_t line = 0, column = 0;
     const char* m = reader.getParseError(&line, &column);
@@ -619,8 +644,11 @@ int main(int argc, char** argv) {
       haveWant = true;
       ++withOutput;
     }
-    Outcome o[2];
-    for (int r = 0; r < 2; ++r) o[r] = run(*readers[r], c.doc);
+    Outcome o[2], streamed[2];
+    for (int r = 0; r < 2; ++r) {
+      o[r] = run(*readers[r], c.doc, false);
+      streamed[r] = run(*readers[r], c.doc, true);
+    }
     if (c.id == showId) {
       std::printf("%s (%s, %s%s), as the readers see it:\n%s\n", c.id.c_str(), c.type.c_str(), c.path.c_str(),
                   c.cut ? ", DOCTYPE cut out" : "", shown(c.doc, false).c_str());
@@ -646,6 +674,14 @@ int main(int argc, char** argv) {
         // known right, so the case counts against both.
         what = std::string("events differ from those of ") + kReaders[1 - r] + ", " +
                firstDifference(o[r].events, o[1 - r].events);
+      } else if ((streamed[r].status == 0) != (o[r].status == 0)) {
+        what = o[r].status == 0 ? "refuses from a stream in small reads what it accepts from memory: " +
+                                      streamed[r].message
+                                : "accepts from a stream in small reads what it refuses from memory";
+      } else if (o[r].status == 0 && streamed[r].events != o[r].events) {
+        // What a refused document gave before the error depends on the reads.
+        what = "gives other events from a stream in small reads than from memory, " +
+               firstDifference(streamed[r].events, o[r].events);
       }
       if (what.empty()) {
         ++agree[r];
