@@ -14,8 +14,14 @@ set(SHA512 da2459ae85612efc76e096c588244d9d99d01b23242d4482a0f085f21474c7793891b
 if(NOT DEST)
   message(FATAL_ERROR "fetch.cmake: DEST is not set")
 endif()
+# Fetched already, this very version.
 if(EXISTS "${DEST}/fetched.stamp")
-  return()
+  file(READ "${DEST}/fetched.stamp" have)
+  if(have STREQUAL "${NAME}@${VERSION}\n")
+    file(TOUCH "${DEST}/fetched.stamp")
+    return()
+  endif()
+  file(REMOVE "${DEST}/fetched.stamp")
 endif()
 
 function(give_up why)
