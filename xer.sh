@@ -94,6 +94,8 @@ case "${1:-}" in
     ;;
   test)
     need_tools
+    # The conformance test fetches its suite with npm.
+    if ! command -v npm >/dev/null 2>&1 && command -v dpkg-query >/dev/null 2>&1; then need npm; fi
     configure build/dbg -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DXERRT_WERROR=ON \
         -DXERRT_REQUIRE_PEER=ON
     run cmake --build build/dbg -j "$jobs"
