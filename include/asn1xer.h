@@ -76,7 +76,8 @@ XER_API int xerSetDecBufPtr(ASN1CTXT* pctxt, const unsigned char* bufaddr, uint3
 
 /* NUL-terminates the data collected in a memory buffer and installs it as the
    message of the buffer's owning context, with msgBuffer.size the text's
-   length without the NUL. Returns the status of rtMemBufPreAllocate
+   length. The NUL is not counted in usedCount, so a second call installs the
+   same text and more data may still be appended. Returns the status of rtMemBufPreAllocate
    unrecorded; the context is then unchanged. */
 XER_API int xerFinalizeMemBuf(ASN1MemBuf* pMemBuf);
 

@@ -182,8 +182,11 @@ TEST_F(Ctxt, FinalizeMemBufInstallsTheCollectedText) {
     c.msgBuffer.index = 9;
     c.msgBuffer.isDynamic = 1;
     ASSERT_EQ(0, xerFinalizeMemBuf(&mb));
-    EXPECT_EQ(used + 1, mb.usedCount) << "the NUL counts as used";
+    EXPECT_EQ(used, mb.usedCount) << "the NUL is not counted as used";
     EXPECT_EQ(0, mb.buffer[used]);
+    // Finalizing again installs the same text: nothing is added.
+    ASSERT_EQ(0, xerFinalizeMemBuf(&mb));
+    EXPECT_EQ(used, mb.usedCount);
     EXPECT_EQ(mb.buffer + k.startIndex, c.msgBuffer.data);
     EXPECT_EQ(k.text.size(), c.msgBuffer.size) << "the length without the NUL";
     EXPECT_EQ(k.text, std::string(reinterpret_cast<const char*>(c.msgBuffer.data), c.msgBuffer.size));
