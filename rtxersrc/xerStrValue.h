@@ -4,7 +4,7 @@
 /* Private to the octet and bit string units: the value writers and readers
    they share, and the character tables of hexadecimal and binary text. */
 
-#include "xerInternal.h"
+#include "xerDecText.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -50,23 +50,6 @@ int xerDecBinStrValue(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnbits, 
 #include <cstring>
 
 namespace xer {
-
-/* The decode text: from msgBuffer.data + index up to its NUL, and never past
-   msgBuffer.size bytes from data. */
-struct DecodeText {
-  const char* begin;
-  const char* end;
-  size_t size() const { return static_cast<size_t>(end - begin); }
-};
-
-inline DecodeText decodeText(const ASN1CTXT* pctxt) {
-  const ASN1BUFFER& b = pctxt->msgBuffer;
-  if (b.data == nullptr || b.index >= b.size) return {"", ""};
-  const char* p = reinterpret_cast<const char*>(b.data + b.index);
-  const size_t limit = b.size - b.index;
-  const void* nul = std::memchr(p, 0, limit);
-  return {p, nul != nullptr ? static_cast<const char*>(nul) : p + limit};
-}
 
 /* Classes of text bytes for the digit readers: a digit's value, or one of
    these. White space is what charClassTable marks CC_SPACE. */
