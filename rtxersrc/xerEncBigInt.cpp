@@ -31,7 +31,13 @@ int putConverted(ASN1CTXT* pctxt, const char* digits, int radix) {
   big.allocated = sizeof mag;
   int stat = rtBigIntSetStr(pctxt, &big, digits, radix);
   if (stat == 0) {
-    const size_t n = static_cast<size_t>(rtBigIntDigitsNum(&big, 10));  // radix 10 cannot fail
+    // ERR_TOO_BIG for a value beyond the conversion limit.
+    const int count = rtBigIntDigitsNum(&big, 10);
+    if (count < 0) {
+      rtBigIntFree(pctxt, &big);
+      return count;
+    }
+    const size_t n = static_cast<size_t>(count);
     char local[kTextBytes];
     char* text = n + 1 <= sizeof local ? local : static_cast<char*>(rtMemHeapAlloc(&pctxt->memHeap, n + 1));
     if (text == nullptr) {

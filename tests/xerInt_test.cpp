@@ -263,7 +263,10 @@ TEST_F(Ctxt, IntRandomRoundTrips) {
 }
 
 TEST_F(Ctxt, EncBigIntCases) {
+  // A million bits, beyond the decimal conversion limit.
+  const std::string tooLong = "0x1" + std::string(250000, '0');
   const struct { const char* value; int stat; const char* want; } cases[] = {
+      {tooLong.c_str(), ERR_TOO_BIG, "<i>"},
       {"000123", 0, "<i>123</i>"},
       {"0", 0, "<i>0</i>"},
       {"000", 0, "<i>0</i>"},
@@ -315,7 +318,11 @@ TEST_F(Ctxt, EncBigIntCases) {
 }
 
 TEST_F(Ctxt, DecBigIntCases) {
+  const std::string tooLong(RT_BIGINT_MAX_DEC_DIGITS + 1, '7');
   const struct { const char* text; int radix; int stat; const char* want; } cases[] = {
+      {tooLong.c_str(), 16, ERR_TOO_BIG, nullptr},
+      {tooLong.c_str(), 2, ERR_TOO_BIG, nullptr},
+      {tooLong.c_str(), 10, 0, tooLong.c_str()},  // radix 10 converts nothing
       {" 0042 ", 10, 0, "0042"},
       {"\n-17\n", 10, 0, "-17"},
       {"-0", 10, 0, "-0"},
@@ -342,7 +349,7 @@ TEST_F(Ctxt, DecBigIntCases) {
       {"5", 0, ERR_BAD_PARAM, nullptr},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(hex(k.text) + " radix " + std::to_string(k.radix));
+    SCOPED_TRACE(hex(std::string(k.text).substr(0, 40)) + " radix " + std::to_string(k.radix));
     ASSERT_EQ(0, setText(k.text));
     rtErrReset(&c);
     const char* v = "stale";
