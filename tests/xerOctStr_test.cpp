@@ -489,6 +489,8 @@ TEST_F(OctStr, Base64DecodersRefuseWhatIsNotBase64) {
       {"=QQ=", 2, ERR_BAD_BASE64, {}},
       {"QQ=A", 3, ERR_BAD_BASE64, {}},
       {"QU=D", 3, ERR_BAD_BASE64, {}},
+      {"QU*=", 2, ERR_BAD_BASE64, {}},  // a bad third character before one "="
+      {"Q*==", 1, ERR_BAD_BASE64, {}},
       {"QUJ-", 3, ERR_BAD_BASE64, {}},
       {"QUJ\xC3", 3, ERR_BAD_BASE64, {}},
   };
