@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "asn1XerMsgBuf.hpp"
+#include "asn1XerSaxHandler.hpp"
 #include "testutil.h"
 
 namespace {
@@ -378,6 +380,53 @@ TEST(XerTextBounds, EveryDecoderReadsOnlyTheSize) {
       rtFreeContext(&c);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A decode buffer that cannot take collected text.
+struct RefusingBuffer : ASN1XERDecodeBuffer {
+  RefusingBuffer() : ASN1XERDecodeBuffer(reinterpret_cast<const unsigned char*>("7"), 1) {}
+  using ASN1XERDecodeBuffer::initBuffer;
+  int initBuffer(ASN1MemBuf&) override { return ERR_NOT_SUPPORTED; }
+};
+
+// The handler's finalizeMemBuf throws what initBuffer returns, leaving the
+// context's message and the memory buffer as they were; when it succeeds the
+// NUL follows the text uncounted, as xerFinalizeMemBuf leaves it.
+TEST(XerTextHandler, FinalizeMemBufThrowsWhenInitBufferFails) {
+  RefusingBuffer db;
+  ASN1CTXT* pctxt = db.getCtxtPtr();
+  const unsigned char* const data = pctxt->msgBuffer.data;
+  ASN1XERSAXDecodeHandler h;
+  ASN1MemBuf mb;
+  rtMemBufInit(pctxt, &mb, 0);
+  ASSERT_EQ(0, rtMemBufAppend(&mb, "12x", 3));
+  mb.usedCount = 2;  // "x" stands where the NUL would go
+  try {
+    h.finalizeMemBuf(&db, mb);
+    ADD_FAILURE() << "no exception";
+  } catch (const RTLError& e) {
+    EXPECT_EQ(ERR_NOT_SUPPORTED, e.getStatus());
+  }
+  EXPECT_EQ(2u, mb.usedCount);
+  EXPECT_EQ('x', mb.buffer[2]) << "no NUL was written";
+  EXPECT_EQ(data, pctxt->msgBuffer.data);
+  rtMemBufFree(&mb);
+
+  ASN1XERDecodeBuffer ok(reinterpret_cast<const unsigned char*>(""), 0);
+  rtMemBufInit(ok.getCtxtPtr(), &mb, 0);
+  ASSERT_EQ(0, rtMemBufAppend(&mb, "42", 2));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "finalized once" : "finalized twice");
+    ASN1CTXT* c = h.finalizeMemBuf(&ok, mb);
+    EXPECT_EQ(2u, mb.usedCount);
+    EXPECT_EQ(2u, c->msgBuffer.size);
+    EXPECT_EQ(0, mb.buffer[2]);
+  }
+  rtMemBufFree(&mb);
 }
 
 }  // namespace
