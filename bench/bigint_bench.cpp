@@ -61,6 +61,6 @@ void EncBigIntFromHex(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(DecBigIntToHex)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecBigIntToBinary)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(EncBigIntFromHex)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecBigIntToHex)->RangeMultiplier(10)->Range(1000, 1000000)->Arg(RT_BIGINT_MAX_DEC_DIGITS)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecBigIntToBinary)->RangeMultiplier(10)->Range(1000, 1000000)->Arg(RT_BIGINT_MAX_DEC_DIGITS)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncBigIntFromHex)->RangeMultiplier(10)->Range(1000, 1000000)->Arg(RT_BIGINT_MAX_DEC_DIGITS)->Unit(benchmark::kMillisecond);
