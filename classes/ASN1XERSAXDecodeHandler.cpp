@@ -69,8 +69,9 @@ ASN1CTXT* ASN1XERSAXDecodeHandler::finalizeMemBuf(ASN1MessageBufferIF* msgBuf, A
                  : rtMemBufPreAllocate(&memBuf, 1);
   if (stat == 0) stat = msgBuf->initBuffer(memBuf);
   if (stat != 0) throw RTLError(stat);
-  // The room made above is there, so the NUL goes in without moving the text.
-  memBuf.buffer[memBuf.usedCount++] = 0;
+  // The room made above is there, so the NUL goes in without moving the text;
+  // as with xerFinalizeMemBuf it is not counted, so finalizing again adds nothing.
+  memBuf.buffer[memBuf.usedCount] = 0;
   return pctxt;
 }
 

@@ -3,6 +3,7 @@
 // value must survive writing and reading again, and the big integer decoder
 // must read every text that the 64-bit one reads as the same number.
 
+#include <cstring>
 #include <limits>
 
 #include "fuzzutil.h"
@@ -96,7 +97,7 @@ void checkBigInt(const Bytes& text, int radix, const Got<int64_t>& i64) {
   const bool known = radix == 2 || radix == 8 || radix == 10 || radix == 16;
   if (!known) {
     FZ_CHECK(stat == ERR_BAD_PARAM);
-    FZ_CHECK(value == nullptr);
+    FZ_CHECK(std::strcmp(value, "unset") == 0);  // left alone on failure
     return;
   }
   // Both read the same decimal grammar: where one reads a number the other
@@ -104,9 +105,12 @@ void checkBigInt(const Bytes& text, int radix, const Got<int64_t>& i64) {
   if (i64.stat == 0) FZ_CHECK(stat == 0);
   if (stat == 0) FZ_CHECK(i64.stat == 0 || i64.stat == ERR_TOO_BIG);
   if (stat != 0) {
-    FZ_CHECK(value == nullptr);
+    // Left alone, but null when memory ran out.
+    FZ_CHECK(stat == ERR_NO_MEMORY ? value == nullptr : std::strcmp(value, "unset") == 0);
     return;
   }
+  // Beyond the limit of a decimal conversion the value is not checked again.
+  if (text.size() > RT_BIGINT_MAX_DEC_DIGITS) return;
   FZ_CHECK(value != nullptr);
   const std::string got = normalHex(c.get(), value);
   if (i64.stat == 0) {

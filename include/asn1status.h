@@ -14,7 +14,7 @@
 #define ERR_STRING_OVERFLOW  (-17)  /* decoded value does not fit the caller's buffer */
 #define ERR_BAD_VALUE        (-18)  /* not a valid value of its type */
 #define ERR_BAD_PARAM        (-30)  /* invalid argument */
-#define ERR_TOO_BIG          (-33)  /* decoded integer does not fit the target width */
+#define ERR_TOO_BIG          (-33)  /* a value or size too large: an integer for its width, a count or length for its field, a big integer beyond the conversion limit */
 #define ERR_BAD_CHAR         (-34)  /* a character that does not belong in integer text */
 #define ERR_BAD_STATE        (-35)  /* not valid now: a document ended with an element open, a parse started inside a parse */
 #define ERR_BAD_BASE64       (-43)  /* invalid base64 text */

@@ -69,14 +69,14 @@ typedef struct ASN1SeqElemEntry {
 } ASN1SeqElemEntry;
 
 /* Installs the caller's text as the message to decode. bufsiz is the text's
-   length without its NUL; the text must still end with a NUL, which the
-   decoders that read up to the terminator rely on, while those that count
-   msgBuffer.size stop at bufsiz. Sets WRITER_INITIAL. */
+   length; no decoder reads past it or needs a NUL after it (a NUL within it
+   ends the text). Sets WRITER_INITIAL. */
 XER_API int xerSetDecBufPtr(ASN1CTXT* pctxt, const unsigned char* bufaddr, uint32_t bufsiz);
 
 /* NUL-terminates the data collected in a memory buffer and installs it as the
    message of the buffer's owning context, with msgBuffer.size the text's
-   length without the NUL. Returns the status of rtMemBufPreAllocate
+   length. The NUL is not counted in usedCount, so a second call installs the
+   same text and more data may still be appended. Returns the status of rtMemBufPreAllocate
    unrecorded; the context is then unchanged. */
 XER_API int xerFinalizeMemBuf(ASN1MemBuf* pMemBuf);
 

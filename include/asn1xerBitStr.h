@@ -39,7 +39,7 @@ XER_API int xerDecBitStr(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnbit
 
 /* Read binary digits into memory from the context's heap, sized exactly; the
    xer form skips white space, the xml form refuses it. ERR_BAD_BINARY,
-   ERR_NO_MEMORY. */
+   ERR_NO_MEMORY, ERR_TOO_BIG for more bits than 32 bits count. */
 XER_API int xerDecDynBitStr(ASN1CTXT* pctxt, ASN1DynBitStr* pvalue);
 XER_API int xmlDecDynBitStr(ASN1CTXT* pctxt, ASN1DynBitStr* pvalue);
 
@@ -48,7 +48,8 @@ XER_API int xmlDecDynBitStr(ASN1CTXT* pctxt, ASN1DynBitStr* pvalue);
    bitOffset holds the bits used in it (0 when whole). With skipWhitespace
    clear, white space is refused. Nothing changes when the chunk holds a
    bad character. Failures are recorded in the buffer's owner.
-   ERR_BAD_BINARY, ERR_NO_MEMORY. */
+   ERR_BAD_BINARY, ERR_NO_MEMORY, ERR_TOO_BIG when usedCount would pass
+   32 bits. */
 XER_API int xerDecBitStrMemBuf(ASN1MemBuf* pMemBuf, const char* chars, int32_t count,
                                uint8_t skipWhitespace);
 
@@ -56,11 +57,13 @@ XER_API int xerDecBitStrMemBuf(ASN1MemBuf* pMemBuf, const char* chars, int32_t c
    xerDecBitStrMemBuf and installed by xerFinalizeMemBuf) into the caller's
    buffer; lastBits (the memory buffer's bitOffset, 0 meaning 8) is the
    number of bits used in the last octet. No octets give 0 bits.
-   ERR_STRING_OVERFLOW, ERR_BAD_PARAM for lastBits outside 0 to 8. */
+   ERR_STRING_OVERFLOW, ERR_BAD_PARAM for lastBits outside 0 to 8,
+   ERR_TOO_BIG when the bit count does not fit 32 bits. */
 XER_API int xerDecCopyBitStr(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnbits,
                              int32_t bufsize, int32_t lastBits);
 
-/* The same into memory from the context's heap. ERR_NO_MEMORY. */
+/* The same into memory from the context's heap. ERR_NO_MEMORY, ERR_TOO_BIG
+   as above (checked before any memory is taken). */
 XER_API int xerDecCopyDynBitStr(ASN1CTXT* pctxt, ASN1DynBitStr* pvalue, int32_t lastBits);
 
 /* Decodes a plain-XML bit string chunk by chunk: called for each chunk of
@@ -70,7 +73,8 @@ XER_API int xerDecCopyDynBitStr(ASN1CTXT* pctxt, ASN1DynBitStr* pvalue, int32_t 
    identifiers, which are looked up in namedBits (ended by a null name) and
    set in the bufsize octets at pvalue. An identifier not yet ended by white
    space waits for the next chunk. The final call of the digit form installs
-   the collected octets as the owner's message itself. ERR_BAD_BINARY,
+   the collected octets as the owner's message itself (xerFinalizeMemBuf,
+   which a caller may already have called). ERR_BAD_BINARY,
    ERR_NAME_NOT_FOUND, ERR_STRING_OVERFLOW (also for a named bit beyond the
    buffer), ERR_NO_MEMORY. */
 XER_API int xmlDecNamedBitStr(ASN1MemBuf* pMemBuf, unsigned char* pvalue, uint32_t bufsize,

@@ -18,10 +18,12 @@ XER_API int xerEncInt64(ASN1CTXT* pctxt, int64_t value, const char* elemName);
 XER_API int xerEncUInt64(ASN1CTXT* pctxt, uint64_t value, const char* elemName);
 
 /* Writes a big integer element from text: decimal digits after an optional
-   "-" (leading zeros dropped, the "-" kept), or "0x", "0b" or "0o" and
-   digits of radix 16, 2 or 8, written in decimal. ERR_BAD_VALUE for an
-   empty or null text, a lone "-" or a stray character (the start tag is
-   written by then), the statuses of the big integer operations,
+   "-" (leading zeros dropped, the "-" kept but for a zero under
+   FLAG_CANONICAL), or "0x", "0b" or "0o" and digits of radix 16, 2 or 8,
+   written in decimal. ERR_BAD_VALUE for an empty or null text or a stray
+   character (the start tag and a leading "-" are written by then),
+   ERR_TOO_BIG for a prefixed value of more than RT_BIGINT_MAX_DEC_DIGITS
+   decimal digits, the statuses of the big integer operations,
    ERR_NO_MEMORY. */
 XER_API int xerEncBigInt(ASN1CTXT* pctxt, const char* pvalue, const char* elemName);
 
@@ -43,9 +45,11 @@ XER_API int xerDecUInt64(ASN1CTXT* pctxt, uint64_t* pvalue);
 /* Reads a decimal big integer, white space allowed around it, into a string
    taken from the heap: with radix 10 the digits as they stand (sign and
    leading zeros kept); with radix 2, 8 or 16 "0b", "0o" or "0x" and the
-   digits in that radix. ERR_BAD_VALUE for text that is not an optional "-"
-   and digits, ERR_BAD_PARAM for another radix, ERR_NO_MEMORY; the output
-   is then null. */
+   digits in that radix. Reads at most msgBuffer.size bytes. ERR_BAD_VALUE
+   for text that is not an optional "-" and digits, ERR_BAD_PARAM for
+   another radix, ERR_TOO_BIG for radix 2, 8 or 16 and more than
+   RT_BIGINT_MAX_DEC_DIGITS digits after the leading zeros (the output is
+   then unchanged), ERR_NO_MEMORY (the output is then null). */
 XER_API int xerDecBigInt(ASN1CTXT* pctxt, const char** ppvalue, int radix);
 
 #ifdef __cplusplus

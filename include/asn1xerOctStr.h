@@ -22,7 +22,8 @@ XER_API int xerEncBase64Str(ASN1CTXT* pctxt, uint32_t nocts, const unsigned char
 
 /* Reads hexadecimal text into the caller's buffer of bufsize octets and sets
    *pnocts; white space is skipped. An odd number of digits is read
-   right-aligned (ABC gives 0A BC). ERR_BAD_HEX, ERR_STRING_OVERFLOW. */
+   right-aligned (ABC gives 0A BC). ERR_BAD_HEX, ERR_STRING_OVERFLOW,
+   ERR_TOO_BIG for 2^30 digits or more (their bits do not fit 32). */
 XER_API int xerDecOctStr(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnocts,
                          int32_t bufsize);
 
@@ -32,7 +33,7 @@ XER_API int xmlDecOctStr(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnoct
 
 /* Read hexadecimal text into memory from the context's heap, sized exactly;
    the xer form skips white space, the xml form refuses it. ERR_BAD_HEX,
-   ERR_NO_MEMORY. */
+   ERR_NO_MEMORY, ERR_TOO_BIG for a text longer than INT32_MAX. */
 XER_API int xerDecDynOctStr(ASN1CTXT* pctxt, ASN1DynOctStr* pvalue);
 XER_API int xmlDecDynOctStr(ASN1CTXT* pctxt, ASN1DynOctStr* pvalue);
 
@@ -41,7 +42,7 @@ XER_API int xmlDecDynOctStr(ASN1CTXT* pctxt, ASN1DynOctStr* pvalue);
    pending half octet is kept in bitOffset (4). With skipWhitespace clear,
    white space is refused. Nothing changes when the chunk holds a bad
    character. Failures are recorded in the buffer's owner. ERR_BAD_HEX,
-   ERR_NO_MEMORY. */
+   ERR_NO_MEMORY, ERR_TOO_BIG when usedCount would pass 32 bits. */
 XER_API int xerDecOctStrMemBuf(ASN1MemBuf* pMemBuf, const char* chars, int32_t count,
                                uint8_t skipWhitespace);
 
@@ -53,16 +54,18 @@ XER_API int xerDecOctStrMemBuf(ASN1MemBuf* pMemBuf, const char* chars, int32_t c
 XER_API int xerDecCopyOctStr(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnocts,
                              int32_t bufsize, int32_t shift);
 
-/* The same into memory from the context's heap. ERR_NO_MEMORY. */
+/* The same into memory from the context's heap. ERR_NO_MEMORY, ERR_TOO_BIG
+   for more than INT32_MAX octets. */
 XER_API int xerDecCopyDynOctStr(ASN1CTXT* pctxt, ASN1DynOctStr* pvalue, int32_t shift);
 
 /* Reads base64 text into the caller's buffer and sets *pnocts. No white
-   space is allowed. ERR_BAD_BASE64, also when the value does not fit. */
+   space is allowed. ERR_BAD_BASE64, also when the value does not fit;
+   ERR_TOO_BIG for a text longer than INT32_MAX. */
 XER_API int xerDecBase64Str(ASN1CTXT* pctxt, unsigned char* pvalue, int32_t* pnocts,
                             int32_t bufsize);
 
 /* The same into memory from the context's heap. ERR_BAD_BASE64,
-   ERR_NO_MEMORY. */
+   ERR_NO_MEMORY, ERR_TOO_BIG. */
 XER_API int xerDecDynBase64Str(ASN1CTXT* pctxt, ASN1DynOctStr* pvalue);
 
 #ifdef __cplusplus

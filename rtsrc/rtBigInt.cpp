@@ -212,6 +212,10 @@ int decimalDigits(ASN1CTXT* pctxt, const u64* a, size_t n, uint32_t* pdigits) {
 int setDecimal(ASN1CTXT* pctxt, ASN1BigInt* p, const unsigned char* d, size_t len) {
   size_t zeros = 0;
   while (zeros < len && d[zeros] == '0') ++zeros;
+  // Refused before any work: each chunk costs a pass over the whole number.
+  if (len - zeros > RT_BIGINT_MAX_DEC_DIGITS) return ERR_TOO_BIG;
+  d += zeros;
+  len -= zeros;
   // Each chunk of 19 digits is below 10^19 < 2^64: one limb per chunk.
   int stat = reserve(pctxt, p, (len + kChunkDigits - 1) / kChunkDigits);
   if (stat != 0) return stat;
@@ -230,7 +234,7 @@ int setDecimal(ASN1CTXT* pctxt, ASN1BigInt* p, const unsigned char* d, size_t le
     n = mulAdd(a, n, kChunk, chunk);
   }
   p->numLimbs = static_cast<uint32_t>(n);
-  p->decDigits = n == 0 ? 1 : static_cast<uint32_t>(len - zeros);
+  p->decDigits = n == 0 ? 1 : static_cast<uint32_t>(len);
   return 0;
 }
 
@@ -253,6 +257,13 @@ int setPowerOfTwo(ASN1CTXT* pctxt, ASN1BigInt* p, const unsigned char* d, size_t
   const size_t n = trim(a, limbs);
   p->numLimbs = static_cast<uint32_t>(n);
   if (n == 0) return 0;
+  // A value of b bits has at least floor((b - 1) log10(2)) + 1 decimal digits:
+  // one certainly beyond the limit is not counted (counting it exactly near
+  // a power of ten costs a pass per digit chunk).
+  if (static_cast<double>(bitLength(a, n) - 1) * 0.30102999566398119521 >= RT_BIGINT_MAX_DEC_DIGITS + 1.0) {
+    p->decDigits = 0;
+    return 0;
+  }
   return decimalDigits(pctxt, a, n, &p->decDigits);
 }
 
@@ -309,6 +320,7 @@ extern "C" int rtBigIntDigitsNum(const ASN1BigInt* pInt, int radix) {
   if (pInt == nullptr) return ERR_BAD_PARAM;
   size_t digits;
   if (radix == 10) {
+    if (pInt->decDigits == 0 || pInt->decDigits > RT_BIGINT_MAX_DEC_DIGITS) return ERR_TOO_BIG;
     digits = pInt->decDigits;
   } else {
     const size_t k = static_cast<size_t>(bitsPerDigit(radix));

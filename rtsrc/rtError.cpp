@@ -21,7 +21,7 @@ const StatusInfo kStatuses[] = {
     {ERR_STRING_OVERFLOW, "ERR_STRING_OVERFLOW", "value does not fit the buffer"},
     {ERR_BAD_VALUE, "ERR_BAD_VALUE", "invalid value"},
     {ERR_BAD_PARAM, "ERR_BAD_PARAM", "invalid argument"},
-    {ERR_TOO_BIG, "ERR_TOO_BIG", "integer too large for its type"},
+    {ERR_TOO_BIG, "ERR_TOO_BIG", "value or size too large for its type or limit"},
     {ERR_BAD_CHAR, "ERR_BAD_CHAR", "invalid character in integer text"},
     {ERR_BAD_STATE, "ERR_BAD_STATE", "not valid in the current state"},
     {ERR_BAD_BASE64, "ERR_BAD_BASE64", "invalid base64 text"},

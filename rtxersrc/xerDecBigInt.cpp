@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "xerDecText.h"
 #include "xerIntInternal.h"
 
 #define XER_UNIT XER_UNIT_OF("xerDecBigInt")
@@ -50,40 +51,43 @@ int convert(ASN1CTXT* pctxt, const char* dec, int radix, const char** ppvalue) {
 
 extern "C" int xerDecBigInt(ASN1CTXT* pctxt, const char** ppvalue, int radix) {
   if (ppvalue == nullptr) return XER_FAIL(pctxt, ERR_BAD_PARAM);
-  *ppvalue = nullptr;
   if (radix != 10 && prefixOf(radix) == nullptr) return XER_FAIL(pctxt, ERR_BAD_PARAM);
-  const unsigned char* data = pctxt->msgBuffer.data;
-  const char* text = data != nullptr ? reinterpret_cast<const char*>(data + pctxt->msgBuffer.index) : "";
 
   // The number is the run between the white space before and after it.
-  while (OS_ISSPACE(*text)) ++text;
+  const xer::DecodeText t = xer::decodeText(pctxt);
+  const char* const text = xer::skipSpace(t.begin, t.end);
   const char* end = text;
-  while (*end != '\0' && !OS_ISSPACE(*end)) ++end;
-  const char* rest = end;
-  while (OS_ISSPACE(*rest)) ++rest;
+  while (end != t.end && !OS_ISSPACE(*end)) ++end;
   const size_t len = xer::decimalLength(text, end);
-  if (len == 0 || *rest != '\0') return XER_FAIL(pctxt, ERR_BAD_VALUE);
+  if (len == 0 || xer::skipSpace(end, t.end) != t.end) return XER_FAIL(pctxt, ERR_BAD_VALUE);
 
   if (radix == 10) {
     auto* out = static_cast<char*>(rtMemHeapAlloc(&pctxt->memHeap, len + 1));
-    if (out == nullptr) return XER_FAIL(pctxt, ERR_NO_MEMORY);
+    if (out == nullptr) {
+      *ppvalue = nullptr;
+      return XER_FAIL(pctxt, ERR_NO_MEMORY);
+    }
     std::memcpy(out, text, len);
     out[len] = '\0';
     *ppvalue = out;
     return 0;
   }
 
-  // The run is passed on in place when the NUL ends it, else as a copy.
+  // The run is converted from a NUL-terminated copy: the text itself need
+  // not end in a NUL.
   char local[kCopyBytes];
-  char* copy = nullptr;
-  if (*end != '\0') {
-    copy = len < sizeof local ? local : static_cast<char*>(rtMemHeapAlloc(&pctxt->memHeap, len + 1));
-    if (copy == nullptr) return XER_FAIL(pctxt, ERR_NO_MEMORY);
-    std::memcpy(copy, text, len);
-    copy[len] = '\0';
+  char* copy = len < sizeof local ? local : static_cast<char*>(rtMemHeapAlloc(&pctxt->memHeap, len + 1));
+  if (copy == nullptr) {
+    *ppvalue = nullptr;
+    return XER_FAIL(pctxt, ERR_NO_MEMORY);
   }
-  const int stat = convert(pctxt, copy != nullptr ? copy : text, radix, ppvalue);
-  if (copy != nullptr && copy != local) rtMemHeapFreePtr(&pctxt->memHeap, copy);
+  std::memcpy(copy, text, len);
+  copy[len] = '\0';
+  const char* value = nullptr;
+  const int stat = convert(pctxt, copy, radix, &value);
+  if (copy != local) rtMemHeapFreePtr(&pctxt->memHeap, copy);
+  if (stat == ERR_NO_MEMORY) *ppvalue = nullptr;
   if (stat != 0) return XER_FAIL(pctxt, stat);
+  *ppvalue = value;
   return 0;
 }

@@ -13,7 +13,7 @@ int xerDecBitStrMemBuf(ASN1MemBuf* pMemBuf, const char* chars, int32_t count,
                              ERR_BAD_BINARY, XER_UNIT, &ch);
   if (stat != 0 || ch.out == nullptr) return stat;
   unsigned char* out = ch.out;
-  uint32_t nbits = ch.nbits;
+  uint64_t nbits = ch.nbits;  /* 4 bits a digit: 2^31 digits need more than 32 */
   const char* const end = chars + count;
   for (const char* p = chars; p != end; ++p) {
     /* Eight digits that fill an octet go together. */
@@ -22,7 +22,7 @@ int xerDecBitStrMemBuf(ASN1MemBuf* pMemBuf, const char* chars, int32_t count,
     if (p == end) break;
     const unsigned d = xer::digitOf(kBinDigit, *p);
     if (d == kWhite) continue;
-    const uint32_t bit = nbits % 8;
+    const uint32_t bit = static_cast<uint32_t>(nbits % 8);
     if (bit == 0) *out = 0;
     *out = static_cast<unsigned char>(*out | (d << (7 - bit)));
     if (bit == 7) ++out;

@@ -12,7 +12,8 @@ int xerDecCopyBitStr(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnbits, i
     return 0;
   }
   const uint32_t used = lastBits == 0 ? 8 : static_cast<uint32_t>(lastBits);
-  if (n - 1 > (UINT32_MAX - used) / 8) return XER_FAIL(pctxt, ERR_STRING_OVERFLOW);
+  /* A bit count beyond 32 bits is refused, not wrapped. */
+  if (n - 1 > (UINT32_MAX - used) / 8) return XER_FAIL(pctxt, ERR_TOO_BIG);
   std::memmove(pvalue, pctxt->msgBuffer.data, n);
   /* Bits beyond the count are left 0 whatever the source held. */
   pvalue[n - 1] = static_cast<unsigned char>(pvalue[n - 1] & (0xFFu << (8 - used)));

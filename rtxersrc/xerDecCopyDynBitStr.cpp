@@ -6,7 +6,10 @@
    msgBuffer.size counts from there. */
 int xerDecCopyDynBitStr(ASN1CTXT* pctxt, ASN1DynBitStr* pvalue, int32_t lastBits) {
   const uint32_t n = pctxt->msgBuffer.size;
-  if (n > INT32_MAX) return XER_FAIL(pctxt, ERR_STRING_OVERFLOW);
+  /* Sizes whose bit count does not fit 32 bits are refused before any memory
+     is taken. */
+  const uint32_t used = lastBits > 0 && lastBits < 8 ? static_cast<uint32_t>(lastBits) : 8;
+  if (n > 1 && n - 1 > (UINT32_MAX - used) / 8) return XER_FAIL(pctxt, ERR_TOO_BIG);
   auto* data = static_cast<unsigned char*>(rtMemHeapAlloc(&pctxt->memHeap, n));
   if (data == nullptr) return XER_FAIL(pctxt, ERR_NO_MEMORY);
   pvalue->data = data;

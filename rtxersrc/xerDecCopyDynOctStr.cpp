@@ -4,7 +4,7 @@
 
 int xerDecCopyDynOctStr(ASN1CTXT* pctxt, ASN1DynOctStr* pvalue, int32_t shift) {
   const uint32_t n = pctxt->msgBuffer.size;
-  if (n > INT32_MAX) return XER_FAIL(pctxt, ERR_STRING_OVERFLOW);
+  if (n > INT32_MAX) return XER_FAIL(pctxt, ERR_TOO_BIG);  /* beyond the copy's 32-bit size */
   auto* data = static_cast<unsigned char*>(rtMemHeapAlloc(&pctxt->memHeap, n));
   if (data == nullptr) return XER_FAIL(pctxt, ERR_NO_MEMORY);
   pvalue->data = data;

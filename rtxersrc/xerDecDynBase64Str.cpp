@@ -4,7 +4,7 @@
 
 int xerDecDynBase64Str(ASN1CTXT* pctxt, ASN1DynOctStr* pvalue) {
   const size_t n = xer::decodeText(pctxt).size();
-  if (n > INT32_MAX) return XER_FAIL(pctxt, ERR_BAD_BASE64);
+  if (n > INT32_MAX) return XER_FAIL(pctxt, ERR_TOO_BIG);  /* beyond the reader's 32-bit count */
   int32_t size = 0;
   int stat = xerBase64DecodedSize(pctxt, static_cast<int32_t>(n), &size);
   if (stat != 0) return XER_FAIL(pctxt, stat);

@@ -21,6 +21,8 @@ int xerDecHexStrValue(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnbits, 
     int stat = xerCountHexDigits(pctxt, skipWhitespace, &left);
     if (stat != 0) return XER_FAIL(pctxt, stat);
   }
+  /* A bit count that *pnbits cannot hold is refused, not wrapped. */
+  if (pnbits != nullptr && left > UINT32_MAX / 4) return XER_FAIL(pctxt, ERR_TOO_BIG);
   const xer::DecodeText t = xer::decodeText(pctxt);
   uint32_t out = 0;
   uint32_t nbits = 0;

@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "xerDecText.h"
 #include "xerObjIdArcs.h"
 
 #define XER_UNIT XER_UNIT_OF("xerDecObjIdArcs")
@@ -10,11 +11,12 @@ template <typename Arc>
 int decArcs(ASN1CTXT* pctxt, Arc* arcs, uint32_t* pcount) {
   constexpr Arc kMax = std::numeric_limits<Arc>::max();
   *pcount = 0;
-  const unsigned char* p = pctxt->msgBuffer.data;
-  if (p == nullptr) return XER_FAIL(pctxt, ERR_BAD_OBJID);
-  for (p += pctxt->msgBuffer.index; OS_ISSPACE(*p); ++p) {}
+  if (pctxt->msgBuffer.data == nullptr) return XER_FAIL(pctxt, ERR_BAD_OBJID);
+  const xer::DecodeText t = xer::decodeText(pctxt);
+  const char* const end = t.end;
+  const char* p = xer::skipSpace(t.begin, end);
   /* Empty text and a leading "." are no arc of 0. */
-  if (!OS_ISDIGIT(*p)) return XER_FAIL(pctxt, ERR_BAD_OBJID);
+  if (p == end || !OS_ISDIGIT(*p)) return XER_FAIL(pctxt, ERR_BAD_OBJID);
 
   /* The count is kept here and stored at each exit: a uint32_t store could
      alias the 32-bit arcs and slow the loop. An arc is stored only once the
@@ -31,10 +33,10 @@ int decArcs(ASN1CTXT* pctxt, Arc* arcs, uint32_t* pcount) {
       }
       value = static_cast<Arc>(value * 10 + digit);
       ++p;
-    } while (OS_ISDIGIT(*p));
+    } while (p != end && OS_ISDIGIT(*p));
 
-    if (*p == '.') {
-      if (!OS_ISDIGIT(p[1])) {
+    if (p != end && *p == '.') {
+      if (p + 1 == end || !OS_ISDIGIT(p[1])) {
         *pcount = count;
         return XER_FAIL(pctxt, ERR_BAD_OBJID);
       }
@@ -48,8 +50,7 @@ int decArcs(ASN1CTXT* pctxt, Arc* arcs, uint32_t* pcount) {
       continue;
     }
     /* White space may only close the value. */
-    while (OS_ISSPACE(*p)) ++p;
-    if (*p != '\0') {
+    if (xer::skipSpace(p, end) != end) {
       *pcount = count;
       return XER_FAIL(pctxt, ERR_BAD_OBJID);
     }

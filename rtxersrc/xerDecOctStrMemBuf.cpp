@@ -14,7 +14,7 @@ int xerDecOctStrMemBuf(ASN1MemBuf* pMemBuf, const char* chars, int32_t count,
                              XER_UNIT, &ch);
   if (stat != 0 || ch.out == nullptr) return stat;
   unsigned char* out = ch.out;
-  uint32_t nbits = ch.nbits;
+  uint64_t nbits = ch.nbits;  /* 4 bits a digit: 2^31 digits need more than 32 */
   const char* const end = chars + count;
   for (const char* p = chars; p != end; ++p) {
     /* Two digits that fill an octet go together. */

@@ -31,7 +31,13 @@ int putConverted(ASN1CTXT* pctxt, const char* digits, int radix) {
   big.allocated = sizeof mag;
   int stat = rtBigIntSetStr(pctxt, &big, digits, radix);
   if (stat == 0) {
-    const size_t n = static_cast<size_t>(rtBigIntDigitsNum(&big, 10));  // radix 10 cannot fail
+    // ERR_TOO_BIG for a value beyond the conversion limit.
+    const int count = rtBigIntDigitsNum(&big, 10);
+    if (count < 0) {
+      rtBigIntFree(pctxt, &big);
+      return count;
+    }
+    const size_t n = static_cast<size_t>(count);
     char local[kTextBytes];
     char* text = n + 1 <= sizeof local ? local : static_cast<char*>(rtMemHeapAlloc(&pctxt->memHeap, n + 1));
     if (text == nullptr) {
@@ -46,21 +52,25 @@ int putConverted(ASN1CTXT* pctxt, const char* digits, int radix) {
   return stat;
 }
 
-/* Writes decimal text without its leading zeros; ERR_BAD_VALUE (unrecorded)
-   for anything but an optional "-" and digits. */
+/* Writes decimal text without its leading zeros. A "-" goes out first and
+   the digits are checked after it: ERR_BAD_VALUE (unrecorded) for anything
+   but digits. A zero written canonically has no "-". */
 int putDecimal(ASN1CTXT* pctxt, const char* value) {
-  const size_t len = xer::decimalLength(value, value + std::strlen(value));
-  if (len == 0) return ERR_BAD_VALUE;
   const bool negative = value[0] == '-';
   const char* p = value + negative;
-  const char* const end = value + len;
-  while (*p == '0' && p + 1 != end) ++p;
+  const char* end = p;
+  bool zero = true;
+  for (; OS_ISDIGIT(*end); ++end) zero = zero && *end == '0';
+  const bool valid = *end == '\0' && end != p;
+  const bool minus = negative && !(valid && zero && (pctxt->optionFlags & FLAG_CANONICAL) != 0);
+  while (*p == '0' && p + 1 < end) ++p;
   // With no zero dropped, the sign and the digits go out in one piece.
-  if (negative && p == value + 1) p = value;
-  else if (negative) {
+  if (valid && minus && p == value + 1) return rtWriteBytes(pctxt, value, static_cast<size_t>(end - value));
+  if (minus) {
     const int stat = rtWriteBytes(pctxt, "-", 1);
     if (stat != 0) return stat;
   }
+  if (!valid) return ERR_BAD_VALUE;
   return rtWriteBytes(pctxt, p, static_cast<size_t>(end - p));
 }
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "xerInternal.h"
+#include "xerDecText.h"
 
 namespace xer {
 
@@ -49,12 +49,12 @@ inline int decInteger(ASN1CTXT* pctxt, T* pvalue, const char* unit) {
   constexpr bool kSigned = std::is_signed<T>::value;
   constexpr U kMax = static_cast<U>(std::numeric_limits<T>::max());
   *pvalue = 0;
-  const unsigned char* p = pctxt->msgBuffer.data;
-  if (p == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_VALUE, unit);
-  p += pctxt->msgBuffer.index;
-  while (OS_ISSPACE(*p)) ++p;
+  if (pctxt->msgBuffer.data == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_VALUE, unit);
+  const DecodeText t = decodeText(pctxt);
+  const char* p = skipSpace(t.begin, t.end);
+  const char* const end = t.end;
   bool negative = false;
-  if (kSigned && *p == '-') {
+  if (kSigned && p != end && *p == '-') {
     negative = true;
     ++p;
   }
@@ -62,16 +62,15 @@ inline int decInteger(ASN1CTXT* pctxt, T* pvalue, const char* unit) {
   const U limit = negative ? static_cast<U>(kMax + 1) : kMax;
   const U limit10 = limit / 10;
   const unsigned limitDigit = static_cast<unsigned>(limit % 10);
-  const unsigned char* const digits = p;
+  const char* const digits = p;
   U mag = 0;
-  for (unsigned d; (d = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
+  for (unsigned d; p != end && (d = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
     if (mag > limit10 || (mag == limit10 && d > limitDigit))
       return XER_FAIL_UNIT(pctxt, ERR_TOO_BIG, unit);
     mag = static_cast<U>(mag * 10 + d);
   }
   const bool none = p == digits;
-  while (OS_ISSPACE(*p)) ++p;
-  if (*p != '\0') return XER_FAIL_UNIT(pctxt, ERR_BAD_CHAR, unit);
+  if (skipSpace(p, end) != end) return XER_FAIL_UNIT(pctxt, ERR_BAD_CHAR, unit);
   if (none) return XER_FAIL_UNIT(pctxt, ERR_BAD_VALUE, unit);
   // Negated in the unsigned type: the most negative value has no positive twin.
   const U bits = negative ? static_cast<U>(U{0} - mag) : mag;

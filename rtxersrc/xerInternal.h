@@ -419,11 +419,21 @@ inline int decTimeText(ASN1CTXT* pctxt, const char** ppvalue,
                        int (*make)(ASN1CTXT*, const ASN1DateTime*, char**, size_t),
                        const char* unit) {
   if (ppvalue == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_PARAM, unit);
-  const char* text = pctxt->msgBuffer.data != nullptr
-                         ? reinterpret_cast<const char*>(pctxt->msgBuffer.data + pctxt->msgBuffer.index)
-                         : nullptr;
+  /* The parser wants a NUL-terminated text: at most msgBuffer.size bytes, up
+     to a NUL, are copied, on the stack when short (every valid text is). */
+  const ASN1BUFFER& b = pctxt->msgBuffer;
+  const char* text = b.data != nullptr ? reinterpret_cast<const char*>(b.data + b.index) : nullptr;
+  const size_t limit = b.data != nullptr && b.index < b.size ? b.size - b.index : 0;
+  const void* nul = limit != 0 ? std::memchr(text, 0, limit) : nullptr;
+  const size_t len = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : limit;
+  char local[128];
+  char* copy = len < sizeof local ? local : static_cast<char*>(rtMemHeapAlloc(&pctxt->memHeap, len + 1));
+  if (copy == nullptr) return XER_FAIL_UNIT(pctxt, ERR_NO_MEMORY, unit);
+  if (len != 0) std::memcpy(copy, text, len);
+  copy[len] = '\0';
   ASN1DateTime dt;
-  int stat = rtParseXmlDateTime(pctxt, text, &dt);
+  int stat = rtParseXmlDateTime(pctxt, text != nullptr ? copy : nullptr, &dt);
+  if (copy != local) rtMemHeapFreePtr(&pctxt->memHeap, copy);
   if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
   char* value = nullptr;
   stat = make(pctxt, &dt, &value, 0);

@@ -7,6 +7,10 @@
 #include "xerInternal.h"
 
 #ifdef __cplusplus
+#include "xerDecText.h"
+#endif
+
+#ifdef __cplusplus
 #include <cmath>
 #include <cstring>
 #endif
@@ -28,12 +32,12 @@ size_t xerRealToText(double value, int plusSign, char* buf);
 
 /* Reads an unsigned decimal number at text (digits with an optional "." and
    fraction, at least one digit in all, then an optional exponent with an
-   optional sign), followed by nothing but white space up to the NUL. The
+   optional sign), followed by nothing but white space up to textEnd. The
    value is correctly rounded and negated when negative is non-zero; one too
    small for a double is a zero of that sign. Returns 0, or ERR_BAD_REAL
    unrecorded for bad text or a magnitude too large; *pvalue is then
    unchanged. */
-int xerScanReal(const char* text, int negative, double* pvalue);
+int xerScanReal(const char* text, const char* textEnd, int negative, double* pvalue);
 
 #ifdef __cplusplus
 }
@@ -42,22 +46,18 @@ int xerScanReal(const char* text, int negative, double* pvalue);
 #ifdef __cplusplus
 namespace xer {
 
-/* True when text holds word, then nothing but white space. */
-inline bool isRealWord(const char* text, const char* word) {
-  for (; *word != '\0'; ++word, ++text) {
-    if (*text != *word) return false;
-  }
-  while (OS_ISSPACE(*text)) ++text;
-  return *text == '\0';
+/* True when the text from p holds word, then nothing but white space. */
+inline bool isRealWord(const char* p, const DecodeText& t, const char* word) {
+  return isWordText(p, trimmed({p, t.end}).end, word);
 }
 
-/* The text to decode, past its leading white space; a message buffer with
-   no memory reads as empty text. */
-inline const char* realDecText(const ASN1CTXT* pctxt) {
-  const unsigned char* data = pctxt->msgBuffer.data;
-  const char* p = data != nullptr ? reinterpret_cast<const char*>(data + pctxt->msgBuffer.index) : "";
-  while (OS_ISSPACE(*p)) ++p;
-  return p;
+/* The text to decode, at most msgBuffer.size bytes up to a NUL; *pp is set
+   past its leading white space. A message buffer with no memory reads as
+   empty text. */
+inline DecodeText realDecText(const ASN1CTXT* pctxt, const char** pp) {
+  const DecodeText t = decodeText(pctxt);
+  *pp = skipSpace(t.begin, t.end);
+  return t;
 }
 
 /* The texts of the zeros and the special values in one syntax. */

@@ -4,7 +4,7 @@
 /* Private to the octet and bit string units: the value writers and readers
    they share, and the character tables of hexadecimal and binary text. */
 
-#include "xerInternal.h"
+#include "xerDecText.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,7 +17,8 @@ int xerEncHexStrValue(ASN1CTXT* pctxt, uint32_t nocts, const unsigned char* data
 /* Reads the hexadecimal decode text into bufsize octets; *pnbits (when not
    null) gets 4 bits a digit. ndigits 0 makes the reader count the digits
    first. An odd count is read right-aligned. ERR_BAD_HEX,
-   ERR_STRING_OVERFLOW. */
+   ERR_STRING_OVERFLOW, and ERR_TOO_BIG when pnbits is given and the bits
+   of the digits do not fit it. */
 int xerDecHexStrValue(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnbits, int32_t bufsize,
                       int32_t ndigits, int skipWhitespace);
 
@@ -50,23 +51,6 @@ int xerDecBinStrValue(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnbits, 
 #include <cstring>
 
 namespace xer {
-
-/* The decode text: from msgBuffer.data + index up to its NUL, and never past
-   msgBuffer.size bytes from data. */
-struct DecodeText {
-  const char* begin;
-  const char* end;
-  size_t size() const { return static_cast<size_t>(end - begin); }
-};
-
-inline DecodeText decodeText(const ASN1CTXT* pctxt) {
-  const ASN1BUFFER& b = pctxt->msgBuffer;
-  if (b.data == nullptr || b.index >= b.size) return {"", ""};
-  const char* p = reinterpret_cast<const char*>(b.data + b.index);
-  const size_t limit = b.size - b.index;
-  const void* nul = std::memchr(p, 0, limit);
-  return {p, nul != nullptr ? static_cast<const char*>(nul) : p + limit};
-}
 
 /* Classes of text bytes for the digit readers: a digit's value, or one of
    these. White space is what charClassTable marks CC_SPACE. */
@@ -182,18 +166,31 @@ inline int encBeginValue(ASN1CTXT* pctxt, bool empty, const void* data, const ch
   return stat;
 }
 
+/* The octets that nbits bits fill, without the overflow of (nbits + 7) / 8. */
+inline uint32_t octetsOfBits(uint32_t nbits) { return nbits / 8 + (nbits % 8 != 0); }
+
+/* The used count of a memory buffer once nbits more bits follow its first
+   base octets; false when it does not fit the 32-bit count. */
+inline bool chunkEnd(uint32_t base, uint64_t nbits, uint32_t* pend) {
+  const uint64_t end = base + nbits / 8 + (nbits % 8 != 0);
+  if (end > UINT32_MAX) return false;
+  *pend = static_cast<uint32_t>(end);
+  return true;
+}
+
 /* Where a chunked decoder writes the digits of one chunk. */
 struct Chunk {
   unsigned char* out;  /* write position: a partly filled last octet, or the end */
-  uint32_t nbits;      /* bits already in the octet at out */
+  uint64_t nbits;      /* bits already in the octet at out */
 };
 
 /* Starts a chunked decoder: counts the chunk's digits (bitsPerDigit each),
    makes room for their octets and steps back over a partly filled last
    octet. A chunk with a character that is not a digit (or white space when
-   it is not skipped) fails with badDigit before anything changes. Failures
-   are recorded in the owner under unit; out is null when there is nothing
-   to do. */
+   it is not skipped) fails with badDigit, and one whose octets would take
+   the used count past 32 bits with ERR_TOO_BIG, before anything changes.
+   Failures are recorded in the owner under unit; out is null when there is
+   nothing to do. */
 inline int beginChunk(ASN1MemBuf* pMemBuf, const DigitTable& t, const char* chars, int32_t count,
                       bool skipWhite, uint32_t bitsPerDigit, int badDigit, const char* unit,
                       Chunk* pchunk) {
@@ -205,21 +202,25 @@ inline int beginChunk(ASN1MemBuf* pMemBuf, const DigitTable& t, const char* char
   uint32_t ndigits = 0;
   if (countDigits(t, chars, chars + count, skipWhite, &ndigits) != nullptr)
     return XER_FAIL_UNIT(pctxt, badDigit, unit);
-  const uint64_t nbits = static_cast<uint64_t>(ndigits) * bitsPerDigit;
-  int stat = rtMemBufPreAllocate(pMemBuf, static_cast<uint32_t>((nbits + 7) / 8));
+  const bool partial =
+      pMemBuf->bitOffset > 0 && pMemBuf->bitOffset < 8 && pMemBuf->usedCount > pMemBuf->startIndex;
+  const uint32_t base = pMemBuf->usedCount - (partial ? 1 : 0);
+  const uint64_t before = partial ? static_cast<uint64_t>(pMemBuf->bitOffset) : 0;
+  uint32_t end = 0;
+  if (!chunkEnd(base, before + static_cast<uint64_t>(ndigits) * bitsPerDigit, &end))
+    return XER_FAIL_UNIT(pctxt, ERR_TOO_BIG, unit);
+  int stat = rtMemBufPreAllocate(pMemBuf, end - pMemBuf->usedCount);
   if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
-  pchunk->nbits = 0;
-  if (pMemBuf->bitOffset > 0 && pMemBuf->bitOffset < 8 && pMemBuf->usedCount > pMemBuf->startIndex) {
-    --pMemBuf->usedCount;
-    pchunk->nbits = static_cast<uint32_t>(pMemBuf->bitOffset);
-  }
+  pMemBuf->usedCount = base;
+  pchunk->nbits = before;
   pchunk->out = pMemBuf->buffer + pMemBuf->usedCount;
   return 0;
 }
 
-/* Ends a chunked decoder: the octets now used, and the bits of the last. */
-inline void endChunk(ASN1MemBuf* pMemBuf, uint32_t nbits) {
-  pMemBuf->usedCount += nbits / 8 + (nbits % 8 != 0);
+/* Ends a chunked decoder: the octets now used, and the bits of the last;
+   beginChunk has checked that they fit. */
+inline void endChunk(ASN1MemBuf* pMemBuf, uint64_t nbits) {
+  pMemBuf->usedCount += static_cast<uint32_t>(nbits / 8 + (nbits % 8 != 0));
   pMemBuf->bitOffset = static_cast<int16_t>(nbits % 8);
 }
 

@@ -7,9 +7,9 @@
    decode buffer over 8-bit text sets one larger. */
 int xmlDecDynBitStr(ASN1CTXT* pctxt, ASN1DynBitStr* pvalue) {
   const size_t nbits = xer::decodeText(pctxt).size();
-  if (nbits > UINT32_MAX - 7) return XER_FAIL(pctxt, ERR_STRING_OVERFLOW);
+  if (nbits > UINT32_MAX) return XER_FAIL(pctxt, ERR_TOO_BIG);  /* beyond the 32-bit bit count */
   pvalue->bitCount = static_cast<uint32_t>(nbits);
-  const uint32_t nocts = static_cast<uint32_t>((nbits + 7) / 8);
+  const uint32_t nocts = xer::octetsOfBits(static_cast<uint32_t>(nbits));
   auto* data = static_cast<unsigned char*>(rtMemHeapAlloc(&pctxt->memHeap, nocts));
   if (data == nullptr) return XER_FAIL(pctxt, ERR_NO_MEMORY);
   pvalue->data = data;

@@ -7,7 +7,7 @@
    decode buffer over 8-bit text sets one larger. */
 int xmlDecDynOctStr(ASN1CTXT* pctxt, ASN1DynOctStr* pvalue) {
   const size_t ndigits = xer::decodeText(pctxt).size();
-  if (ndigits > INT32_MAX) return XER_FAIL(pctxt, ERR_STRING_OVERFLOW);
+  if (ndigits > INT32_MAX) return XER_FAIL(pctxt, ERR_TOO_BIG);
   pvalue->octetCount = static_cast<uint32_t>(ndigits / 2 + ndigits % 2);
   auto* data = static_cast<unsigned char*>(rtMemHeapAlloc(&pctxt->memHeap, pvalue->octetCount));
   if (data == nullptr) return XER_FAIL(pctxt, ERR_NO_MEMORY);

@@ -6,6 +6,6 @@ int xmlDecOctStr(ASN1CTXT* pctxt, unsigned char* pvalue, uint32_t* pnocts, int32
   uint32_t nbits = 0;
   int stat = xerDecHexStrValue(pctxt, pvalue, &nbits, bufsize, 0, 0);
   if (stat != 0) return XER_FAIL(pctxt, stat);
-  *pnocts = (nbits + 7) / 8;
+  *pnocts = xer::octetsOfBits(nbits);
   return 0;
 }

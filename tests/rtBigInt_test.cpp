@@ -140,6 +140,42 @@ TEST_F(BigInt, BadRadixAndShortBuffer) {
   }
 }
 
+// Conversions to and from radix 10 stop at RT_BIGINT_MAX_DEC_DIGITS decimal
+// digits with ERR_TOO_BIG; the power-of-two radices among themselves do not.
+TEST_F(BigInt, DecimalConversionLimit) {
+  const size_t kMax = RT_BIGINT_MAX_DEC_DIGITS;
+  const std::string nines(kMax, '9');
+  const std::string power = "1" + std::string(kMax, '0');  // one digit too many
+  const struct { std::string text; int radix; int stat; std::string dec; } cases[] = {
+      {nines, 10, 0, nines},
+      {"000" + nines, 10, 0, nines},  // leading zeros are no digits of the value
+      {"-" + nines + "9", 10, ERR_TOO_BIG, ""},
+      {power, 10, ERR_TOO_BIG, ""},
+      {decimalToRadix(nines, 16), 16, 0, nines},  // counted exactly next to the power
+      {decimalToRadix(power, 16), 16, 0, "!" + std::to_string(ERR_TOO_BIG)},
+      {"1" + std::string(250000, '0'), 16, 0, "!" + std::to_string(ERR_TOO_BIG)},  // a million bits
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.text.size()) + " digits in radix " + std::to_string(k.radix));
+    rtErrReset(&c);
+    EXPECT_EQ(k.stat, rtBigIntSetStr(&c, &b, k.text.c_str(), k.radix));
+    if (k.stat != 0) {
+      EXPECT_EQ(k.stat, c.errorInfo.status);
+      EXPECT_EQ("0", str(10));
+      continue;
+    }
+    EXPECT_EQ(k.dec, str(10));
+    if (k.radix == 16) {
+      EXPECT_EQ(k.text, str(16)) << "no limit without radix 10";
+    }
+  }
+  char buf[8];
+  ASSERT_EQ(0, rtBigIntSetStr(&c, &b, decimalToRadix(power, 16).c_str(), 16));
+  rtErrReset(&c);
+  EXPECT_EQ(ERR_TOO_BIG, rtBigIntToString(&c, &b, 10, buf, sizeof buf));
+  EXPECT_EQ(ERR_TOO_BIG, c.errorInfo.status);
+}
+
 // Powers of ten and the numbers just below them, read in hexadecimal: the
 // decimal digit count is settled exactly where the bit length cannot tell.
 TEST_F(BigInt, DecimalDigitsAtPowersOfTen) {

@@ -52,9 +52,10 @@ struct BitStr : Ctxt {
     *stat = xmlEncBitStr(&c, tab, ntab, nbits, b.data(), name, static_cast<ASN1StrType>(t));
     return out();
   }
-  // The named-bit decoder over the pieces, then its final call.
+  // The named-bit decoder over the pieces, then its final call, before which
+  // the caller may have finalized the buffer itself, as handlers do.
   int named(const std::vector<std::string>& pieces, const ASN1NamedBitEntry* tab, Bytes* value,
-            uint32_t* nbits, uint32_t* state = nullptr) {
+            uint32_t* nbits, uint32_t* state = nullptr, int finalized = 0) {
     ASN1MemBuf m;
     rtMemBufInit(&c, &m, 0);
     m.callerState = 0;
@@ -65,6 +66,7 @@ struct BitStr : Ctxt {
       if (stat != 0) break;
     }
     if (state != nullptr) *state = m.callerState;
+    for (int i = 0; i < finalized && stat == 0; ++i) stat = xerFinalizeMemBuf(&m);
     if (stat == 0)
       stat = xmlDecNamedBitStr(&m, value->data(), static_cast<uint32_t>(value->size()), nbits, tab,
                                nullptr, 0);
@@ -326,8 +328,14 @@ TEST_F(BitStr, NamedBitDecoderReadsIdentifiersAndDigits) {
     int stat;
     uint32_t nbits;
     Bytes value;
+    int finalized = 0;  // times the caller finalized before the final call
   } cases[] = {
       {{"  b a"}, kAB, 1, 0, 4, {0x90}},
+      {{"00000000"}, kAB, 1, 0, 8, {0x00}, 1},  // a last octet of 0x00 is data, not a NUL
+      {{"00000000"}, kAB, 1, 0, 8, {0x00}, 2},
+      {{"101"}, kAB, 2, 0, 3, {0xA0, 0x00}, 1},
+      {{"101"}, kAB, 2, 0, 3, {0xA0, 0x00}, 2},
+      {{"a b"}, kAB, 1, 0, 4, {0x90}, 1},
       {{"a"}, kAB, 1, 0, 1, {0x80}},
       {{}, kAB, 2, 0, 0, {0x00, 0x00}},  // only the final call
       {{"\n", "  "}, kAB, 1, 0, 0, {0x00}},
@@ -344,11 +352,12 @@ TEST_F(BitStr, NamedBitDecoderReadsIdentifiersAndDigits) {
       {{"x"}, nullptr, 1, ERR_NAME_NOT_FOUND, 0, {0x00}},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(piecesName(k.pieces) + " into " + std::to_string(k.bufsize));
+    SCOPED_TRACE(piecesName(k.pieces) + " into " + std::to_string(k.bufsize) + ", finalized " +
+                 std::to_string(k.finalized));
     Bytes value(k.bufsize, 0xEE);
     uint32_t n = 99;
     rtErrReset(&c);
-    EXPECT_EQ(k.stat, named(k.pieces, k.tab, &value, &n));
+    EXPECT_EQ(k.stat, named(k.pieces, k.tab, &value, &n, nullptr, k.finalized));
     EXPECT_EQ(k.value, value);
     EXPECT_LE(n, 8 * k.bufsize) << "no more bits than the buffer holds";
     if (k.stat == 0 || k.stat == ERR_NAME_NOT_FOUND) {

@@ -263,13 +263,17 @@ TEST_F(Ctxt, IntRandomRoundTrips) {
 }
 
 TEST_F(Ctxt, EncBigIntCases) {
+  // A million bits, beyond the decimal conversion limit.
+  const std::string tooLong = "0x1" + std::string(250000, '0');
   const struct { const char* value; int stat; const char* want; } cases[] = {
+      {tooLong.c_str(), ERR_TOO_BIG, "<i>"},
       {"000123", 0, "<i>123</i>"},
       {"0", 0, "<i>0</i>"},
       {"000", 0, "<i>0</i>"},
       {"-0042", 0, "<i>-42</i>"},
-      {"-0", 0, "<i>-0</i>"},
-      {"-000", 0, "<i>-0</i>"},
+      {"-0", 0, "<i>0</i>"},  // canonical: zero has one form
+      {"-000", 0, "<i>0</i>"},
+      {"-0x", ERR_BAD_VALUE, "<i>-"},
       {"123456789012345678901234567890", 0, "<i>123456789012345678901234567890</i>"},
       {"0x1F", 0, "<i>31</i>"},
       {"0x1f", 0, "<i>31</i>"},
@@ -279,9 +283,11 @@ TEST_F(Ctxt, EncBigIntCases) {
       {"0o17", 0, "<i>15</i>"},
       {"0xFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", 0, "<i>340282366920938463463374607431768211455</i>"},
       {"12a", ERR_BAD_VALUE, "<i>"},
+      {"-12a", ERR_BAD_VALUE, "<i>-"},  // the "-" goes out before the digits are checked
+      {"-0012a", ERR_BAD_VALUE, "<i>-"},
       {"0X1F", ERR_BAD_VALUE, "<i>"},        // only lower-case prefixes
       {"", ERR_BAD_VALUE, "<i>"},
-      {"-", ERR_BAD_VALUE, "<i>"},
+      {"-", ERR_BAD_VALUE, "<i>-"},
       {nullptr, ERR_BAD_VALUE, "<i>"},
       {" 5", ERR_BAD_VALUE, "<i>"},
       {"5 ", ERR_BAD_VALUE, "<i>"},
@@ -301,10 +307,22 @@ TEST_F(Ctxt, EncBigIntCases) {
       EXPECT_EQ(unit("xerEncBigInt"), outerUnit(c));
     }
   }
+  // BASIC-XER keeps the "-" of a zero as the text gives it.
+  for (const char* v : {"-0", "-000"}) {
+    SCOPED_TRACE(v);
+    ASSERT_EQ(0, encInit(false));
+    rtCtxtClearFlag(&c, FLAG_CANONICAL);
+    EXPECT_EQ(0, xerEncBigInt(&c, v, "i"));
+    EXPECT_EQ("\n<i>-0</i>", out());
+  }
 }
 
 TEST_F(Ctxt, DecBigIntCases) {
+  const std::string tooLong(RT_BIGINT_MAX_DEC_DIGITS + 1, '7');
   const struct { const char* text; int radix; int stat; const char* want; } cases[] = {
+      {tooLong.c_str(), 16, ERR_TOO_BIG, nullptr},
+      {tooLong.c_str(), 2, ERR_TOO_BIG, nullptr},
+      {tooLong.c_str(), 10, 0, tooLong.c_str()},  // radix 10 converts nothing
       {" 0042 ", 10, 0, "0042"},
       {"\n-17\n", 10, 0, "-17"},
       {"-0", 10, 0, "-0"},
@@ -331,7 +349,7 @@ TEST_F(Ctxt, DecBigIntCases) {
       {"5", 0, ERR_BAD_PARAM, nullptr},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(hex(k.text) + " radix " + std::to_string(k.radix));
+    SCOPED_TRACE(hex(std::string(k.text).substr(0, 40)) + " radix " + std::to_string(k.radix));
     ASSERT_EQ(0, setText(k.text));
     rtErrReset(&c);
     const char* v = "stale";
@@ -339,9 +357,50 @@ TEST_F(Ctxt, DecBigIntCases) {
     if (k.stat == 0) {
       EXPECT_STREQ(k.want, v);
     } else {
-      EXPECT_EQ(nullptr, v);
+      EXPECT_STREQ("stale", v) << "the output is left alone";
       EXPECT_EQ(unit("xerDecBigInt"), outerUnit(c));
     }
+  }
+}
+
+std::string radixText(ASN1CTXT* c, const std::string& dec, int radix);
+
+// The scratch areas of the big-integer codecs at their edges: a decimal run
+// of up to 511 digits is copied on the stack, one of 512 to the heap; a
+// decimal text of up to 999 digits is made on the stack, one of 1000 on the
+// heap. Both sides of each edge convert correctly; an area used one byte too
+// far overflows, which AddressSanitizer reports.
+TEST(BigIntCodecScratch, EdgesOfTheLocalAreas) {
+  std::mt19937_64 rng(5);
+  const auto digits = [&](size_t n) {
+    std::string s(1, static_cast<char>('1' + rng() % 9));
+    while (s.size() < n) s += static_cast<char>('0' + rng() % 10);
+    return s;
+  };
+  const struct { size_t digits; bool encode; } cases[] = {
+      {511, false}, {512, false}, {999, true}, {1000, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.digits) + (k.encode ? " digits written" : " digits read"));
+    const std::string dec = digits(k.digits);
+    ASN1CTXT h{};
+    ASSERT_EQ(0, rtInitContext(&h, nullptr));
+    const std::string hexText = radixText(&h, dec, 16);
+    if (k.encode) {
+      std::vector<unsigned char> buf(dec.size() + 16);
+      ASSERT_EQ(0, xerSetEncBufPtr(&h, buf.data(), static_cast<uint32_t>(buf.size()), 1));
+      ASSERT_EQ(0, xerEncBigInt(&h, ("0x" + hexText).c_str(), ""));
+      EXPECT_EQ(dec, std::string(reinterpret_cast<char*>(buf.data()), h.msgBuffer.index));
+    } else {
+      // Exactly sized, with white space after the run and no NUL.
+      std::vector<char> text(dec.begin(), dec.end());
+      text.push_back(' ');
+      ASSERT_EQ(0, xerSetDecBufPtr(&h, reinterpret_cast<const unsigned char*>(text.data()),
+                                   static_cast<uint32_t>(text.size())));
+      const char* v = nullptr;
+      ASSERT_EQ(0, xerDecBigInt(&h, &v, 16));
+      EXPECT_EQ("0x" + hexText, v);
+    }
+        rtFreeContext(&h);
   }
 }
 

@@ -1,9 +1,11 @@
 // Octet strings: hexadecimal and base64 writers and every decoder.
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "testutil.h"
+#include "xerStrValue.h"
 
 namespace {
 
@@ -308,6 +310,80 @@ TEST_F(OctStr, XmlDynDecoderStopsAtTheNul) {
   EXPECT_EQ((Bytes{0xAB, 0xCD}), Bytes(v.data, v.data + v.octetCount));
 }
 
+// msgBuffer.size bounds the text of every hexadecimal decoder: digits past
+// it are never read.
+TEST_F(OctStr, HexDecodersStopAtTheSize) {
+  static const unsigned char text[] = "ABCD";
+  for (bool xml : {false, true}) {
+    SCOPED_TRACE(xml ? "xml" : "xer");
+    ASSERT_EQ(0, xerSetDecBufPtr(&c, text, 2));
+    Bytes got(4, 0xEE);
+    uint32_t n = 99;
+    ASSERT_EQ(0, (xml ? xmlDecOctStr : xerDecOctStr)(&c, got.data(), &n, 4));
+    EXPECT_EQ(1u, n);
+    EXPECT_EQ(0xAB, got[0]);
+    ASN1DynOctStr v{};
+    ASSERT_EQ(0, (xml ? xmlDecDynOctStr : xerDecDynOctStr)(&c, &v));
+    EXPECT_EQ((Bytes{0xAB}), Bytes(v.data, v.data + v.octetCount));
+  }
+}
+
+// Counts that would pass 32 bits are refused with ERR_TOO_BIG, not wrapped:
+// the arithmetic at the sizes that used to wrap, and each decoder with a size
+// faked where it is checked before anything is read or allocated.
+TEST_F(OctStr, CountsBeyond32BitsAreRefused) {
+  uint32_t end = 0;
+  // One chunk of 2^30 + 2 digits: 2^32 + 8 bits, 2^29 + 1 octets.
+  ASSERT_TRUE(xer::chunkEnd(0, (uint64_t{1} << 30 | 2) * 4, &end));
+  EXPECT_EQ((1u << 29) + 1, end);
+  ASSERT_TRUE(xer::chunkEnd(UINT32_MAX - 2, 12, &end));
+  EXPECT_EQ(UINT32_MAX, end);
+  EXPECT_FALSE(xer::chunkEnd(UINT32_MAX - 1, 12, &end));
+  // 2^30 - 1 digits: 2^32 - 4 bits, which (nbits + 7) / 8 wrapped to 0.
+  EXPECT_EQ(1u << 29, xer::octetsOfBits(UINT32_MAX - 3));
+  EXPECT_EQ(0u, xer::octetsOfBits(0));
+  EXPECT_EQ(1u, xer::octetsOfBits(4));
+
+  // Chunked decoders: a used count close to the limit, whatever the buffer.
+  for (bool bits : {false, true}) {
+    SCOPED_TRACE(bits ? "xerDecBitStrMemBuf" : "xerDecOctStrMemBuf");
+    ASN1MemBuf m;
+    rtMemBufInit(&c, &m, 0);
+    ASSERT_EQ(0, rtMemBufAppend(&m, "x", 1));
+    m.usedCount = UINT32_MAX - 1;  // faked: nothing is read or written at it
+    rtErrReset(&c);
+    const std::string digits = bits ? "1010101011" : "ABCD";  // two octets
+    EXPECT_EQ(ERR_TOO_BIG, (bits ? xerDecBitStrMemBuf : xerDecOctStrMemBuf)(
+                               &m, digits.data(), static_cast<int32_t>(digits.size()), 0));
+    EXPECT_EQ(unit(bits ? "xerDecBitStrMemBuf" : "xerDecOctStrMemBuf"), outerUnit(c));
+    EXPECT_EQ(UINT32_MAX - 1, m.usedCount) << "nothing changed";
+    m.usedCount = 1;
+    rtMemBufFree(&m);
+  }
+
+  // Copy decoders: a faked msgBuffer.size that no count can hold.
+  static const unsigned char octets[4] = {1, 2, 3, 4};
+  unsigned char out[4];
+  const struct {
+    const char* name;
+    uint32_t size;
+    std::function<int()> call;
+  } cases[] = {
+      {"xerDecCopyBitStr", (1u << 29) + 1, [&] { uint32_t n; return xerDecCopyBitStr(&c, out, &n, INT32_MAX, 0); }},
+      {"xerDecCopyBitStr", 1u << 29, [&] { uint32_t n; return xerDecCopyBitStr(&c, out, &n, INT32_MAX, 8); }},
+      {"xerDecCopyDynBitStr", (1u << 29) + 1, [&] { ASN1DynBitStr v{}; return xerDecCopyDynBitStr(&c, &v, 1); }},
+      {"xerDecCopyDynOctStr", 1u << 31, [&] { ASN1DynOctStr v{}; return xerDecCopyDynOctStr(&c, &v, 0); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name + std::string(" of ") + std::to_string(k.size));
+    ASSERT_EQ(0, xerSetDecBufPtr(&c, octets, sizeof octets));
+    c.msgBuffer.size = k.size;
+    rtErrReset(&c);
+    EXPECT_EQ(ERR_TOO_BIG, k.call());
+    EXPECT_EQ(unit(k.name), outerUnit(c));
+  }
+}
+
 TEST_F(OctStr, ChunkedDecoderPacksAcrossChunks) {
   const struct {
     std::vector<std::string> pieces;
@@ -413,6 +489,8 @@ TEST_F(OctStr, Base64DecodersRefuseWhatIsNotBase64) {
       {"=QQ=", 2, ERR_BAD_BASE64, {}},
       {"QQ=A", 3, ERR_BAD_BASE64, {}},
       {"QU=D", 3, ERR_BAD_BASE64, {}},
+      {"QU*=", 2, ERR_BAD_BASE64, {}},  // a bad third character before one "="
+      {"Q*==", 1, ERR_BAD_BASE64, {}},
       {"QUJ-", 3, ERR_BAD_BASE64, {}},
       {"QUJ\xC3", 3, ERR_BAD_BASE64, {}},
   };

@@ -1,7 +1,11 @@
 // Installing text for decoding, and the helpers over element names and texts.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "asn1XerMsgBuf.hpp"
+#include "asn1XerSaxHandler.hpp"
 #include "testutil.h"
 
 namespace {
@@ -182,8 +186,11 @@ TEST_F(Ctxt, FinalizeMemBufInstallsTheCollectedText) {
     c.msgBuffer.index = 9;
     c.msgBuffer.isDynamic = 1;
     ASSERT_EQ(0, xerFinalizeMemBuf(&mb));
-    EXPECT_EQ(used + 1, mb.usedCount) << "the NUL counts as used";
+    EXPECT_EQ(used, mb.usedCount) << "the NUL is not counted as used";
     EXPECT_EQ(0, mb.buffer[used]);
+    // Finalizing again installs the same text: nothing is added.
+    ASSERT_EQ(0, xerFinalizeMemBuf(&mb));
+    EXPECT_EQ(used, mb.usedCount);
     EXPECT_EQ(mb.buffer + k.startIndex, c.msgBuffer.data);
     EXPECT_EQ(k.text.size(), c.msgBuffer.size) << "the length without the NUL";
     EXPECT_EQ(k.text, std::string(reinterpret_cast<const char*>(c.msgBuffer.data), c.msgBuffer.size));
@@ -238,6 +245,188 @@ TEST(XerText, FinalizeMemBufWithoutOwner) {
   ASN1MemBuf mb;
   rtMemBufInit(nullptr, &mb, 0);
   EXPECT_EQ(ERR_BAD_PARAM, xerFinalizeMemBuf(&mb));
+}
+
+}  // namespace
+
+namespace {
+
+// What a decoder made of the installed text: its status and, on success,
+// the value as text.
+using Decode = std::string (*)(ASN1CTXT*);
+
+template <typename T, int (*Dec)(ASN1CTXT*, T*)>
+std::string decNumber(ASN1CTXT* c) {
+  T v{};
+  const int stat = Dec(c, &v);
+  return stat != 0 ? std::to_string(stat) : "=" + std::to_string(v);
+}
+
+std::string decReal(ASN1CTXT* c, int (*dec)(ASN1CTXT*, double*)) {
+  double v = 0;
+  const int stat = dec(c, &v);
+  char b[40];
+  std::snprintf(b, sizeof b, "=%.17g", v);
+  return stat != 0 ? std::to_string(stat) : b;
+}
+
+std::string octets(int stat, const unsigned char* p, size_t n) {
+  if (stat != 0) return std::to_string(stat);
+  return "=" + hex(std::string(reinterpret_cast<const char*>(p), n));
+}
+
+template <int (*Dec)(ASN1CTXT*, unsigned char*, uint32_t*, int32_t)>
+std::string decFixed(ASN1CTXT* c) {
+  unsigned char b[16];
+  uint32_t n = 0;
+  const int stat = Dec(c, b, &n, sizeof b);
+  return octets(stat, b, n) + "/" + std::to_string(n);
+}
+
+const Decode kDecoders[] = {
+    decNumber<int32_t, xerDecInt>,
+    decNumber<uint32_t, xerDecUInt>,
+    decNumber<int64_t, xerDecInt64>,
+    decNumber<uint8_t, xerDecUInt8>,
+    decNumber<uint8_t, xerDecBool>,
+    decNumber<uint8_t, xmlDecBool>,
+    [](ASN1CTXT* c) { return decReal(c, xerDecReal); },
+    [](ASN1CTXT* c) { return decReal(c, xmlDecReal); },
+    decFixed<xerDecOctStr>,
+    decFixed<xmlDecOctStr>,
+    decFixed<xerDecBitStr>,
+    [](ASN1CTXT* c) {
+      ASN1DynOctStr v{};
+      const int stat = xerDecDynOctStr(c, &v);
+      return octets(stat, v.data, v.octetCount);
+    },
+    [](ASN1CTXT* c) {
+      ASN1DynBitStr v{};
+      const int stat = xmlDecDynBitStr(c, &v);
+      return octets(stat, v.data, (v.bitCount + 7) / 8) + "/" + std::to_string(v.bitCount);
+    },
+    [](ASN1CTXT* c) {
+      unsigned char b[16];
+      int32_t n = 0;
+      const int stat = xerDecBase64Str(c, b, &n, sizeof b);
+      return octets(stat, b, static_cast<size_t>(n));
+    },
+    [](ASN1CTXT* c) {
+      ASN1DynOctStr v{};
+      const int stat = xerDecDynBase64Str(c, &v);
+      return octets(stat, v.data, v.octetCount);
+    },
+    [](ASN1CTXT* c) {
+      ASN1OBJID v{};
+      const int stat = xerDecObjId(c, &v);
+      std::string s = stat != 0 ? std::to_string(stat) : "=";
+      for (uint32_t i = 0; stat == 0 && i < v.arcCount; ++i) s += std::to_string(v.arcs[i]) + ".";
+      return s;
+    },
+    [](ASN1CTXT* c) {
+      const char* v = nullptr;
+      const int stat = xmlDecGeneralizedTime(c, &v);
+      return stat != 0 ? std::to_string(stat) : std::string("=") + v;
+    },
+    [](ASN1CTXT* c) {
+      const char* v = nullptr;
+      const int stat = xmlDecUTCTime(c, &v);
+      return stat != 0 ? std::to_string(stat) : std::string("=") + v;
+    },
+    [](ASN1CTXT* c) {
+      const char* v = nullptr;
+      const int stat = xerDecBigInt(c, &v, 10);
+      return stat != 0 ? std::to_string(stat) : std::string("=") + v;
+    },
+    [](ASN1CTXT* c) {
+      const char* v = nullptr;
+      const int stat = xerDecBigInt(c, &v, 16);
+      return stat != 0 ? std::to_string(stat) : std::string("=") + v;
+    },
+};
+
+// Every decoder reads at most msgBuffer.size bytes and needs no NUL after
+// them: each text is decoded from a heap block of exactly its size (a read
+// past it traps under AddressSanitizer) and from a buffer in which a digit
+// follows it, and both must give what the NUL-terminated text gives.
+TEST(XerTextBounds, EveryDecoderReadsOnlyTheSize) {
+  const char* const texts[] = {
+      "", " ", "7", "42", " -17 ", "-", "255", "4x", "true", "fals", " false\n", "0", "1",
+      "1.5E3", "1.", "1E", "1E+", "-0.25", "PLUS-INFINITY", "INF", "-INF", "NaN", "NOT-A-NUMBE",
+      "ABC", "AB CD", "ABCD", "1010", "10101", "QUJD", "QU==", "QUI=", "QU=", "1.2.3", "1.2.",
+      "2.999", "1.2 ", "2020-01-02T03:04:05Z", "2020-01-02T03:04:05.5+01:00",
+      "2020-01-02T03:04:0", "123456789012345678901234567890",
+  };
+  for (const char* text : texts) {
+    const std::string t = text;
+    for (size_t d = 0; d < sizeof kDecoders / sizeof kDecoders[0]; ++d) {
+      SCOPED_TRACE("decoder " + std::to_string(d) + ", text " + hex(t));
+      ASN1CTXT c{};
+      ASSERT_EQ(0, rtInitContext(&c, nullptr));
+      ASSERT_EQ(0, xerSetDecBufPtr(&c, reinterpret_cast<const unsigned char*>(t.c_str()),
+                                   static_cast<uint32_t>(t.size())));
+      const std::string want = kDecoders[d](&c);
+
+      auto* exact = static_cast<unsigned char*>(std::malloc(t.size() == 0 ? 1 : t.size()));
+      std::memcpy(exact, t.data(), t.size());
+      ASSERT_EQ(0, xerSetDecBufPtr(&c, exact, static_cast<uint32_t>(t.size())));
+      EXPECT_EQ(want, kDecoders[d](&c)) << "exactly sized, no NUL";
+      std::free(exact);
+
+      const std::string more = t + "1";
+      ASSERT_EQ(0, xerSetDecBufPtr(&c, reinterpret_cast<const unsigned char*>(more.c_str()),
+                                   static_cast<uint32_t>(t.size())));
+      EXPECT_EQ(want, kDecoders[d](&c)) << "a digit after the size";
+      rtFreeContext(&c);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A decode buffer that cannot take collected text.
+struct RefusingBuffer : ASN1XERDecodeBuffer {
+  RefusingBuffer() : ASN1XERDecodeBuffer(reinterpret_cast<const unsigned char*>("7"), 1) {}
+  using ASN1XERDecodeBuffer::initBuffer;
+  int initBuffer(ASN1MemBuf&) override { return ERR_NOT_SUPPORTED; }
+};
+
+// The handler's finalizeMemBuf throws what initBuffer returns, leaving the
+// context's message and the memory buffer as they were; when it succeeds the
+// NUL follows the text uncounted, as xerFinalizeMemBuf leaves it.
+TEST(XerTextHandler, FinalizeMemBufThrowsWhenInitBufferFails) {
+  RefusingBuffer db;
+  ASN1CTXT* pctxt = db.getCtxtPtr();
+  const unsigned char* const data = pctxt->msgBuffer.data;
+  ASN1XERSAXDecodeHandler h;
+  ASN1MemBuf mb;
+  rtMemBufInit(pctxt, &mb, 0);
+  ASSERT_EQ(0, rtMemBufAppend(&mb, "12x", 3));
+  mb.usedCount = 2;  // "x" stands where the NUL would go
+  try {
+    h.finalizeMemBuf(&db, mb);
+    ADD_FAILURE() << "no exception";
+  } catch (const RTLError& e) {
+    EXPECT_EQ(ERR_NOT_SUPPORTED, e.getStatus());
+  }
+  EXPECT_EQ(2u, mb.usedCount);
+  EXPECT_EQ('x', mb.buffer[2]) << "no NUL was written";
+  EXPECT_EQ(data, pctxt->msgBuffer.data);
+  rtMemBufFree(&mb);
+
+  ASN1XERDecodeBuffer ok(reinterpret_cast<const unsigned char*>(""), 0);
+  rtMemBufInit(ok.getCtxtPtr(), &mb, 0);
+  ASSERT_EQ(0, rtMemBufAppend(&mb, "42", 2));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "finalized once" : "finalized twice");
+    ASN1CTXT* c = h.finalizeMemBuf(&ok, mb);
+    EXPECT_EQ(2u, mb.usedCount);
+    EXPECT_EQ(2u, c->msgBuffer.size);
+    EXPECT_EQ(0, mb.buffer[2]);
+  }
+  rtMemBufFree(&mb);
 }
 
 }  // namespace

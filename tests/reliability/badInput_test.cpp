@@ -52,14 +52,9 @@ void checkRows(const std::vector<Row>& rows) {
         EXPECT_EQ(r.valueText, o.value);
       }
     }
-    // A failure that is recorded is recorded with the status returned; a
-    // success leaves no record.
-    if (o.stat != 0 && o.recorded != 0) {
-      EXPECT_EQ(o.stat, o.recorded);
-    }
-    if (o.stat == 0) {
-      EXPECT_EQ(0, o.recorded);
-    }
+    // A failure is recorded with the status returned; a success leaves no
+    // record.
+    EXPECT_EQ(o.stat, o.recorded);
   }
 }
 
