@@ -97,6 +97,7 @@ typedef struct ASN1CTXT {
   void** msgMemHeap;         /* heap of the growable message buffer, or null for the allocator */
   unsigned char* ownedBuf;   /* the growable message buffer, kept for reuse */
   uint32_t ownedSize;
+  uint32_t maxTextSize;      /* rtCtxtSetMaxTextSize; 0: no limit */
 } ASN1CTXT;
 
 /* ------------------------------------------------------------------------ */
@@ -126,6 +127,14 @@ XER_API int  rtCtxtTestFlag(const ASN1CTXT* pctxt, uint16_t mask);
    heap of srcctxt, so that a message outlives the context; srcctxt must
    outlive every use of that message. */
 XER_API void rtCtxtSetMsgMemHeap(ASN1CTXT* pctxt, ASN1CTXT* srcctxt);
+
+/* Limits the bytes that one memory buffer owned by the context holds: the
+   text of one element while a handler collects it. Text past the limit is
+   refused with ERR_TOO_BIG before it is copied; 0, the default, sets no
+   limit. A buffer never grows past the limit and one byte for the NUL that
+   ends the text. */
+XER_API void rtCtxtSetMaxTextSize(ASN1CTXT* pctxt, uint32_t nbytes);
+XER_API uint32_t rtCtxtGetMaxTextSize(const ASN1CTXT* pctxt);
 
 /* ------------------------------------------------------------------------ */
 /* Errors                                                                   */
@@ -200,13 +209,17 @@ XER_API void rtMemBufFree(ASN1MemBuf* pMemBuf);
 /* Empties the buffer, keeping its memory. */
 XER_API void rtMemBufReset(ASN1MemBuf* pMemBuf);
 
-/* Makes room for nbytes more at usedCount. ERR_NO_MEMORY. */
+/* Makes room for nbytes more at usedCount. ERR_NO_MEMORY; ERR_TOO_BIG when
+   the data would pass the owner's limit (rtCtxtSetMaxTextSize) by more than
+   one byte, the room of a NUL. */
 XER_API int rtMemBufPreAllocate(ASN1MemBuf* pMemBuf, uint32_t nbytes);
 
-/* Appends nbytes at usedCount. ERR_NO_MEMORY. */
+/* Appends nbytes at usedCount. ERR_NO_MEMORY; ERR_TOO_BIG, with nothing
+   appended, when the data would pass the owner's limit. */
 XER_API int rtMemBufAppend(ASN1MemBuf* pMemBuf, const void* pdata, uint32_t nbytes);
 
-/* Appends nbytes bytes of the given value. ERR_NO_MEMORY. */
+/* Appends nbytes bytes of the given value (a NUL after collected text).
+   ERR_NO_MEMORY; ERR_TOO_BIG as rtMemBufPreAllocate. */
 XER_API int rtMemBufSet(ASN1MemBuf* pMemBuf, int value, uint32_t nbytes);
 
 /* Removes nbytes starting fromOffset bytes after startIndex; what follows
