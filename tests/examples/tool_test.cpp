@@ -486,13 +486,21 @@ TEST_F(Tool, EncodeDashIsStandardOutput) {
   if (dashFile) unlink("-");
 }
 
-// A document of one PersonnelRecord prints the value and nothing else.
+// A document of one PersonnelRecord prints the value and nothing else;
+// its longest texts (8 bytes) are within --max-text 8.
 TEST_F(Tool, DecodesSingleRecord) {
   const std::string file = dir.file("record.xml");
   writeFile(file, recordDocument());
   for (const char* reader : {"libxml2", "expat"}) {
     SCOPED_TRACE(reader);
     const ToolRun r = runTool(dir, {"decode", "--reader", reader}, file);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(printed(personnelAnnexA), r.out);
+  }
+  for (const char* reader : {"libxml2", "expat"}) {
+    SCOPED_TRACE(std::string(reader) + ", --max-text 8");
+    const ToolRun r = runTool(dir, {"decode", "--max-text", "8", "--reader", reader}, file);
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ("", r.err);
     EXPECT_EQ(printed(personnelAnnexA), r.out);
@@ -560,6 +568,14 @@ TEST_F(Tool, FailuresGiveOneMessage) {
        replaced(recordsDocument(6, false), "<number>55</number>", ""), nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:[0-9]+:[0-9]+: /PersonnelRecords/PersonnelRecord\\[5\\]: "
        "ERR_MISSING_ELEMENT: mandatory component number is missing\\n"},
+      {"text past --max-text, libxml2", {"decode", "--max-text", "7", "@DIR/in.xml"}, annexA, nullptr,
+       1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/title: ERR_TOO_BIG: the element's "
+       "text is longer than 7 bytes \\(--max-text\\)\\n(.|\\n)*rtMemBuf"},
+      {"text past --max-text, expat", {"decode", "--reader", "expat", "--max-text", "3", "@DIR/in.xml"},
+       annexA, nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/name/givenName: ERR_TOO_BIG: the "
+       "element's text is longer than 3 bytes"},
       {"missing file", {"decode", "@DIR/missing.xml"}, "", nullptr, 1,
        "^xer-personnel: cannot open @DIR/missing\\.xml: " + noFile + "\\n$"},
       {"empty file", {"decode", "@DIR/in.xml"}, "", nullptr, 1,
@@ -587,6 +603,9 @@ TEST_F(Tool, FailuresGiveOneMessage) {
        "18446744073709551616(.|\\n)*usage:"},
       {"--count without a value", {"encode", "--count"}, "", nullptr, 2, "--count(.|\\n)*usage:"},
       {"unknown reader", {"decode", "--reader", "sax"}, "", nullptr, 2, "sax(.|\\n)*usage:"},
+      {"--max-text 0", {"decode", "--max-text", "0"}, "", nullptr, 2, "--max-text: 0(.|\\n)*usage:"},
+      {"--max-text past 32 bits", {"decode", "--max-text", "4294967296"}, "", nullptr, 2,
+       "4294967296(.|\\n)*usage:"},
       {"two inputs", {"decode", "a.xml", "b.xml"}, "", nullptr, 2, "b\\.xml(.|\\n)*usage:"},
       {"unknown command", {"transcode"}, "", nullptr, 2, "transcode(.|\\n)*usage:"},
   };
