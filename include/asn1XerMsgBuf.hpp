@@ -93,8 +93,9 @@ class XER_API ASN1XERDecodeBuffer : public ASN1XERMessageBuffer {
   // collect on this buffer's context (rtCtxtSetMaxTextSize): more is
   // refused with ERR_TOO_BIG, which the handler throws at that element.
   // 0, the default, sets no limit. Collected text is held twice while it
-  // is decoded (once as collected, once as the value decoded from it), so
-  // an element of N bytes takes about 2N at its end.
+  // is decoded (as collected, in a buffer that grows by doubling, and as the
+  // value decoded from it), so an element of N bytes takes two to three
+  // times N at its end tag.
   void setMaxTextSize(uint32_t nbytes) { rtCtxtSetMaxTextSize(getCtxtPtr(), nbytes); }
   uint32_t getMaxTextSize() { return rtCtxtGetMaxTextSize(getCtxtPtr()); }
 
