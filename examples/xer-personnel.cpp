@@ -330,14 +330,26 @@ struct OutputFile {
   std::string path;     // the file finally written
   bool viaTemp = false;
   bool existed = false;
+  mode_t mode = 0;      // that FILE has or would get
+  uid_t owner = 0;      // FILE's owner and group, when it existed
+  gid_t group = 0;
   int openErrno = 0;    // why the temporary file cannot be made, else 0
 };
+
+// Gives the complete temporary file FILE's owner (where that is allowed:
+// only root may give a file away) and mode, given last so that a mode
+// without write permission does not stop the writing.
+void takeOverAttributes(const OutputFile& out) {
+  if (out.existed && chown(gTempPath, out.owner, out.group) != 0) {
+    // Left as the creator's.
+  }
+  chmod(gTempPath, out.mode);
+}
 
 OutputFile prepareOutput(const char* name) {
   OutputFile out;
   out.path = name;
   struct stat st {};
-  mode_t mode = 0;
   if (lstat(name, &st) == 0) {
     if (S_ISLNK(st.st_mode)) {
       char real[PATH_MAX];
@@ -347,11 +359,13 @@ OutputFile prepareOutput(const char* name) {
       return out;
     }
     out.existed = true;
-    mode = st.st_mode & 07777;
+    out.mode = st.st_mode & 07777;
+    out.owner = st.st_uid;
+    out.group = st.st_gid;
   } else if (errno == ENOENT) {
     const mode_t mask = umask(0);
     umask(mask);
-    mode = 0666 & ~mask;
+    out.mode = 0666 & ~mask;
   } else {
     return out;  // opening it says why
   }
@@ -367,11 +381,6 @@ OutputFile prepareOutput(const char* name) {
     const int fd = mkstemp(gTempPath);
     if (fd >= 0) {
       gTempSet = 1;
-      // The mode FILE has or would get; the owner too, where that is allowed.
-      if (out.existed && fchown(fd, st.st_uid, st.st_gid) != 0) {
-        // Left as the creator's: only root may give a file away.
-      }
-      fchmod(fd, mode);
       close(fd);
       out.viaTemp = true;
       return out;
@@ -463,6 +472,7 @@ int runEncode(const EncodeOptions& o) {
     err = errno;
   }
   // The complete document takes FILE's place.
+  if (stat == 0 && file.viaTemp) takeOverAttributes(file);
   if (stat == 0 && file.viaTemp && rename(gTempPath, file.path.c_str()) != 0) {
     stat = ERR_WRITE_FAILED;
     err = errno;
