@@ -358,6 +358,11 @@ OutputFile prepareOutput(const char* name) {
     } else if (!S_ISREG(st.st_mode)) {
       return out;
     }
+    // A file that may not be written is not replaced either.
+    if (access(out.path.c_str(), W_OK) != 0) {
+      out.openErrno = errno;
+      return out;
+    }
     out.existed = true;
     out.mode = st.st_mode & 07777;
     out.owner = st.st_uid;
@@ -381,6 +386,8 @@ OutputFile prepareOutput(const char* name) {
     const int fd = mkstemp(gTempPath);
     if (fd >= 0) {
       gTempSet = 1;
+      // Writable by its owner whatever the umask, as it is opened again by name.
+      fchmod(fd, S_IRUSR | S_IWUSR);
       close(fd);
       out.viaTemp = true;
       return out;

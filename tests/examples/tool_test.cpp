@@ -193,6 +193,8 @@ struct Launch {
                                        // so that a write past it fails with EFBIG,
   bool xfszDefault = false;            // unless this keeps its default action
   int errFd = -1;                      // standard error, when not the run's own file
+  int umaskBits = -1;                  // the umask, when set
+  uid_t user = 0;                      // run as this user (root only), when not 0
 };
 
 // In the child: fd becomes descriptor to, or to is closed when fd < 0.
@@ -226,6 +228,8 @@ pid_t start(const std::vector<std::string>& args, int in, int out, int err,
     const rlimit lim{launch.fileSize, launch.fileSize};
     setrlimit(RLIMIT_FSIZE, &lim);
   }
+  if (launch.umaskBits >= 0) umask(static_cast<mode_t>(launch.umaskBits));
+  if (launch.user != 0 && (setgid(launch.user) != 0 || setuid(launch.user) != 0)) _exit(126);
   execve(kTool, argv.data(), environ);
   _exit(127);
 }
@@ -947,6 +951,30 @@ TEST_F(Tool, EncodeReplacesTheFileOnceTheDocumentIsComplete) {
   EXPECT_EQ(three, readFile(file));
   EXPECT_EQ(0604u, modeOf(file));
   EXPECT_EQ((std::vector<std::string>{"link.xml", "out.xml"}), listDir(out.path()));
+}
+
+// Run as a user whom permissions bind: a new file is written whatever mode
+// the umask gives it, and an existing file that may not be written is not
+// replaced, though its directory may be written.
+TEST_F(Tool, EncodeHonoursPermissions) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
+  const uid_t nobody = 65534;
+  TempDir out;
+  ASSERT_FALSE(out.path().empty());
+  ASSERT_EQ(0, chmod(out.path().c_str(), 0777));
+  const std::string file = out.file("out.xml");
+  Launch launch;
+  launch.user = nobody;
+  launch.umaskBits = 0277;
+  ToolRun r = runTool(dir, {"encode", "--canonical", "-o", file}, "/dev/null", "", launch);
+  ASSERT_NE(126, r.status) << "cannot run as user " << nobody;
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(recordsDocument(1, true), readFile(file));
+  EXPECT_EQ(0400u, modeOf(file));
+  r = runTool(dir, {"encode", "--canonical", "--count", "2", "-o", file}, "/dev/null", "", launch);
+  expectOneMessage(dir, r, 1, "^xer-personnel: cannot open " + regexQuote(file) + ": " + regexQuote(strerror(EACCES)));
+  EXPECT_EQ(recordsDocument(1, true), readFile(file));
+  EXPECT_EQ(std::vector<std::string>{"out.xml"}, listDir(out.path()));
 }
 
 // A signal that ends the encoder while it writes leaves -o FILE as it was
