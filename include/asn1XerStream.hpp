@@ -9,7 +9,7 @@
 // what is left and reports a failure; one found only when the last copy of
 // a stream is destroyed is lost. A failed write throws ERR_WRITE_FAILED with
 // the system's errno (getSysErrno) where the device gave one. After close()
-// every operation on the stream or a copy of it throws ERR_NO_STREAM.
+// every write on the stream or a copy of it throws ERR_NO_STREAM.
 
 #include <stdint.h>
 #include <stdio.h>
