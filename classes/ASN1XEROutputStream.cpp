@@ -1,9 +1,12 @@
+#include <cerrno>
+
 #include "asn1XerStream.hpp"
 
 namespace {
 
-void check(int stat) {
-  if (stat != 0) throw OSCStreamException(stat);
+// A failed write carries the errno its device left.
+void check(ASN1CTXT* pctxt, int stat) {
+  if (stat != 0) throw OSCStreamException(stat, stat == ERR_WRITE_FAILED ? rtStreamErrno(pctxt) : 0);
 }
 
 }  // namespace
@@ -12,96 +15,125 @@ ASN1XEROutputStream::ASN1XEROutputStream() {}
 
 ASN1XEROutputStream::~ASN1XEROutputStream() {}
 
-void ASN1XEROutputStream::encodeStartDocument() { check(xerEncStartDocument(getCtxtPtr())); }
+void ASN1XEROutputStream::encodeStartDocument() {
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncStartDocument(c));
+}
 
-void ASN1XEROutputStream::encodeEndDocument() { check(xerEncEndDocument(getCtxtPtr())); }
+void ASN1XEROutputStream::encodeEndDocument() {
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncEndDocument(c));
+}
 
 void ASN1XEROutputStream::encodeStartElement(const char* elemName, const char* attributes) {
-  check(xerEncStartElement(getCtxtPtr(), elemName, attributes));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncStartElement(c, elemName, attributes));
 }
 
 void ASN1XEROutputStream::encodeEndElement(const char* elemName) {
-  check(xerEncEndElement(getCtxtPtr(), elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncEndElement(c, elemName));
 }
 
 void ASN1XEROutputStream::encodeEmptyElement(const char* elemName, const char* attributes) {
-  check(xerEncEmptyElement(getCtxtPtr(), elemName, attributes));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncEmptyElement(c, elemName, attributes));
 }
 
 void ASN1XEROutputStream::encodeInt(int32_t value, const char* elemName) {
-  check(xerEncInt(getCtxtPtr(), value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncInt(c, value, elemName));
 }
 
 void ASN1XEROutputStream::encodeInt64(int64_t value, const char* elemName) {
-  check(xerEncInt64(getCtxtPtr(), value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncInt64(c, value, elemName));
 }
 
 void ASN1XEROutputStream::encodeUInt(uint32_t value, const char* elemName) {
-  check(xerEncUInt(getCtxtPtr(), value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncUInt(c, value, elemName));
 }
 
 void ASN1XEROutputStream::encodeUInt64(uint64_t value, const char* elemName) {
-  check(xerEncUInt64(getCtxtPtr(), value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncUInt64(c, value, elemName));
 }
 
 void ASN1XEROutputStream::encodeBigInt(const char* value, const char* elemName) {
-  check(xerEncBigInt(getCtxtPtr(), value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncBigInt(c, value, elemName));
 }
 
 void ASN1XEROutputStream::encodeBool(uint8_t value, const char* elemName) {
-  check(xerEncBool(getCtxtPtr(), value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncBool(c, value, elemName));
 }
 
-void ASN1XEROutputStream::encodeNull(const char* elemName) { check(xerEncNull(getCtxtPtr(), elemName)); }
+void ASN1XEROutputStream::encodeNull(const char* elemName) {
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncNull(c, elemName));
+}
 
 void ASN1XEROutputStream::encodeReal(double value, const char* elemName) {
-  check(xerEncReal(getCtxtPtr(), value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncReal(c, value, elemName));
 }
 
 void ASN1XEROutputStream::encodeOctStr(const unsigned char* data, uint32_t nocts,
                                        const char* elemName) {
-  check(xerEncOctStr(getCtxtPtr(), nocts, data, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncOctStr(c, nocts, data, elemName));
 }
 
 void ASN1XEROutputStream::encodeOctStr(const ASN1DynOctStr& value, const char* elemName) {
-  check(xerEncOctStr(getCtxtPtr(), value.octetCount, value.data, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncOctStr(c, value.octetCount, value.data, elemName));
 }
 
 void ASN1XEROutputStream::encodeBitStr(const unsigned char* data, uint32_t nbits,
                                        const char* elemName, ASN1StrType strType) {
-  check(xerEncBitStr(getCtxtPtr(), nbits, data, elemName, strType));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncBitStr(c, nbits, data, elemName, strType));
 }
 
 void ASN1XEROutputStream::encodeBitStr(const ASN1DynBitStr& value, const char* elemName,
                                        ASN1StrType strType) {
-  check(xerEncBitStr(getCtxtPtr(), value.bitCount, value.data, elemName, strType));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncBitStr(c, value.bitCount, value.data, elemName, strType));
 }
 
 void ASN1XEROutputStream::encodeObjId(const ASN1OBJID& value, const char* elemName) {
-  check(xerEncObjId(getCtxtPtr(), &value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncObjId(c, &value, elemName));
 }
 
 void ASN1XEROutputStream::encodeObjId64(const ASN1OID64& value, const char* elemName) {
-  check(xerEncObjId64(getCtxtPtr(), &value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncObjId64(c, &value, elemName));
 }
 
 void ASN1XEROutputStream::encodeRelativeOID(const ASN1OBJID& value, const char* elemName) {
-  check(xerEncRelativeOID(getCtxtPtr(), &value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncRelativeOID(c, &value, elemName));
 }
 
 void ASN1XEROutputStream::encodeCharStr(const char* value, const char* elemName) {
-  check(xerEncAscCharStr(getCtxtPtr(), value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncAscCharStr(c, value, elemName));
 }
 
 void ASN1XEROutputStream::encodeBMPStr(const Asn116BitCharString& value, const char* elemName) {
-  check(xerEncBMPStr(getCtxtPtr(), &value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncBMPStr(c, &value, elemName));
 }
 
 void ASN1XEROutputStream::encodeUnivStr(const Asn132BitCharString& value, const char* elemName) {
-  check(xerEncUnivStr(getCtxtPtr(), &value, elemName));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, xerEncUnivStr(c, &value, elemName));
 }
 
-void ASN1XEROutputStream::encodeObj(ASN1CType& object) { check(object.EncodeTo(*this)); }
+void ASN1XEROutputStream::encodeObj(ASN1CType& object) { check(getCtxtPtr(), object.EncodeTo(*this)); }
 
 ASN1XEROutputStream& ASN1XEROutputStream::operator<<(ASN1CType& object) {
   encodeObj(object);
@@ -109,17 +141,23 @@ ASN1XEROutputStream& ASN1XEROutputStream::operator<<(ASN1CType& object) {
 }
 
 ASN1XERFileOutputStream::ASN1XERFileOutputStream(const char* fileName) {
-  check(rtStreamFileOpen(getCtxtPtr(), fileName, OSRTSTRMF_OUTPUT));
+  // A name that cannot be opened carries open's errno.
+  ASN1CTXT* c = getCtxtPtr();
+  errno = 0;
+  const int stat = rtStreamFileOpen(c, fileName, OSRTSTRMF_OUTPUT);
+  if (stat != 0) throw OSCStreamException(stat, stat == ERR_OPEN_FAILED ? errno : 0);
 }
 
 ASN1XERFileOutputStream::ASN1XERFileOutputStream(FILE* file) {
-  check(rtStreamFileAttach(getCtxtPtr(), file, OSRTSTRMF_OUTPUT));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, rtStreamFileAttach(c, file, OSRTSTRMF_OUTPUT));
 }
 
 ASN1XERFileOutputStream::~ASN1XERFileOutputStream() {}
 
 ASN1XERSocketOutputStream::ASN1XERSocketOutputStream(int socketFd) : mSocket(socketFd), mFlags(0) {
-  check(rtStreamSocketAttach(getCtxtPtr(), socketFd, OSRTSTRMF_OUTPUT));
+  ASN1CTXT* c = getCtxtPtr();
+  check(c, rtStreamSocketAttach(c, socketFd, OSRTSTRMF_OUTPUT));
 }
 
 ASN1XERSocketOutputStream::~ASN1XERSocketOutputStream() {}

@@ -5,16 +5,23 @@
 //       encodes the Annex A value in BASIC-XER and CANONICAL-XER, prints both,
 //       decodes both back through the libxml2 reader and says whether the
 //       values equal the original and the canonical text the Annex A text
-//   xer-personnel encode [--canonical] [--count N] [-o FILE|-]
-//       writes N records (default 1) as one PersonnelRecords document
-//   xer-personnel decode [--reader libxml2|expat] [FILE|-]
+//   xer-personnel encode [--canonical] [--count N] [--progress|--no-progress] [-o FILE|-]
+//       writes N records (default 1) as one PersonnelRecords document; a
+//       regular FILE is replaced only once the document is complete
+//   xer-personnel decode [--reader libxml2|expat] [--max-text BYTES]
+//                        [--progress|--no-progress] [FILE|-]
 //       decodes a PersonnelRecord or PersonnelRecords document and prints it
+//   xer-personnel [COMMAND] --help, xer-personnel --version
 //
 // Exit status 0 on success, 1 for bad input or a failed write (one message
 // on standard error), 2 for a usage error.
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -49,18 +56,45 @@ const char kAnnexACanonical[] =
     "<initial>B</initial><familyName>Jones</familyName></name>"
     "<dateOfBirth>19590717</dateOfBirth></ChildInformation></children></PersonnelRecord>";
 
-void usage(FILE* out) {
-  fprintf(out,
-          "usage: %s\n"
-          "         encode the X.693 Annex A record in BASIC-XER and CANONICAL-XER, decode\n"
-          "         both back and compare them with the original\n"
-          "       %s encode [--canonical] [--count N] [-o FILE|-]\n"
-          "         write N records (default 1) as one PersonnelRecords document to FILE\n"
-          "         or to standard output (-, the default); --canonical selects CANONICAL-XER\n"
-          "       %s decode [--reader libxml2|expat] [FILE|-]\n"
-          "         decode a PersonnelRecord or PersonnelRecords document from FILE or\n"
-          "         standard input (-, the default) and print it\n",
-          kProg, kProg, kProg);
+#define XER_STR2(x) #x
+#define XER_STR(x) XER_STR2(x)
+const char kVersion[] = XER_STR(XERRT_VERSION_MAJOR) "." XER_STR(XERRT_VERSION_MINOR) "." XER_STR(
+    XERRT_VERSION_PATCH);
+
+const char kEncodeUsage[] =
+    "       %s encode [--canonical] [--count N] [--progress|--no-progress] [-o FILE|-]\n"
+    "         write N records (default 1) as one PersonnelRecords document to FILE\n"
+    "         or to standard output (-, the default); --canonical selects CANONICAL-XER.\n"
+    "         A regular FILE (or a new one) is written as a temporary file beside it\n"
+    "         and replaced only once the document is complete\n";
+const char kDecodeUsage[] =
+    "       %s decode [--reader libxml2|expat] [--max-text BYTES]\n"
+    "                 [--progress|--no-progress] [FILE|-]\n"
+    "         decode a PersonnelRecord or PersonnelRecords document from FILE or\n"
+    "         standard input (-, the default) and print it; --max-text refuses an\n"
+    "         element whose text is longer than BYTES\n";
+const char kCommonUsage[] =
+    "       %s [encode|decode] --help, %s --version\n"
+    "Progress (records, bytes and rate) goes to standard error when it is a terminal,\n"
+    "except for a decoder whose input is a pipe; --progress and --no-progress decide.\n";
+
+enum class Command { ALL, ENCODE, DECODE };
+
+void usage(FILE* out, Command which = Command::ALL) {
+  fputs("usage: ", out);
+  if (which == Command::ALL) {
+    fprintf(out,
+            "%s\n"
+            "         encode the X.693 Annex A record in BASIC-XER and CANONICAL-XER, decode\n"
+            "         both back and compare them with the original\n",
+            kProg);
+  }
+  if (which != Command::DECODE) {
+    // The first line of a subcommand's own usage follows "usage: ".
+    fprintf(out, which == Command::ALL ? kEncodeUsage : kEncodeUsage + 7, kProg);
+  }
+  if (which != Command::ENCODE) fprintf(out, which == Command::ALL ? kDecodeUsage : kDecodeUsage + 7, kProg);
+  fprintf(out, kCommonUsage, kProg, kProg);
 }
 
 // Prints the context's recorded trace, each line indented; nothing when no
@@ -85,11 +119,19 @@ bool stdoutFlushed() {
   return false;
 }
 
-// Records done, shown on standard error about twice a second when it is a
-// terminal, on one line overwritten with \r; nothing otherwise.
+// Whether progress is shown: by default when standard error is a terminal
+// (AUTO); --progress and --no-progress decide.
+enum class ProgressMode { AUTO, ON, OFF };
+
+// Records, bytes and the rate, on standard error about twice a second: on a
+// terminal one line overwritten with \r, elsewhere one line each time.
 class Progress {
  public:
-  explicit Progress(const char* verb) : mVerb(verb), mOn(isatty(2) != 0) { mLast = now(); }
+  // bytes(arg) tells the bytes done so far; it is called only to show them.
+  Progress(const char* verb, bool on, uint64_t (*bytes)(const void*), const void* arg)
+      : mVerb(verb), mOn(on), mTty(isatty(2) != 0), mBytes(bytes), mArg(arg) {
+    mStart = mLast = now();
+  }
   ~Progress() { finish(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -101,15 +143,16 @@ class Progress {
     const double t = now();
     if (t - mLast < 0.5) return;
     mLast = t;
-    show();
+    show(t);
   }
-  // Shows the final count once progress has been shown, and ends the line,
-  // so that what follows starts on a line of its own.
+  // Shows the final figures once progress has been shown on a terminal (a
+  // short run shows nothing there), always elsewhere; on a terminal it ends
+  // the line, so that what follows starts on a line of its own.
   void finish() {
-    if (!mShown) return;
-    show();
-    fputc('\n', stderr);
-    mShown = false;
+    if (!mOn || mFinished || (mTty && !mShown)) return;
+    mFinished = true;
+    show(now());
+    if (mTty) fputc('\n', stderr);
   }
 
  private:
@@ -119,17 +162,32 @@ class Progress {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
   }
 
-  void show() {
+  void show(double t) {
     mShown = true;
-    fprintf(stderr, "\r%s: %llu records %s", kProg, static_cast<unsigned long long>(mDone), mVerb);
+    const double mb = static_cast<double>(mBytes(mArg)) / 1e6;
+    const double secs = t - mStart > 1e-6 ? t - mStart : 1e-6;
+    // Padded, so that a shorter rate leaves nothing of the longer one.
+    fprintf(stderr, "%s%s: %llu record%s, %.1f MB %s, %.1f MB/s%s", mTty ? "\r" : "", kProg,
+            static_cast<unsigned long long>(mDone), mDone == 1 ? "" : "s", mb, mVerb, mb / secs,
+            mTty ? "    " : "\n");
   }
 
   const char* mVerb;
   bool mOn;
+  bool mTty;
+  uint64_t (*mBytes)(const void*);
+  const void* mArg;
   uint64_t mDone = 0;
   bool mShown = false;
+  bool mFinished = false;
+  double mStart = 0;
   double mLast = 0;
 };
+
+bool progressOn(ProgressMode mode, bool quietByDefault) {
+  if (mode != ProgressMode::AUTO) return mode == ProgressMode::ON;
+  return !quietByDefault && isatty(2) != 0;
+}
 
 // ---------------------------------------------------------------------------
 // No arguments: the Annex A value both ways
@@ -207,42 +265,187 @@ int runDemo() {
 // ---------------------------------------------------------------------------
 // encode
 
-// Removes path when it is a regular file (not a device, a FIFO or a
-// directory); true when it did.
-bool removeRegularFile(const char* path) {
+// The temporary file that an encode writes, removed by the handler of the
+// signals that end the process; gTempSet is 0 while there is none.
+char gTempPath[PATH_MAX + 16];
+volatile sig_atomic_t gTempSet = 0;
+
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+
+// Async-signal-safe: removes the temporary file, then ends the process by
+// the same signal with its default action (SA_RESETHAND restored it; the
+// signal is delivered again once the handler returns).
+extern "C" void onEndingSignal(int sig) {
+  const int saved = errno;
+  if (gTempSet) unlink(gTempPath);
+  raise(sig);
+  errno = saved;
+}
+
+// Handles the ending signals, except those that the process ignores: an
+// ignored SIGXFSZ or SIGPIPE makes the write fail instead, which removes
+// the temporary file on the ordinary path.
+void catchEndingSignals() {
+  for (int sig : kEndingSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = onEndingSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int other : kEndingSignals) sigaddset(&sa.sa_mask, other);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+// Blocks the ending signals for the life of the object, so that the
+// temporary file and its record come into being together.
+class EndingSignalsBlocked {
+ public:
+  EndingSignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kEndingSignals) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &mOld);
+  }
+  ~EndingSignalsBlocked() { sigprocmask(SIG_SETMASK, &mOld, nullptr); }
+  EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+  EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+
+ private:
+  sigset_t mOld;
+};
+
+void forgetTemp() {
+  gTempSet = 0;
+  gTempPath[0] = '\0';
+}
+
+// Where an encode writes -o FILE. A regular file, or one that does not
+// exist yet, is written as a temporary file beside it (beside the target
+// of a symbolic link), which takes FILE's place only once the document is
+// complete; anything else (a device, a FIFO, /dev/stdout) is written
+// directly.
+struct OutputFile {
+  std::string path;     // the file finally written
+  bool viaTemp = false;
+  bool existed = false;
+  mode_t mode = 0;      // that FILE has or would get
+  uid_t owner = 0;      // FILE's owner and group, when it existed
+  gid_t group = 0;
+  int openErrno = 0;    // why the temporary file cannot be made, else 0
+};
+
+// Gives the complete temporary file FILE's owner (where that is allowed:
+// only root may give a file away) and mode, given last so that a mode
+// without write permission does not stop the writing.
+void takeOverAttributes(const OutputFile& out) {
+  if (out.existed && chown(gTempPath, out.owner, out.group) != 0) {
+    // Left as the creator's.
+  }
+  chmod(gTempPath, out.mode);
+}
+
+OutputFile prepareOutput(const char* name) {
+  OutputFile out;
+  out.path = name;
   struct stat st {};
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode) && unlink(path) == 0;
+  if (lstat(name, &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      char real[PATH_MAX];
+      if (stat(name, &st) != 0 || !S_ISREG(st.st_mode) || realpath(name, real) == nullptr) return out;
+      out.path = real;
+    } else if (!S_ISREG(st.st_mode)) {
+      return out;
+    }
+    // A file that may not be written is not replaced either.
+    if (access(out.path.c_str(), W_OK) != 0) {
+      out.openErrno = errno;
+      return out;
+    }
+    out.existed = true;
+    out.mode = st.st_mode & 07777;
+    out.owner = st.st_uid;
+    out.group = st.st_gid;
+  } else if (errno == ENOENT) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    out.mode = 0666 & ~mask;
+  } else {
+    return out;  // opening it says why
+  }
+  const size_t slash = out.path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : out.path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? out.path : out.path.substr(slash + 1);
+  const std::string pattern = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
+  if (pattern.size() >= sizeof gTempPath) {
+    out.openErrno = ENAMETOOLONG;
+  } else {
+    EndingSignalsBlocked blocked;
+    memcpy(gTempPath, pattern.c_str(), pattern.size() + 1);
+    const int fd = mkstemp(gTempPath);
+    if (fd >= 0) {
+      gTempSet = 1;
+      // Writable by its owner whatever the umask, as it is opened again by name.
+      fchmod(fd, S_IRUSR | S_IWUSR);
+      close(fd);
+      out.viaTemp = true;
+      return out;
+    }
+    out.openErrno = errno;
+    forgetTemp();
+  }
+  // A directory that takes no new file: an existing FILE is written in place.
+  if (out.existed) {
+    out.openErrno = 0;
+    out.path = name;
+  }
+  return out;
 }
 
 struct EncodeOptions {
   bool canonical = false;
   uint64_t count = 1;
   const char* outFile = nullptr;  // null: standard output
+  ProgressMode progress = ProgressMode::AUTO;
 };
+
+uint64_t bytesWritten(const void* ctxt) { return rtStreamBytesWritten(static_cast<const ASN1CTXT*>(ctxt)); }
 
 int runEncode(const EncodeOptions& o) {
   const char* target = o.outFile != nullptr ? o.outFile : "standard output";
+  OutputFile file;
+  if (o.outFile != nullptr) {
+    catchEndingSignals();
+    file = prepareOutput(o.outFile);
+    if (file.openErrno != 0) {
+      fprintf(stderr, "%s: cannot open %s: %s\n", kProg, target, strerror(file.openErrno));
+      return 1;
+    }
+  }
   std::unique_ptr<ASN1XERFileOutputStream> os;
-  errno = 0;
   try {
-    if (o.outFile != nullptr) {
+    if (file.viaTemp) {
+      os.reset(new ASN1XERFileOutputStream(gTempPath));
+    } else if (o.outFile != nullptr) {
       os.reset(new ASN1XERFileOutputStream(o.outFile));
     } else {
       os.reset(new ASN1XERFileOutputStream(stdout));
     }
   } catch (const OSCStreamException& e) {
-    const int err = errno;
     fprintf(stderr, "%s: cannot open %s: %s\n", kProg, target,
-            err != 0 ? strerror(err) : rtErrStatusText(e.getStatus()));
+            e.getSysErrno() != 0 ? strerror(e.getSysErrno()) : rtErrStatusText(e.getStatus()));
+    if (file.viaTemp) unlink(gTempPath);
+    forgetTemp();
     return 1;
   }
 
   ASN1CTXT* c = os->getCtxtPtr();
   if (o.canonical) rtCtxtSetFlag(c, FLAG_CANONICAL);
   PersonnelRecord record = personnelAnnexA;
-  Progress progress("written");
+  Progress progress("written", progressOn(o.progress, false), bytesWritten, c);
   int stat = 0;
-  errno = 0;
+  int err = 0;
   try {
     if (!o.canonical) os->encodeStartDocument();
     stat = xerEncStartElement(c, "PersonnelRecords", nullptr);
@@ -260,10 +463,12 @@ int runEncode(const EncodeOptions& o) {
     if (stat == 0) os->encodeEndDocument();  // flushes
   } catch (const OSCStreamException& e) {
     stat = e.getStatus();
+    err = e.getSysErrno();
   }
-  int err = errno;
+  if (stat == ERR_WRITE_FAILED && err == 0) err = rtStreamErrno(c);
   progress.finish();
   // Closing writes out what is left; its failure is a failed write as well.
+  errno = 0;
   const int closeStat = os->close();
   if (stat == 0 && closeStat != 0) {
     stat = closeStat;
@@ -273,14 +478,22 @@ int runEncode(const EncodeOptions& o) {
     stat = ERR_WRITE_FAILED;
     err = errno;
   }
+  // The complete document takes FILE's place.
+  if (stat == 0 && file.viaTemp) takeOverAttributes(file);
+  if (stat == 0 && file.viaTemp && rename(gTempPath, file.path.c_str()) != 0) {
+    stat = ERR_WRITE_FAILED;
+    err = errno;
+  }
   if (stat != 0) {
-    // No partial document is left behind: a regular file named by -o goes.
-    const bool removed = o.outFile != nullptr && removeRegularFile(o.outFile);
+    if (file.viaTemp) unlink(gTempPath);
+    forgetTemp();
+    const char* kept = !file.viaTemp ? "" : file.existed ? "; the file is left as it was" : "; no file is made";
     fprintf(stderr, "%s: writing %s failed: %s (%s)%s\n", kProg, target,
             stat == ERR_WRITE_FAILED && err != 0 ? strerror(err) : rtErrStatusText(stat),
-            rtErrStatusName(stat), removed ? "; the partial file is removed" : "");
+            rtErrStatusName(stat), kept);
     return 1;
   }
+  forgetTemp();
   return 0;
 }
 
@@ -374,6 +587,8 @@ class CountingStream : public OSCInputStream {
   uint64_t mBytes = 0;
   int mReadErrno = 0;
 };
+
+uint64_t bytesRead(const void* in) { return static_cast<const CountingStream*>(in)->bytes(); }
 
 // The content handler given to the reader: picks the handler of the type that
 // the document element names, forwards every event to it, and keeps the path
@@ -503,7 +718,26 @@ std::string describe(int stat, const std::string& elem) {
 struct DecodeOptions {
   bool expat = false;
   const char* inFile = nullptr;  // null: standard input
+  uint32_t maxText = 0;          // the decode buffer's text limit; 0: none
+  ProgressMode progress = ProgressMode::AUTO;
 };
+
+// A pipe, a FIFO or a socket: the input of a reader that is likely another
+// tool's output, whose progress shows on the same terminal.
+bool inputIsPipe(const char* inFile) {
+  struct stat st {};
+  const int r = inFile != nullptr ? stat(inFile, &st) : fstat(0, &st);
+  return r == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// Whether the trace's innermost site is the text limit of the memory buffer
+// or of the decode buffer, not a decoder's ERR_TOO_BIG.
+bool textLimitHit(const ASN1CTXT* pctxt) {
+  const ASN1ErrInfo& e = pctxt->errorInfo;
+  if (e.status != ERR_TOO_BIG || e.stkx == 0 || e.stack[0].module == nullptr) return false;
+  return strstr(e.stack[0].module, "rtMemBuf") != nullptr ||
+         strstr(e.stack[0].module, "ASN1XERDecodeBuffer") != nullptr;
+}
 
 int runDecode(const DecodeOptions& o) {
   const char* name = o.inFile != nullptr ? o.inFile : "<stdin>";
@@ -519,7 +753,8 @@ int runDecode(const DecodeOptions& o) {
     return 1;
   }
   ASN1XERDecodeBuffer buf(*in);  // owns the stream from here on
-  Progress progress("read");
+  buf.setMaxTextSize(o.maxText);
+  Progress progress("read", progressOn(o.progress, inputIsPipe(o.inFile)), bytesRead, in);
   DocumentHandler handler(buf, progress);
   handler.init(0);
   std::unique_ptr<OSXMLReader, void (*)(OSXMLReader*)> reader(
@@ -562,9 +797,12 @@ int runDecode(const DecodeOptions& o) {
     if (threw) {
       // A value or a structure the handlers refused.
       const std::string elem = handler.errorElement();
+      std::string text = !message.empty() && elem.empty() ? message : describe(stat, elem);
+      if (textLimitHit(buf.getCtxtPtr())) {
+        text = "the element's text is longer than " + std::to_string(o.maxText) + " bytes (--max-text)";
+      }
       fprintf(stderr, "%s: %s: %s: %s: %s\n", kProg, where.c_str(), handler.path().c_str(),
-              rtErrStatusName(stat) != nullptr ? rtErrStatusName(stat) : "unknown status",
-              !message.empty() && elem.empty() ? message.c_str() : describe(stat, elem).c_str());
+              rtErrStatusName(stat) != nullptr ? rtErrStatusName(stat) : "unknown status", text.c_str());
       if (buf.getCtxtPtr()->errorInfo.status != 0) {
         printTrace(buf.getCtxtPtr());
       } else if (message.empty() && !site.empty()) {
@@ -603,8 +841,8 @@ int runDecode(const DecodeOptions& o) {
     print_PersonnelRecord(stdout, &handler.record());
   } else {
     const FirstRecordHandler& records = handler.records();
-    printf("PersonnelRecords: %llu records\n",
-           static_cast<unsigned long long>(records.recordCount()));
+    printf("PersonnelRecords: %llu record%s\n", static_cast<unsigned long long>(records.recordCount()),
+           records.recordCount() == 1 ? "" : "s");
     if (records.haveFirst()) {
       printf("First record:\n");
       print_PersonnelRecord(stdout, &records.first());
@@ -623,30 +861,57 @@ bool parseCount(const char* text, uint64_t& count) {
   return r.ec == std::errc() && r.ptr == end;
 }
 
-int usageError(const char* fmt, const char* arg) {
+int usageError(Command which, const char* fmt, const char* arg) {
   fprintf(stderr, "%s: ", kProg);
   fprintf(stderr, fmt, arg);
   fputc('\n', stderr);
-  usage(stderr);
+  usage(stderr, which);
   return 2;
+}
+
+bool isHelp(const char* a) { return strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0; }
+
+int printHelp(Command which) {
+  usage(stdout, which);
+  return stdoutFlushed() ? 0 : 1;
+}
+
+int printVersion() {
+  printf("%s (xerrt) %s\n", kProg, kVersion);
+  return stdoutFlushed() ? 0 : 1;
+}
+
+// --progress and --no-progress; false for any other argument.
+bool parseProgress(const char* a, ProgressMode& mode) {
+  if (strcmp(a, "--progress") == 0) {
+    mode = ProgressMode::ON;
+  } else if (strcmp(a, "--no-progress") == 0) {
+    mode = ProgressMode::OFF;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 int mainEncode(int argc, char** argv) {
   EncodeOptions o;
   for (int i = 2; i < argc; ++i) {
     const char* a = argv[i];
+    if (isHelp(a)) return printHelp(Command::ENCODE);
+    if (strcmp(a, "--version") == 0) return printVersion();
     if (strcmp(a, "--canonical") == 0) {
       o.canonical = true;
+    } else if (parseProgress(a, o.progress)) {
     } else if (strcmp(a, "--count") == 0 || strcmp(a, "-o") == 0) {
-      if (i + 1 >= argc) return usageError("%s needs a value", a);
+      if (i + 1 >= argc) return usageError(Command::ENCODE, "%s needs a value", a);
       const char* v = argv[++i];
       if (a[1] == 'o') {
         o.outFile = strcmp(v, "-") == 0 ? nullptr : v;
       } else if (!parseCount(v, o.count)) {
-        return usageError("bad --count: %s", v);
+        return usageError(Command::ENCODE, "bad --count: %s", v);
       }
     } else {
-      return usageError("unknown argument to encode: %s", a);
+      return usageError(Command::ENCODE, "unknown argument to encode: %s", a);
     }
   }
   return runEncode(o);
@@ -657,20 +922,29 @@ int mainDecode(int argc, char** argv) {
   bool haveInput = false;
   for (int i = 2; i < argc; ++i) {
     const char* a = argv[i];
-    if (strcmp(a, "--reader") == 0) {
-      if (i + 1 >= argc) return usageError("%s needs a value", a);
+    if (isHelp(a)) return printHelp(Command::DECODE);
+    if (strcmp(a, "--version") == 0) return printVersion();
+    if (parseProgress(a, o.progress)) continue;
+    if (strcmp(a, "--reader") == 0 || strcmp(a, "--max-text") == 0) {
+      if (i + 1 >= argc) return usageError(Command::DECODE, "%s needs a value", a);
       const char* v = argv[++i];
-      if (strcmp(v, "libxml2") == 0) {
+      uint64_t n = 0;
+      if (a[2] == 'm') {
+        if (!parseCount(v, n) || n == 0 || n > UINT32_MAX) {
+          return usageError(Command::DECODE, "bad --max-text: %s (1 to 4294967295 bytes)", v);
+        }
+        o.maxText = static_cast<uint32_t>(n);
+      } else if (strcmp(v, "libxml2") == 0) {
         o.expat = false;
       } else if (strcmp(v, "expat") == 0) {
         o.expat = true;
       } else {
-        return usageError("unknown reader: %s (libxml2 or expat)", v);
+        return usageError(Command::DECODE, "unknown reader: %s (libxml2 or expat)", v);
       }
     } else if (a[0] == '-' && a[1] != '\0') {
-      return usageError("unknown option to decode: %s", a);
+      return usageError(Command::DECODE, "unknown option to decode: %s", a);
     } else if (haveInput) {
-      return usageError("more than one input: %s", a);
+      return usageError(Command::DECODE, "more than one input: %s", a);
     } else {
       haveInput = true;
       o.inFile = strcmp(a, "-") == 0 ? nullptr : a;
@@ -687,11 +961,9 @@ int main(int argc, char** argv) {
     const char* cmd = argv[1];
     if (strcmp(cmd, "encode") == 0) return mainEncode(argc, argv);
     if (strcmp(cmd, "decode") == 0) return mainDecode(argc, argv);
-    if (strcmp(cmd, "-h") == 0 || strcmp(cmd, "--help") == 0) {
-      usage(stdout);
-      return stdoutFlushed() ? 0 : 1;
-    }
-    return usageError("unknown command: %s", cmd);
+    if (isHelp(cmd)) return printHelp(Command::ALL);
+    if (strcmp(cmd, "--version") == 0) return printVersion();
+    return usageError(Command::ALL, "unknown command: %s", cmd);
   } catch (const ASN1RTLException& e) {
     fprintf(stderr, "%s: %s (%s)\n", kProg, e.what(), rtErrStatusName(e.getStatus()));
   } catch (const std::bad_alloc&) {

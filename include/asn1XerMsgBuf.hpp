@@ -89,6 +89,16 @@ class XER_API ASN1XERDecodeBuffer : public ASN1XERMessageBuffer {
   // stands. ERR_BAD_PARAM for a null reader.
   int decodeXML(OSXMLReader* pReader);
 
+  // The largest text of one element, in bytes, that the handlers may
+  // collect on this buffer's context (rtCtxtSetMaxTextSize): more is
+  // refused with ERR_TOO_BIG, which the handler throws at that element.
+  // 0, the default, sets no limit. Collected text is held twice while it
+  // is decoded (as collected, in a buffer that grows by doubling, and as the
+  // value decoded from it), so an element of N bytes takes two to three
+  // times N at its end tag.
+  void setMaxTextSize(uint32_t nbytes) { rtCtxtSetMaxTextSize(getCtxtPtr(), nbytes); }
+  uint32_t getMaxTextSize() { return rtCtxtGetMaxTextSize(getCtxtPtr()); }
+
   // The file name for a file source, else null.
   const char* getXmlFileName() const { return sourceKind == SOURCE_FILE ? source.fileName : nullptr; }
   SourceKind getSourceKind() const { return sourceKind; }
@@ -98,6 +108,8 @@ class XER_API ASN1XERDecodeBuffer : public ASN1XERMessageBuffer {
   int initBuffer(const char* text) override;
   // ERR_NOT_SUPPORTED, unrecorded: 16-bit text is not decoded here.
   int initBuffer(const uint16_t* text) override;
+  // The collected text as the message; ERR_TOO_BIG, recorded, for text
+  // longer than the limit of setMaxTextSize.
   int initBuffer(ASN1MemBuf& memBuf) override;
   uint8_t isA(Type bufferType) override;
 

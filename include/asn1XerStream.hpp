@@ -7,7 +7,9 @@
 // the failure stays written, and the failure is recorded on the context.
 // Output is staged: flush() or close() (or the end of the document) sends
 // what is left and reports a failure; one found only when the last copy of
-// a stream is destroyed is lost.
+// a stream is destroyed is lost. A failed write throws ERR_WRITE_FAILED with
+// the system's errno (getSysErrno) where the device gave one. After close()
+// every write on the stream or a copy of it throws ERR_NO_STREAM.
 
 #include <stdint.h>
 #include <stdio.h>
@@ -59,7 +61,8 @@ class XER_API ASN1XEROutputStream : public ASN1Stream {
 
 // Writes to a file: one opened here by name (created or emptied, closed
 // when the stream is released), or an open FILE, flushed but left open.
-// OSCStreamException from the constructors when the file cannot be used.
+// OSCStreamException from the constructors when the file cannot be used
+// (ERR_OPEN_FAILED with open's errno).
 class XER_API ASN1XERFileOutputStream : public ASN1XEROutputStream {
  public:
   explicit ASN1XERFileOutputStream(const char* fileName);
@@ -70,9 +73,12 @@ class XER_API ASN1XERFileOutputStream : public ASN1XEROutputStream {
 };
 
 // Writes to a connected socket, which stays the caller's (it is never closed
-// here). A peer that has gone away gives OSCStreamException(ERR_WRITE_FAILED),
-// never SIGPIPE. OSCStreamException(ERR_BAD_PARAM) from the constructor for a
-// descriptor that is no socket.
+// here). A peer that has gone away gives OSCStreamException(ERR_WRITE_FAILED,
+// EPIPE or ECONNRESET), never SIGPIPE. A send timeout set on the socket
+// (SO_SNDTIMEO) bounds the wait for a peer that stops reading: when it runs
+// out the write throws ERR_WRITE_FAILED with EAGAIN; without one a
+// non-blocking socket is waited on without limit. OSCStreamException
+// (ERR_BAD_PARAM) from the constructor for a descriptor that is no socket.
 class XER_API ASN1XERSocketOutputStream : public ASN1XEROutputStream {
  public:
   explicit ASN1XERSocketOutputStream(int socketFd);

@@ -97,6 +97,7 @@ typedef struct ASN1CTXT {
   void** msgMemHeap;         /* heap of the growable message buffer, or null for the allocator */
   unsigned char* ownedBuf;   /* the growable message buffer, kept for reuse */
   uint32_t ownedSize;
+  uint32_t maxTextSize;      /* rtCtxtSetMaxTextSize; 0: no limit */
 } ASN1CTXT;
 
 /* ------------------------------------------------------------------------ */
@@ -126,6 +127,14 @@ XER_API int  rtCtxtTestFlag(const ASN1CTXT* pctxt, uint16_t mask);
    heap of srcctxt, so that a message outlives the context; srcctxt must
    outlive every use of that message. */
 XER_API void rtCtxtSetMsgMemHeap(ASN1CTXT* pctxt, ASN1CTXT* srcctxt);
+
+/* Limits the bytes that one memory buffer owned by the context holds: the
+   text of one element while a handler collects it. Text past the limit is
+   refused with ERR_TOO_BIG before it is copied; 0, the default, sets no
+   limit. A buffer never grows past the limit and one byte for the NUL that
+   ends the text. */
+XER_API void rtCtxtSetMaxTextSize(ASN1CTXT* pctxt, uint32_t nbytes);
+XER_API uint32_t rtCtxtGetMaxTextSize(const ASN1CTXT* pctxt);
 
 /* ------------------------------------------------------------------------ */
 /* Errors                                                                   */
@@ -200,13 +209,17 @@ XER_API void rtMemBufFree(ASN1MemBuf* pMemBuf);
 /* Empties the buffer, keeping its memory. */
 XER_API void rtMemBufReset(ASN1MemBuf* pMemBuf);
 
-/* Makes room for nbytes more at usedCount. ERR_NO_MEMORY. */
+/* Makes room for nbytes more at usedCount. ERR_NO_MEMORY; ERR_TOO_BIG when
+   the data would pass the owner's limit (rtCtxtSetMaxTextSize) by more than
+   one byte, the room of a NUL. */
 XER_API int rtMemBufPreAllocate(ASN1MemBuf* pMemBuf, uint32_t nbytes);
 
-/* Appends nbytes at usedCount. ERR_NO_MEMORY. */
+/* Appends nbytes at usedCount. ERR_NO_MEMORY; ERR_TOO_BIG, with nothing
+   appended, when the data would pass the owner's limit. */
 XER_API int rtMemBufAppend(ASN1MemBuf* pMemBuf, const void* pdata, uint32_t nbytes);
 
-/* Appends nbytes bytes of the given value. ERR_NO_MEMORY. */
+/* Appends nbytes bytes of the given value (a NUL after collected text).
+   ERR_NO_MEMORY; ERR_TOO_BIG as rtMemBufPreAllocate. */
 XER_API int rtMemBufSet(ASN1MemBuf* pMemBuf, int value, uint32_t nbytes);
 
 /* Removes nbytes starting fromOffset bytes after startIndex; what follows
@@ -223,7 +236,9 @@ XER_API int rtWriteBytesSlow(ASN1CTXT* pctxt, const void* data, size_t nbytes);
 /* Appends nbytes to the message buffer at msgBuffer.index, or to the stream.
    A growable buffer grows as needed (ERR_NO_MEMORY). Into a fixed buffer the
    write is all or nothing: one that does not fit writes nothing and fails
-   with ERR_BUF_OVERFLOW. A stream failure gives ERR_WRITE_FAILED. */
+   with ERR_BUF_OVERFLOW. A stream failure gives ERR_WRITE_FAILED. With
+   neither buffer nor stream (after rtStreamClose, or before any was set)
+   every write fails with ERR_NO_STREAM. */
 XER_INLINE int rtWriteBytes(ASN1CTXT* pctxt, const void* data, size_t nbytes)
 {
   ASN1BUFFER* b = &pctxt->msgBuffer;
@@ -266,20 +281,34 @@ XER_API int rtStreamFileOpen(ASN1CTXT* pctxt, const char* pFilename, int mode);
    stream is released. */
 XER_API int rtStreamFileAttach(ASN1CTXT* pctxt, FILE* pFile, int mode);
 
-/* Attaches a connected socket for output; bytes are sent with send(2), and a
-   peer that has gone away gives ERR_WRITE_FAILED, never SIGPIPE. The socket
-   stays the caller's: it is not closed when the stream is released.
-   ERR_BAD_PARAM for a descriptor that is no socket. */
+/* Attaches a connected socket for output; bytes are sent with send(2). A
+   send timeout (SO_SNDTIMEO) bounds the wait for a peer that stops reading:
+   a blocking socket ends the write when send gives EAGAIN, a non-blocking
+   one waits for room at most that long (without limit when none is set).
+   Either end, and a peer that has gone away, gives ERR_WRITE_FAILED
+   (rtStreamErrno tells why), never SIGPIPE, whatever the process's SIGPIPE
+   disposition. The socket stays the caller's: it is not closed when the
+   stream is released. ERR_BAD_PARAM for a descriptor that is no socket. */
 XER_API int rtStreamSocketAttach(ASN1CTXT* pctxt, int socketFd, int mode);
 
 /* Writes out everything staged and flushes the device. ERR_NO_STREAM when
    no stream is attached, ERR_WRITE_FAILED. */
 XER_API int rtStreamBufFlush(ASN1CTXT* pctxt);
 
-/* Flushes, closes and detaches the stream; the message buffer is then empty.
-   Returns the first failure; the stream is released whatever happens.
-   No stream attached: 0. */
+/* Flushes, closes and detaches the stream. The context is then left with no
+   message buffer: every later write fails with ERR_NO_STREAM until a buffer
+   (rtInitContextBuffer) or a stream is set. Returns the first failure; the
+   stream is released whatever happens. No stream attached: 0. */
 XER_API int rtStreamClose(ASN1CTXT* pctxt);
+
+/* The errno that the attached stream's device left at its first failure
+   (EPIPE for a peer gone, EAGAIN for a send timeout that ran out, EFBIG,
+   ENOSPC); 0 when it has not failed, gave none, or no stream is attached. */
+XER_API int rtStreamErrno(const ASN1CTXT* pctxt);
+
+/* The bytes written to the attached stream so far, those still staged
+   included; 0 when no stream is attached. */
+XER_API uint64_t rtStreamBytesWritten(const ASN1CTXT* pctxt);
 
 /* ------------------------------------------------------------------------ */
 /* UTF-8                                                                    */

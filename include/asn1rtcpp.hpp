@@ -34,11 +34,19 @@ class XER_API RTLError : public ASN1RTLException {
   ~RTLError() override;
 };
 
-// A failure of a stream: opening its device or writing to it.
+// A failure of a stream: opening its device or writing to it. sysErrno is
+// the errno of the system call that failed (EPIPE, EAGAIN for a send timeout
+// that ran out), 0 when none is known; what() then adds the system's text.
 class XER_API OSCStreamException : public ASN1RTLException {
  public:
-  explicit OSCStreamException(int status) : ASN1RTLException(status) {}
+  explicit OSCStreamException(int status, int sysErrno = 0);
   ~OSCStreamException() override;
+  int getSysErrno() const { return mSysErrno; }
+  const char* what() const noexcept override;
+
+ private:
+  int mSysErrno;
+  char mText[128];  // "write to the output stream failed: Broken pipe"
 };
 
 // ---------------------------------------------------------------------------
@@ -230,7 +238,8 @@ class XER_API ASN1Stream : public OSCStream, public ASN1MessageBufferIF {
   ~ASN1Stream() override;
 
   // Flushes and detaches the device (rtStreamClose); 0 when none is
-  // attached. Later writes on the context go to its memory buffer.
+  // attached. Every later write on the context, from any copy, fails with
+  // ERR_NO_STREAM until a buffer or a stream is set on it.
   int close() override;
   // Writes out what is staged and flushes the device (rtStreamBufFlush):
   // ERR_NO_STREAM, ERR_WRITE_FAILED.

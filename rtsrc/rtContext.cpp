@@ -103,6 +103,12 @@ void rtCtxtClearFlag(ASN1CTXT* pctxt, uint16_t mask) {
 
 int rtCtxtTestFlag(const ASN1CTXT* pctxt, uint16_t mask) { return (pctxt->optionFlags & mask) != 0; }
 
+void rtCtxtSetMaxTextSize(ASN1CTXT* pctxt, uint32_t nbytes) {
+  if (pctxt != nullptr) pctxt->maxTextSize = nbytes;
+}
+
+uint32_t rtCtxtGetMaxTextSize(const ASN1CTXT* pctxt) { return pctxt != nullptr ? pctxt->maxTextSize : 0; }
+
 void rtCtxtSetMsgMemHeap(ASN1CTXT* pctxt, ASN1CTXT* srcctxt) {
   if (pctxt == nullptr || srcctxt == nullptr) return;
   // A growable buffer taken from the old source is given back first.

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -11,7 +12,17 @@ const char* ASN1RTLException::what() const noexcept { return rtErrStatusText(mSt
 
 RTLError::~RTLError() {}
 
+OSCStreamException::OSCStreamException(int status, int sysErrno)
+    : ASN1RTLException(status), mSysErrno(sysErrno), mText() {
+  if (sysErrno != 0)
+    std::snprintf(mText, sizeof mText, "%s: %s", rtErrStatusText(status), std::strerror(sysErrno));
+}
+
 OSCStreamException::~OSCStreamException() {}
+
+const char* OSCStreamException::what() const noexcept {
+  return mText[0] != '\0' ? mText : ASN1RTLException::what();
+}
 
 // Contexts
 

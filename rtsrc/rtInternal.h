@@ -21,6 +21,8 @@ struct OSRTStream {
   size_t bufsize;
   int mode;
   int status;            /* first failure of the device, kept so later writes fail too */
+  int sysErrno;          /* errno the device left at that failure, 0 when none */
+  uint64_t delivered;    /* bytes the device has taken */
 };
 
 /* Releases every block and chunk of a heap (rtFreeContext). */

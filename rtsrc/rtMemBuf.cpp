@@ -9,14 +9,26 @@ namespace {
 constexpr uint32_t kDefaultSegSize = 1024;
 
 /* Grows the buffer so that nbytes more fit at usedCount: to at least double
-   its size, and at least one segment. */
-int reserve(ASN1MemBuf* m, uint32_t nbytes) {
-  if (m->bufsize - m->usedCount >= nbytes && m->buffer != nullptr) return 0;
+   its size, and at least one segment. Under the owner's text limit the data
+   may reach the limit, plus one byte (the NUL after the text) where slack
+   is 1, and the buffer never grows past that: a handler that copies into
+   spare room itself cannot pass the limit by more than the byte that the
+   installation of the text then refuses. */
+int reserve(ASN1MemBuf* m, uint32_t nbytes, uint32_t slack) {
   ASN1CTXT* pctxt = m->ownerCtxt;
+  const uint64_t limit = pctxt != nullptr ? pctxt->maxTextSize : 0;
+  uint64_t cap = UINT32_MAX;
+  if (limit != 0) {
+    const uint64_t held = m->usedCount - m->startIndex;
+    if (held + nbytes > limit + slack) return RT_FAIL(pctxt, ERR_TOO_BIG);
+    cap = m->startIndex + limit + 1;
+  }
+  if (m->bufsize - m->usedCount >= nbytes && m->buffer != nullptr) return 0;
   const uint64_t need = static_cast<uint64_t>(m->usedCount) + nbytes;
   uint64_t size = static_cast<uint64_t>(m->bufsize) * 2;
   if (size < need) size = need;
   if (size < m->segsize) size = m->segsize;
+  if (size > cap) size = cap < need ? need : cap;
   if (size > UINT32_MAX) size = need;
   if (size > UINT32_MAX || pctxt == nullptr) return RT_FAIL(pctxt, ERR_NO_MEMORY);
   const OSRTAllocator* a = rtCtxtAllocator(pctxt);
@@ -61,11 +73,11 @@ void rtMemBufReset(ASN1MemBuf* pMemBuf) {
   pMemBuf->bitOffset = 0;
 }
 
-int rtMemBufPreAllocate(ASN1MemBuf* pMemBuf, uint32_t nbytes) { return reserve(pMemBuf, nbytes); }
+int rtMemBufPreAllocate(ASN1MemBuf* pMemBuf, uint32_t nbytes) { return reserve(pMemBuf, nbytes, 1); }
 
 int rtMemBufAppend(ASN1MemBuf* pMemBuf, const void* pdata, uint32_t nbytes) {
   if (nbytes == 0) return 0;
-  int stat = reserve(pMemBuf, nbytes);
+  int stat = reserve(pMemBuf, nbytes, 0);
   if (stat != 0) return stat;
   std::memcpy(pMemBuf->buffer + pMemBuf->usedCount, pdata, nbytes);
   pMemBuf->usedCount += nbytes;
@@ -74,7 +86,7 @@ int rtMemBufAppend(ASN1MemBuf* pMemBuf, const void* pdata, uint32_t nbytes) {
 
 int rtMemBufSet(ASN1MemBuf* pMemBuf, int value, uint32_t nbytes) {
   if (nbytes == 0) return 0;
-  int stat = reserve(pMemBuf, nbytes);
+  int stat = reserve(pMemBuf, nbytes, 1);
   if (stat != 0) return stat;
   std::memset(pMemBuf->buffer + pMemBuf->usedCount, value, nbytes);
   pMemBuf->usedCount += nbytes;

@@ -48,12 +48,24 @@ int fileFlush(void* handle) { return std::fflush(static_cast<FILE*>(handle)) == 
 const OSRTStreamOps kFileOps = {fileWrite, fileFlush, fileFlush};
 
 /* A failed device takes no more bytes: the staging buffer is closed so that
-   every later write reaches the slow path and fails with the same status. */
-int fail(ASN1CTXT* pctxt, int stat) {
+   every later write reaches the slow path and fails with the same status.
+   sysErrno is what the device left in errno, which was cleared before it
+   was called: a device that sets none leaves 0. */
+int fail(ASN1CTXT* pctxt, int stat, int sysErrno) {
   pctxt->stream->status = stat;
+  pctxt->stream->sysErrno = sysErrno;
   pctxt->msgBuffer.index = 0;
   pctxt->msgBuffer.size = 0;
   return stat;
+}
+
+int deviceWrite(ASN1CTXT* pctxt, const unsigned char* data, size_t nbytes) {
+  OSRTStream* s = pctxt->stream;
+  errno = 0;
+  const int stat = s->ops->write(s->handle, data, nbytes);
+  if (stat != 0) return fail(pctxt, stat, errno);
+  s->delivered += nbytes;
+  return 0;
 }
 
 /* Passes the staged bytes to the device. */
@@ -62,10 +74,18 @@ int drain(ASN1CTXT* pctxt) {
   if (s->status != 0) return s->status;
   ASN1BUFFER& b = pctxt->msgBuffer;
   if (b.index == 0) return 0;
-  int stat = s->ops->write(s->handle, b.data, b.index);
-  if (stat != 0) return fail(pctxt, stat);
+  int stat = deviceWrite(pctxt, b.data, b.index);
+  if (stat != 0) return stat;
   b.index = 0;
   return 0;
+}
+
+int deviceFlush(ASN1CTXT* pctxt) {
+  OSRTStream* s = pctxt->stream;
+  if (s->ops->flush == nullptr) return 0;
+  errno = 0;
+  const int stat = s->ops->flush(s->handle);
+  return stat != 0 ? fail(pctxt, stat, errno) : 0;
 }
 
 }  // namespace
@@ -75,8 +95,8 @@ int rtStreamWrite(ASN1CTXT* pctxt, const void* data, size_t nbytes) {
   int stat = drain(pctxt);
   if (stat != 0) return RT_FAIL(pctxt, stat);
   if (nbytes >= s->bufsize) {
-    stat = s->ops->write(s->handle, static_cast<const unsigned char*>(data), nbytes);
-    return stat != 0 ? RT_FAIL(pctxt, fail(pctxt, stat)) : 0;
+    stat = deviceWrite(pctxt, static_cast<const unsigned char*>(data), nbytes);
+    return stat != 0 ? RT_FAIL(pctxt, stat) : 0;
   }
   std::memcpy(pctxt->msgBuffer.data, data, nbytes);
   pctxt->msgBuffer.index = static_cast<uint32_t>(nbytes);
@@ -108,6 +128,8 @@ int rtStreamAttach(ASN1CTXT* pctxt, const OSRTStreamOps* ops, void* handle, size
   s->bufsize = bufsize;
   s->mode = mode;
   s->status = 0;
+  s->sysErrno = 0;
+  s->delivered = 0;
   pctxt->stream = s;
   // The staging buffer is the message buffer: rtWriteBytes fills it inline.
   pctxt->msgBuffer.data = buf;
@@ -148,10 +170,7 @@ int rtStreamBufFlush(ASN1CTXT* pctxt) {
   OSRTStream* s = pctxt->stream;
   if (s == nullptr) return RT_FAIL(pctxt, ERR_NO_STREAM);
   int stat = drain(pctxt);
-  if (stat == 0 && s->ops->flush != nullptr) {
-    stat = s->ops->flush(s->handle);
-    if (stat != 0) fail(pctxt, stat);
-  }
+  if (stat == 0) stat = deviceFlush(pctxt);
   return stat != 0 ? RT_FAIL(pctxt, stat) : 0;
 }
 
@@ -160,7 +179,7 @@ int rtStreamClose(ASN1CTXT* pctxt) {
   OSRTStream* s = pctxt->stream;
   if (s == nullptr) return 0;
   int stat = drain(pctxt);
-  if (stat == 0 && s->ops->flush != nullptr) stat = s->ops->flush(s->handle);
+  if (stat == 0) stat = deviceFlush(pctxt);
   if (s->ops->close != nullptr) {
     int cstat = s->ops->close(s->handle);
     if (stat == 0) stat = cstat;
@@ -169,11 +188,21 @@ int rtStreamClose(ASN1CTXT* pctxt) {
   if (s->buf != nullptr) a->free(a->arg, s->buf);
   a->free(a->arg, s);
   pctxt->stream = nullptr;
+  // No buffer and no stream: rtWriteBytesSlow refuses every write.
   pctxt->msgBuffer.data = nullptr;
   pctxt->msgBuffer.index = 0;
   pctxt->msgBuffer.size = 0;
   pctxt->msgBuffer.isDynamic = 0;
   return stat != 0 ? RT_FAIL(pctxt, stat) : 0;
+}
+
+int rtStreamErrno(const ASN1CTXT* pctxt) {
+  return pctxt != nullptr && pctxt->stream != nullptr ? pctxt->stream->sysErrno : 0;
+}
+
+uint64_t rtStreamBytesWritten(const ASN1CTXT* pctxt) {
+  if (pctxt == nullptr || pctxt->stream == nullptr) return 0;
+  return pctxt->stream->delivered + pctxt->msgBuffer.index;
 }
 
 }  // extern "C"

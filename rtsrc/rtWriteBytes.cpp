@@ -11,6 +11,8 @@ constexpr size_t kMinGrowth = 1024;
 extern "C" int rtWriteBytesSlow(ASN1CTXT* pctxt, const void* data, size_t nbytes) {
   if (pctxt->stream != nullptr) return rtStreamWrite(pctxt, data, nbytes);
   ASN1BUFFER& b = pctxt->msgBuffer;
+  // Neither memory nor a stream: the stream was closed, or none was set.
+  if (b.data == nullptr && !b.isDynamic) return RT_FAIL(pctxt, ERR_NO_STREAM);
   if (!b.isDynamic) return RT_FAIL(pctxt, ERR_BUF_OVERFLOW);
   if (b.data == nullptr) b.index = 0;
   // Amortised doubling keeps the cost per byte constant.

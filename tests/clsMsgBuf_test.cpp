@@ -337,6 +337,97 @@ TEST(DecodeBuffer, InitBufferCountsTheTextWithoutItsNul) {
   EXPECT_EQ(stkx, pctxt->errorInfo.stkx);  // nothing recorded
 }
 
+// The largest text of one element. Text is collected as the handlers do
+// it: through rtMemBufAppend in one piece or byte by byte, or copied into
+// spare room first and appended only when the room runs out; then it is
+// installed with finalizeMemBuf. Text up to the limit decodes whole; one
+// byte more is refused with ERR_TOO_BIG, at the append or at the
+// installation, and the buffer never holds more than the limit and a NUL.
+TEST(DecodeBuffer, TextLimitRefusesTextPastIt) {
+  constexpr uint32_t kLimit = 64;
+  enum Way { WHOLE, BYTES, SPARE_ROOM };
+  // The handlers' way: memcpy while there is room, rtMemBufAppend after.
+  const auto collect = [](ASN1MemBuf& m, const std::string& text, Way way) {
+    for (size_t at = 0; at < text.size();) {
+      const uint32_t n = way == WHOLE ? static_cast<uint32_t>(text.size()) : 1;
+      if (way == SPARE_ROOM && m.buffer != nullptr && m.bufsize - m.usedCount >= n) {
+        std::memcpy(m.buffer + m.usedCount, text.data() + at, n);
+        m.usedCount += n;
+      } else {
+        const int stat = rtMemBufAppend(&m, text.data() + at, n);
+        if (stat != 0) return stat;
+      }
+      at += n;
+    }
+    return 0;
+  };
+  for (uint32_t limit : {kLimit, 0u}) {
+    for (Way way : {WHOLE, BYTES, SPARE_ROOM}) {
+      for (uint32_t size : {0u, 1u, kLimit - 1, kLimit, kLimit + 1, kLimit + 2, 3 * kLimit}) {
+        SCOPED_TRACE("limit " + std::to_string(limit) + ", way " + std::to_string(way) + ", " +
+                     std::to_string(size) + " bytes");
+        ASN1XERDecodeBuffer b(kDoc, 8);
+        b.setMaxTextSize(limit);
+        EXPECT_EQ(limit, b.getMaxTextSize());
+        ASN1CTXT* pctxt = b.getCtxtPtr();
+        ASN1XERSAXDecodeHandler h;
+        ASN1MemBuf m;
+        rtMemBufInit(pctxt, &m, 16);
+        std::string text(size, 'x');
+        for (uint32_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+        int stat = collect(m, text, way);
+        const char* got = nullptr;
+        if (stat == 0) {
+          try {
+            const ASN1CTXT* c = h.finalizeMemBuf(&b, m);
+            got = reinterpret_cast<const char*>(c->msgBuffer.data + c->msgBuffer.index);
+          } catch (const RTLError& e) {
+            stat = e.getStatus();
+          }
+        }
+        if (limit != 0 && size > limit) {
+          EXPECT_EQ(ERR_TOO_BIG, stat);
+          EXPECT_EQ(ERR_TOO_BIG, pctxt->errorInfo.status);
+        } else {
+          EXPECT_EQ(0, stat);
+          if (got != nullptr) {
+            EXPECT_EQ(text, got);
+          }
+        }
+        if (limit != 0) {
+          EXPECT_LE(m.bufsize, limit + 1) << "the buffer grew past the limit";
+        }
+        rtMemBufFree(&m);
+      }
+    }
+  }
+}
+
+// A limit set once a buffer has grown past it still holds: the spare room
+// is no way around it.
+TEST(DecodeBuffer, TextLimitHoldsForABufferThatGrewBeforeIt) {
+  ASN1XERDecodeBuffer b(kDoc, 8);
+  ASN1CTXT* pctxt = b.getCtxtPtr();
+  ASN1XERSAXDecodeHandler h;
+  ASN1MemBuf m;
+  rtMemBufInit(pctxt, &m, 0);
+  ASSERT_EQ(0, rtMemBufPreAllocate(&m, 4096));
+  b.setMaxTextSize(10);
+  EXPECT_EQ(ERR_TOO_BIG, rtMemBufAppend(&m, "12345678901", 11));
+  EXPECT_EQ(0u, m.usedCount) << "a refused append copies nothing";
+  std::memcpy(m.buffer, "12345678901", 11);  // as a handler copies into spare room
+  m.usedCount = 11;
+  try {
+    h.finalizeMemBuf(&b, m);
+    ADD_FAILURE() << "no exception";
+  } catch (const RTLError& e) {
+    EXPECT_EQ(ERR_TOO_BIG, e.getStatus());
+  }
+  m.usedCount = 10;
+  EXPECT_STREQ("1234567890", reinterpret_cast<const char*>(h.finalizeMemBuf(&b, m)->msgBuffer.data));
+  rtMemBufFree(&m);
+}
+
 TEST(DecodeBuffer, CallerContextAndOpenType) {
   ASN1XEREncodeBuffer enc;
   ASN1XERDecodeBuffer b(kDoc, 8, 1, enc.getContext());

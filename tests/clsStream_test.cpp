@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -372,13 +373,15 @@ TEST(OutputStream, ConstructorFailures) {
   const struct {
     const char* name;
     int status;
+    int sysErrno;
     std::function<void()> make;
   } cases[] = {
-      {"unopenable path", ERR_OPEN_FAILED, [] { ASN1XERFileOutputStream s("/nonexistent/dir/out.xml"); }},
-      {"null path", ERR_BAD_PARAM, [] { ASN1XERFileOutputStream s(static_cast<const char*>(nullptr)); }},
-      {"null FILE", ERR_BAD_PARAM, [] { ASN1XERFileOutputStream s(static_cast<FILE*>(nullptr)); }},
-      {"negative descriptor", ERR_BAD_PARAM, [] { ASN1XERSocketOutputStream s(-1); }},
-      {"pipe is no socket", ERR_BAD_PARAM, [&] { ASN1XERSocketOutputStream s(p[1]); }},
+      {"unopenable path", ERR_OPEN_FAILED, ENOENT, [] { ASN1XERFileOutputStream s("/nonexistent/dir/out.xml"); }},
+      {"a directory", ERR_OPEN_FAILED, EISDIR, [] { ASN1XERFileOutputStream s("/"); }},
+      {"null path", ERR_BAD_PARAM, 0, [] { ASN1XERFileOutputStream s(static_cast<const char*>(nullptr)); }},
+      {"null FILE", ERR_BAD_PARAM, 0, [] { ASN1XERFileOutputStream s(static_cast<FILE*>(nullptr)); }},
+      {"negative descriptor", ERR_BAD_PARAM, 0, [] { ASN1XERSocketOutputStream s(-1); }},
+      {"pipe is no socket", ERR_BAD_PARAM, 0, [&] { ASN1XERSocketOutputStream s(p[1]); }},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -387,6 +390,10 @@ TEST(OutputStream, ConstructorFailures) {
       ADD_FAILURE() << "no exception";
     } catch (const OSCStreamException& e) {
       EXPECT_EQ(k.status, e.getStatus());
+      EXPECT_EQ(k.sysErrno, e.getSysErrno());
+      EXPECT_STREQ(k.sysErrno != 0 ? (std::string(rtErrStatusText(k.status)) + ": " + std::strerror(k.sysErrno)).c_str()
+                                   : rtErrStatusText(k.status),
+                   e.what());
     }
   }
   ::close(p[0]);
@@ -409,10 +416,11 @@ TEST(OutputStream, RefusingDevicesThrowWriteFailed) {
   };
   const struct {
     const char* name;
+    int sysErrno;  // that the exception carries
     std::function<ASN1XEROutputStream*(int* fds)> open;
   } devices[] = {
-      {"/dev/full", [](int*) { return new ASN1XERFileOutputStream("/dev/full"); }},
-      {"closed peer", [](int* fds) {
+      {"/dev/full", ENOSPC, [](int*) { return new ASN1XERFileOutputStream("/dev/full"); }},
+      {"closed peer", EPIPE, [](int* fds) {
          if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return static_cast<ASN1XEROutputStream*>(nullptr);
          ::close(fds[1]);
          fds[1] = -1;
@@ -430,6 +438,9 @@ TEST(OutputStream, RefusingDevicesThrowWriteFailed) {
         ADD_FAILURE() << "no exception";
       } catch (const OSCStreamException& e) {
         EXPECT_EQ(ERR_WRITE_FAILED, e.getStatus());
+        EXPECT_EQ(d.sysErrno, e.getSysErrno());
+        EXPECT_EQ(std::string(rtErrStatusText(ERR_WRITE_FAILED)) + ": " + std::strerror(d.sysErrno),
+                  e.what());
       }
       EXPECT_EQ(ERR_WRITE_FAILED, s->getCtxtPtr()->errorInfo.status);
       // The device stays failed: later output fails too, and so does flush.
@@ -456,6 +467,16 @@ TEST(OutputStream, CopiesShareTheDevice) {
   c = a;
   EXPECT_EQ(0, a.close());
   EXPECT_EQ(ERR_NO_STREAM, c.flush());  // closed for every copy
+  // Every later write fails too, from any copy, and reaches nothing.
+  for (ASN1XERSocketOutputStream* s : {&a, &c}) {
+    try {
+      s->encodeInt(3, "c");
+      ADD_FAILURE() << "no exception";
+    } catch (const OSCStreamException& e) {
+      EXPECT_EQ(ERR_NO_STREAM, e.getStatus());
+    }
+  }
+  EXPECT_THROW(c.encodeStartElement("d", nullptr), OSCStreamException);
   MemoryOutputStream mem;
   mem.encodeInt(1, "a");
   mem.encodeInt(2, "b");

@@ -1,4 +1,5 @@
 // Output streams attached to a context.
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -117,6 +118,62 @@ TEST_F(StreamCtxt, DeviceFailureKeepsWhatWasDelivered) {
   EXPECT_EQ(ERR_WRITE_FAILED, rtWriteBytes(&c, "defg", 4));
   EXPECT_EQ(ERR_WRITE_FAILED, rtWriteBytes(&c, "h", 1));
   EXPECT_EQ("abc", rs.all());
+}
+
+// After a close the context has neither buffer nor stream: every write,
+// inline or through an encoder, fails with ERR_NO_STREAM, until a buffer or
+// a stream is set again. Staging sizes below and above the write's size.
+TEST_F(StreamCtxt, WritesAfterCloseFailWithNoStreamUntilABufferOrStreamIsSet) {
+  for (size_t staging : {size_t(0), size_t(4), size_t(64)}) {
+    SCOPED_TRACE(staging);
+    RecordingStream dev;
+    ASSERT_EQ(0, rtStreamAttach(&c, &dev.ops, &dev, staging, OSRTSTRMF_OUTPUT));
+    ASSERT_EQ(0, rtWriteBytes(&c, "ab", 2));
+    ASSERT_EQ(0, rtStreamClose(&c));
+    EXPECT_EQ("ab", dev.all());
+    EXPECT_EQ(ERR_NO_STREAM, rtWriteBytes(&c, "x", 1));
+    EXPECT_EQ(ERR_NO_STREAM, c.errorInfo.status);
+    EXPECT_EQ(ERR_NO_STREAM, xerEncInt(&c, 5, "a"));
+    EXPECT_EQ(ERR_NO_STREAM, rtStreamBufFlush(&c));
+    EXPECT_EQ(0, rtStreamClose(&c)) << "closing again is harmless";
+    EXPECT_EQ("ab", dev.all()) << "nothing reached the closed device";
+    // A new stream takes the writes.
+    RecordingStream next;
+    ASSERT_EQ(0, rtStreamAttach(&c, &next.ops, &next, staging, OSRTSTRMF_OUTPUT));
+    EXPECT_EQ(0, rtWriteBytes(&c, "cd", 2));
+    ASSERT_EQ(0, rtStreamClose(&c));
+    EXPECT_EQ("cd", next.all());
+    // So does a buffer.
+    EXPECT_EQ(ERR_NO_STREAM, rtWriteBytes(&c, "x", 1));
+    ASSERT_EQ(0, rtInitContextBuffer(&c, nullptr, 0));
+    EXPECT_EQ(0, rtWriteBytes(&c, "ef", 2));
+    EXPECT_EQ("ef", out());
+    rtFreeContext(&c);
+    ASSERT_EQ(0, rtInitContext(&c, nullptr));
+  }
+}
+
+// The errno a failing device leaves is kept with its failure; the count of
+// bytes written includes what is staged.
+TEST_F(StreamCtxt, FailureKeepsTheDevicesErrnoAndTheCountOfBytes) {
+  EXPECT_EQ(0u, rtStreamBytesWritten(&c));
+  ASSERT_EQ(0, rtStreamFileOpen(&c, "/dev/full", OSRTSTRMF_OUTPUT));
+  ASSERT_EQ(0, rtWriteBytes(&c, "staged", 6));
+  EXPECT_EQ(6u, rtStreamBytesWritten(&c));
+  EXPECT_EQ(0, rtStreamErrno(&c));
+  EXPECT_EQ(ERR_WRITE_FAILED, rtStreamBufFlush(&c));
+  EXPECT_EQ(ENOSPC, rtStreamErrno(&c));
+  rtStreamClose(&c);
+  EXPECT_EQ(0, rtStreamErrno(&c));
+  // A device that sets no errno leaves none, whatever errno held before.
+  rs.failAfter = 1;
+  ASSERT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, 0, OSRTSTRMF_OUTPUT));
+  ASSERT_EQ(0, rtWriteBytes(&c, "abc", 3));
+  EXPECT_EQ(3u, rtStreamBytesWritten(&c));
+  errno = EINVAL;
+  EXPECT_EQ(ERR_WRITE_FAILED, rtWriteBytes(&c, "d", 1));
+  EXPECT_EQ(0, rtStreamErrno(&c));
+  EXPECT_EQ(3u, rtStreamBytesWritten(&c));
 }
 
 TEST_F(StreamCtxt, BufferCannotBeInstalledUnderAStream) {

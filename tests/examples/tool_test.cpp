@@ -190,7 +190,11 @@ struct Launch {
   bool closeOut = false;  // standard output closed (as `>&-`)
   bool ignorePipe = false;             // SIGPIPE ignored, as some parents leave it
   rlim_t fileSize = RLIM_INFINITY;     // RLIMIT_FSIZE; when set, SIGXFSZ is ignored
-                                       // so that a write past it fails with EFBIG
+                                       // so that a write past it fails with EFBIG,
+  bool xfszDefault = false;            // unless this keeps its default action
+  int errFd = -1;                      // standard error, when not the run's own file
+  int umaskBits = -1;                  // the umask, when set
+  uid_t user = 0;                      // run as this user (root only), when not 0
 };
 
 // In the child: fd becomes descriptor to, or to is closed when fd < 0.
@@ -217,13 +221,15 @@ pid_t start(const std::vector<std::string>& args, int in, int out, int err,
   // The child: only async-signal-safe calls until exec.
   moveTo(launch.closeIn ? -1 : in, 0);
   moveTo(launch.closeOut ? -1 : out, 1);
-  moveTo(err, 2);
+  moveTo(launch.errFd >= 0 ? launch.errFd : err, 2);
   signal(SIGPIPE, launch.ignorePipe ? SIG_IGN : SIG_DFL);
   if (launch.fileSize != RLIM_INFINITY) {
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, launch.xfszDefault ? SIG_DFL : SIG_IGN);
     const rlimit lim{launch.fileSize, launch.fileSize};
     setrlimit(RLIMIT_FSIZE, &lim);
   }
+  if (launch.umaskBits >= 0) umask(static_cast<mode_t>(launch.umaskBits));
+  if (launch.user != 0 && (setgid(launch.user) != 0 || setuid(launch.user) != 0)) _exit(126);
   execve(kTool, argv.data(), environ);
   _exit(127);
 }
@@ -449,7 +455,10 @@ TEST_F(Tool, EncodeDecodeRoundTrips) {
     }
     // No progress when standard error is no terminal.
     EXPECT_EQ("", err);
-    EXPECT_NE(std::string::npos, out.find(" " + std::to_string(k.count) + " records")) << out;
+    // One record is "1 record".
+    EXPECT_EQ(0u, out.find("PersonnelRecords: " + std::to_string(k.count) +
+                           (k.count == 1 ? " record\n" : " records\n")))
+        << out;
     const PersonnelRecord first = recordAt(0);
     EXPECT_EQ(k.count > 0, out.find(printed(first)) != std::string::npos) << out;
   }
@@ -481,13 +490,21 @@ TEST_F(Tool, EncodeDashIsStandardOutput) {
   if (dashFile) unlink("-");
 }
 
-// A document of one PersonnelRecord prints the value and nothing else.
+// A document of one PersonnelRecord prints the value and nothing else;
+// its longest texts (8 bytes) are within --max-text 8.
 TEST_F(Tool, DecodesSingleRecord) {
   const std::string file = dir.file("record.xml");
   writeFile(file, recordDocument());
   for (const char* reader : {"libxml2", "expat"}) {
     SCOPED_TRACE(reader);
     const ToolRun r = runTool(dir, {"decode", "--reader", reader}, file);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(printed(personnelAnnexA), r.out);
+  }
+  for (const char* reader : {"libxml2", "expat"}) {
+    SCOPED_TRACE(std::string(reader) + ", --max-text 8");
+    const ToolRun r = runTool(dir, {"decode", "--max-text", "8", "--reader", reader}, file);
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ("", r.err);
     EXPECT_EQ(printed(personnelAnnexA), r.out);
@@ -555,6 +572,14 @@ TEST_F(Tool, FailuresGiveOneMessage) {
        replaced(recordsDocument(6, false), "<number>55</number>", ""), nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:[0-9]+:[0-9]+: /PersonnelRecords/PersonnelRecord\\[5\\]: "
        "ERR_MISSING_ELEMENT: mandatory component number is missing\\n"},
+      {"text past --max-text, libxml2", {"decode", "--max-text", "7", "@DIR/in.xml"}, annexA, nullptr,
+       1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/title: ERR_TOO_BIG: the element's "
+       "text is longer than 7 bytes \\(--max-text\\)\\n(.|\\n)*rtMemBuf"},
+      {"text past --max-text, expat", {"decode", "--reader", "expat", "--max-text", "3", "@DIR/in.xml"},
+       annexA, nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/name/givenName: ERR_TOO_BIG: the "
+       "element's text is longer than 3 bytes"},
       {"missing file", {"decode", "@DIR/missing.xml"}, "", nullptr, 1,
        "^xer-personnel: cannot open @DIR/missing\\.xml: " + noFile + "\\n$"},
       {"empty file", {"decode", "@DIR/in.xml"}, "", nullptr, 1,
@@ -582,6 +607,9 @@ TEST_F(Tool, FailuresGiveOneMessage) {
        "18446744073709551616(.|\\n)*usage:"},
       {"--count without a value", {"encode", "--count"}, "", nullptr, 2, "--count(.|\\n)*usage:"},
       {"unknown reader", {"decode", "--reader", "sax"}, "", nullptr, 2, "sax(.|\\n)*usage:"},
+      {"--max-text 0", {"decode", "--max-text", "0"}, "", nullptr, 2, "--max-text: 0(.|\\n)*usage:"},
+      {"--max-text past 32 bits", {"decode", "--max-text", "4294967296"}, "", nullptr, 2,
+       "4294967296(.|\\n)*usage:"},
       {"two inputs", {"decode", "a.xml", "b.xml"}, "", nullptr, 2, "b\\.xml(.|\\n)*usage:"},
       {"unknown command", {"transcode"}, "", nullptr, 2, "transcode(.|\\n)*usage:"},
   };
@@ -626,7 +654,7 @@ TEST_F(Tool, HostileEnvironmentGivesOneMessage) {
       {"-o past the file size limit", {"encode", "--count", "1000", "-o", "@DIR/out.xml"},
        smallFiles,
        "^xer-personnel: writing @DIR/out\\.xml failed: " + regexQuote(strerror(EFBIG)) +
-           ".*; the partial file is removed\\n$"},
+           ".*; no file is made\\n$"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -705,6 +733,313 @@ TEST_F(Tool, NamedPipeRoundTrips) {
   struct stat st {};
   ASSERT_EQ(0, stat(fifo.c_str(), &st));
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// --help on the tool and on each command prints that usage on standard
+// output, --version the version; both exit 0.
+TEST_F(Tool, HelpAndVersion) {
+  const std::string version = "xer-personnel (xerrt) " + std::to_string(XERRT_VERSION_MAJOR) + "." +
+                              std::to_string(XERRT_VERSION_MINOR) + "." +
+                              std::to_string(XERRT_VERSION_PATCH) + "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string first;    // the output's first line begins so; empty: the version
+    const char* absent;   // text of another command's usage, null: none
+  } cases[] = {
+      {{"--help"}, "usage: xer-personnel\n", nullptr},
+      {{"-h"}, "usage: xer-personnel\n", nullptr},
+      {{"encode", "--help"}, "usage: xer-personnel encode [", "decode ["},
+      {{"encode", "--count", "3", "-h"}, "usage: xer-personnel encode [", "decode ["},
+      {{"decode", "--help"}, "usage: xer-personnel decode [", "encode ["},
+      {{"decode", "--reader", "expat", "--help"}, "usage: xer-personnel decode [", "encode ["},
+      {{"--version"}, "", nullptr},
+      {{"encode", "--version"}, "", nullptr},
+      {{"decode", "--version"}, "", nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.args.back() + " after " + std::to_string(k.args.size() - 1) + " arguments");
+    const ToolRun r = runTool(dir, k.args);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    if (k.first.empty()) {
+      EXPECT_EQ(version, r.out);
+    } else {
+      EXPECT_EQ(0u, r.out.find(k.first)) << r.out;
+      EXPECT_NE(std::string::npos, r.out.find("--version")) << r.out;
+    }
+    if (k.absent != nullptr) {
+      EXPECT_EQ(std::string::npos, r.out.find(k.absent)) << r.out;
+    }
+  }
+  // A usage error in a command shows that command's usage.
+  const ToolRun bad = runTool(dir, {"decode", "--bogus"});
+  EXPECT_EQ(2, bad.status);
+  EXPECT_NE(std::string::npos, bad.err.find("usage: xer-personnel decode [")) << bad.err;
+  EXPECT_EQ(std::string::npos, bad.err.find("encode [")) << bad.err;
+}
+
+// --progress shows records, bytes and a rate on standard error; elsewhere
+// than on a terminal that is one line each time, and the final figures
+// once. --no-progress, and the default off a terminal, show nothing.
+TEST_F(Tool, ProgressShowsRecordsBytesAndRate) {
+  const std::string file = dir.file("records.xml");
+  const ToolRun e = runTool(dir, {"encode", "--count", "1500", "--progress", "-o", file});
+  EXPECT_EQ(0, e.status) << e.err;
+  const size_t size = readFile(file).size();
+  const std::string mb = [&] {
+    char text[32];
+    snprintf(text, sizeof text, "%.1f", static_cast<double>(size) / 1e6);
+    return std::string(text);
+  }();
+  EXPECT_TRUE(std::regex_match(e.err, std::regex("xer-personnel: 1500 records, " + regexQuote(mb) +
+                                                 " MB written, [0-9]+\\.[0-9] MB/s\n")))
+      << e.err;
+  for (const char* reader : {"libxml2", "expat"}) {
+    SCOPED_TRACE(reader);
+    const ToolRun d = runTool(dir, {"decode", "--progress", "--reader", reader, file});
+    EXPECT_EQ(0, d.status) << d.err;
+    EXPECT_TRUE(std::regex_match(d.err, std::regex("xer-personnel: 1500 records, " + regexQuote(mb) +
+                                                   " MB read, [0-9]+\\.[0-9] MB/s\n")))
+        << d.err;
+  }
+  const ToolRun one = runTool(dir, {"encode", "--progress", "--count", "1"});
+  EXPECT_NE(std::string::npos, one.err.find(": 1 record, ")) << one.err;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"encode", "--count", "1500", "--no-progress"},
+        std::vector<std::string>{"decode", "--no-progress", file},
+        std::vector<std::string>{"decode", "--progress", "--no-progress", file}}) {
+    const ToolRun r = runTool(dir, args);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err) << args.back();
+  }
+}
+
+// A pseudo-terminal: the tool's standard error, read back by the test.
+class Terminal {
+ public:
+  Terminal() {
+    mMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (mMaster < 0 || grantpt(mMaster) != 0 || unlockpt(mMaster) != 0) return;
+    const char* name = ptsname(mMaster);
+    if (name != nullptr) mSlave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    fcntl(mMaster, F_SETFL, fcntl(mMaster, F_GETFL) | O_NONBLOCK);
+  }
+  ~Terminal() {
+    if (mSlave >= 0) close(mSlave);
+    if (mMaster >= 0) close(mMaster);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool ok() const { return mMaster >= 0 && mSlave >= 0; }
+  int slave() const { return mSlave; }
+  // Everything written to the terminal so far.
+  std::string drain() {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(mMaster, buf, sizeof buf)) > 0) mText.append(buf, static_cast<size_t>(n));
+    return mText;
+  }
+
+ private:
+  int mMaster = -1;
+  int mSlave = -1;
+  std::string mText;
+};
+
+// Feeds a decoder through a pipe for about a second, so that its progress
+// would show, and returns what its standard error, a terminal, received.
+std::string decodeFromSlowPipe(const TempDir& dir, const std::vector<std::string>& args, int* status) {
+  *status = -1;
+  Terminal tty;
+  if (!tty.ok()) return "no terminal";
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) return "no pipe";
+  const int out = open(dir.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  Launch launch;
+  launch.errFd = tty.slave();
+  const pid_t pid = start(args, p[0], out, -1, launch);
+  close(p[0]);
+  // A decoder that ends early must not end the test with SIGPIPE.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &old);
+  std::string record = recordsDocument(100, true);
+  const std::string head = "<PersonnelRecords>", end = "</PersonnelRecords>";
+  record = record.substr(head.size(), record.size() - head.size() - end.size());
+  bool ok = write(p[1], head.data(), head.size()) == static_cast<ssize_t>(head.size());
+  for (int i = 0; ok && i < 100; ++i) {
+    ok = write(p[1], record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    tty.drain();  // the terminal never fills up
+    const timespec pause{0, 10000000};  // 10 ms
+    nanosleep(&pause, nullptr);
+  }
+  if (ok) ok = write(p[1], end.data(), end.size()) == static_cast<ssize_t>(end.size());
+  close(p[1]);
+  sigaction(SIGPIPE, &old, nullptr);
+  if (pid > 0) *status = finish(pid);
+  if (out >= 0) close(out);
+  return tty.drain();
+}
+
+// On a terminal, a decoder whose standard input is a pipe (the end of
+// `encode | decode`, whose encoder shows its own progress there) stays
+// quiet unless --progress asks for it.
+TEST_F(Tool, DecoderReadingAPipeIsQuietOnATerminalUnlessAsked) {
+  int status = -1;
+  const std::string quiet = decodeFromSlowPipe(dir, {"decode", "-"}, &status);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ("", quiet);
+  EXPECT_EQ(0u, readFile(dir.file("stdout")).find("PersonnelRecords: 10000 records\n"));
+  const std::string asked = decodeFromSlowPipe(dir, {"decode", "--progress", "-"}, &status);
+  EXPECT_EQ(0, status);
+  // Lines overwritten with \r, the last one ended.
+  EXPECT_TRUE(std::regex_search(asked, std::regex("\rxer-personnel: [0-9]+ records, [0-9.]+ MB read, "
+                                                  "[0-9.]+ MB/s")))
+      << asked;
+  EXPECT_NE(std::string::npos, asked.find("\rxer-personnel: 10000 records, ")) << asked;
+}
+
+// The names in a directory.
+std::vector<std::string> listDir(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(path.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// A complete document takes the place of -o FILE: an existing file keeps
+// its mode, a new one gets the mode of a new file, a symbolic link stays a
+// link to the replaced file, and no temporary file is left.
+TEST_F(Tool, EncodeReplacesTheFileOnceTheDocumentIsComplete) {
+  TempDir out;
+  ASSERT_FALSE(out.path().empty());
+  const std::string file = out.file("out.xml"), link = out.file("link.xml");
+  const mode_t mask = umask(0);
+  umask(mask);
+  const std::string three = recordsDocument(3, true);
+  // A new file.
+  ToolRun r = runTool(dir, {"encode", "--canonical", "--count", "3", "-o", file});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(three, readFile(file));
+  EXPECT_EQ(0666 & ~mask, modeOf(file));
+  EXPECT_EQ(std::vector<std::string>{"out.xml"}, listDir(out.path()));
+  // An existing one, of another mode.
+  ASSERT_EQ(0, chmod(file.c_str(), 0604));
+  r = runTool(dir, {"encode", "--canonical", "--count", "2", "-o", file});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(recordsDocument(2, true), readFile(file));
+  EXPECT_EQ(0604u, modeOf(file));
+  // Through a symbolic link.
+  ASSERT_EQ(0, symlink("out.xml", link.c_str()));
+  r = runTool(dir, {"encode", "--canonical", "--count", "3", "-o", link});
+  EXPECT_EQ(0, r.status) << r.err;
+  struct stat st {};
+  ASSERT_EQ(0, lstat(link.c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(three, readFile(file));
+  EXPECT_EQ(0604u, modeOf(file));
+  EXPECT_EQ((std::vector<std::string>{"link.xml", "out.xml"}), listDir(out.path()));
+}
+
+// Run as a user whom permissions bind: a new file is written whatever mode
+// the umask gives it, and an existing file that may not be written is not
+// replaced, though its directory may be written.
+TEST_F(Tool, EncodeHonoursPermissions) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
+  const uid_t nobody = 65534;
+  TempDir out;
+  ASSERT_FALSE(out.path().empty());
+  ASSERT_EQ(0, chmod(out.path().c_str(), 0777));
+  const std::string file = out.file("out.xml");
+  Launch launch;
+  launch.user = nobody;
+  launch.umaskBits = 0277;
+  ToolRun r = runTool(dir, {"encode", "--canonical", "-o", file}, "/dev/null", "", launch);
+  ASSERT_NE(126, r.status) << "cannot run as user " << nobody;
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(recordsDocument(1, true), readFile(file));
+  EXPECT_EQ(0400u, modeOf(file));
+  r = runTool(dir, {"encode", "--canonical", "--count", "2", "-o", file}, "/dev/null", "", launch);
+  expectOneMessage(dir, r, 1, "^xer-personnel: cannot open " + regexQuote(file) + ": " + regexQuote(strerror(EACCES)));
+  EXPECT_EQ(recordsDocument(1, true), readFile(file));
+  EXPECT_EQ(std::vector<std::string>{"out.xml"}, listDir(out.path()));
+}
+
+// A signal that ends the encoder while it writes leaves -o FILE as it was
+// (absent when it did not exist) and no temporary file. The run is killed
+// as soon as its output holds bytes; a file size limit ends it should the
+// signal come too late.
+TEST_F(Tool, SignalsLeaveTheOutputFileUntouched) {
+  const struct {
+    const char* name;
+    int sig;
+    rlim_t fileSize;  // the limit that makes SIGXFSZ come by itself; 0: sent
+  } cases[] = {
+      {"SIGINT", SIGINT, 0},   {"SIGTERM", SIGTERM, 0}, {"SIGPIPE", SIGPIPE, 0},
+      {"SIGHUP", SIGHUP, 0},   {"SIGXFSZ sent", SIGXFSZ, 0},
+      {"SIGXFSZ at the file size limit", SIGXFSZ, 40000},
+  };
+  for (const auto& k : cases) {
+    for (bool existed : {true, false}) {
+      SCOPED_TRACE(std::string(k.name) + (existed ? ", over an existing file" : ", a new file"));
+      TempDir out;
+      ASSERT_FALSE(out.path().empty());
+      const std::string file = out.file("out.xml");
+      if (existed) {
+        writeFile(file, "old\n");
+        ASSERT_EQ(0, chmod(file.c_str(), 0640));
+      }
+      Launch launch;
+      launch.fileSize = k.fileSize != 0 ? k.fileSize : 256u << 20;
+      launch.xfszDefault = true;
+      const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+      const int err = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      ASSERT_TRUE(devNull >= 0 && err >= 0);
+      const pid_t pid = start({"encode", "--count", "100000000", "-o", file}, devNull, devNull, err, launch);
+      ASSERT_GT(pid, 0);
+      if (k.fileSize == 0) {
+        // Killed once any file of the directory holds bytes: the temporary
+        // file, or FILE itself when written in place.
+        bool writing = false;
+        for (int ms = 0; !writing && ms < 20000; ++ms) {
+          for (const std::string& name : listDir(out.path())) {
+            struct stat st {};
+            if (stat(out.file(name.c_str()).c_str(), &st) == 0 && st.st_size > (existed ? 4 : 0))
+              writing = true;
+          }
+          if (!writing) {
+            const timespec pause{0, 1000000};
+            nanosleep(&pause, nullptr);
+          }
+        }
+        EXPECT_TRUE(writing) << "the encoder wrote nothing";
+        kill(pid, k.sig);
+      }
+      const int status = finish(pid);
+      close(devNull);
+      close(err);
+      EXPECT_EQ(128 + k.sig, status) << readFile(dir.file("stderr"));
+      if (existed) {
+        EXPECT_EQ("old\n", readFile(file));
+        EXPECT_EQ(0640u, modeOf(file));
+        EXPECT_EQ(std::vector<std::string>{"out.xml"}, listDir(out.path()));
+      } else {
+        EXPECT_EQ(std::vector<std::string>{}, listDir(out.path()));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +20,12 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -360,6 +365,115 @@ TEST(SocketFaults, PeerThatClosesStopsTheWriterWithAStatus) {
       }
     }
   }
+}
+
+// A peer that never reads: the send timeout set on the socket ends the
+// write with ERR_WRITE_FAILED and EAGAIN, on a blocking socket (send gives
+// EAGAIN) and on a non-blocking one (the wait for room is bounded), also
+// while signals keep interrupting the wait. A watchdog shuts the peer down
+// after 20 s, so that a writer that would wait for ever fails the test
+// with another errno instead of hanging it.
+void ignoreSignal(int) {}
+
+TEST(SocketFaults, SendTimeoutEndsAWriteToAPeerThatNeverReads) {
+  DefaultSigpipe sigpipe;
+  struct sigaction interrupt{}, oldUsr1{};
+  interrupt.sa_handler = ignoreSignal;  // no SA_RESTART: calls fail with EINTR
+  sigemptyset(&interrupt.sa_mask);
+  ASSERT_EQ(0, sigaction(SIGUSR1, &interrupt, &oldUsr1));
+  const Records recs(2000);
+  const struct {
+    const char* name;
+    std::function<Result(int fd, const PersonnelRecords&, int* sysErrno)> write;
+  } writers[] = {
+      {"rtStreamSocketAttach",
+       [](int fd, const PersonnelRecords& v, int* sysErrno) {
+         ASN1CTXT c{};
+         if (rtInitContext(&c, nullptr) != 0) return Result{ERR_NO_MEMORY, -1};
+         const int stat = rtStreamSocketAttach(&c, fd, OSRTSTRMF_OUTPUT);
+         Result r = stat != 0 ? Result{stat, -1} : writeDoc(&c, v);
+         *sysErrno = rtStreamErrno(&c);
+         rtFreeContext(&c);
+         return r;
+       }},
+      {"ASN1XERSocketOutputStream",
+       [](int fd, const PersonnelRecords& v, int* sysErrno) {
+         RecordsObject obj(v);
+         try {
+           ASN1XERSocketOutputStream s(fd);
+           s.encodeStartDocument();
+           s << obj;
+           s.encodeEndDocument();
+         } catch (const OSCStreamException& e) {
+           *sysErrno = e.getSysErrno();
+           return Result{e.getStatus(), 1};
+         }
+         return Result{};
+       }},
+  };
+  for (bool nonBlocking : {false, true}) {
+    for (bool signals : {false, true}) {
+      for (const auto& w : writers) {
+        SCOPED_TRACE(std::string(nonBlocking ? "non-blocking, " : "blocking, ") +
+                     (signals ? "interrupted, " : "") + w.name);
+        Connection conn;
+        ASSERT_TRUE(unixPair(conn));
+        const timeval timeout = {0, 100000};  // 100 ms
+        ASSERT_EQ(0, ::setsockopt(conn.ours, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout));
+        if (nonBlocking) {
+          ASSERT_EQ(0, ::fcntl(conn.ours, F_SETFL, ::fcntl(conn.ours, F_GETFL) | O_NONBLOCK));
+        }
+        std::atomic<bool> done{false}, fired{false};
+        const pthread_t writer = ::pthread_self();
+        std::thread watchdog([&] {
+          for (int ms = 0; !done && ms < 20000; ms += 5) {
+            if (signals) ::pthread_kill(writer, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+          if (!done) {
+            fired = true;
+            ::shutdown(conn.peer, SHUT_RDWR);
+          }
+        });
+        int sysErrno = 0;
+        const Result r = w.write(conn.ours, recs.value, &sysErrno);
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(fired) << "the write waited past its send timeout";
+        EXPECT_EQ(ERR_WRITE_FAILED, r.status) << describe(r);
+        EXPECT_EQ(1, r.step) << describe(r);
+        EXPECT_EQ(EAGAIN, sysErrno) << std::strerror(sysErrno);
+        EXPECT_TRUE(sigpipeIsDefault());
+      }
+    }
+  }
+  sigaction(SIGUSR1, &oldUsr1, nullptr);
+}
+
+// Without a send timeout a non-blocking socket is waited on for as long as
+// the peer takes to read: a peer that starts late gets the whole document.
+TEST(SocketFaults, NonBlockingSocketWithoutTimeoutWaitsForALatePeer) {
+  const Records recs(2000);
+  const std::string doc = expectedDoc(recs.value);
+  Connection conn;
+  ASSERT_TRUE(unixPair(conn));
+  ASSERT_EQ(0, ::fcntl(conn.ours, F_SETFL, ::fcntl(conn.ours, F_GETFL) | O_NONBLOCK));
+  std::string got;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::recv(conn.peer, buf, sizeof buf, 0)) > 0) got.append(buf, static_cast<size_t>(n));
+  });
+  ASN1CTXT c{};
+  ASSERT_EQ(0, rtInitContext(&c, nullptr));
+  ASSERT_EQ(0, rtStreamSocketAttach(&c, conn.ours, OSRTSTRMF_OUTPUT));
+  const Result r = writeDoc(&c, recs.value);
+  rtFreeContext(&c);
+  ::shutdown(conn.ours, SHUT_WR);
+  reader.join();
+  EXPECT_EQ(3, r.step) << describe(r);
+  EXPECT_TRUE(got == doc);
 }
 
 // A message in a caller's fixed buffer followed by guard bytes: every size
