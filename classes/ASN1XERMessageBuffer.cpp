@@ -160,13 +160,7 @@ int ASN1XERDecodeBuffer::initBuffer(const char* text) { return ASN1MessageBuffer
 
 int ASN1XERDecodeBuffer::initBuffer(const uint16_t*) { return ERR_NOT_SUPPORTED; }
 
-int ASN1XERDecodeBuffer::initBuffer(ASN1MemBuf& memBuf) {
-  // Straight to the context for collected text, as the handlers call this
-  // once a value; the base class deals with an empty buffer.
-  if (memBuf.buffer == nullptr) return ASN1MessageBuffer::initBuffer(memBuf);
-  return rtInitContextBuffer(getCtxtPtr(), memBuf.buffer + memBuf.startIndex,
-                             memBuf.usedCount - memBuf.startIndex);
-}
+int ASN1XERDecodeBuffer::initBuffer(ASN1MemBuf& memBuf) { return ASN1MessageBuffer::initBuffer(memBuf); }
 
 uint8_t ASN1XERDecodeBuffer::isA(Type bufferType) { return bufferType == XER_DECODE_BUFFER; }
 
