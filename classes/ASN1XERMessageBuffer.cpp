@@ -161,17 +161,13 @@ int ASN1XERDecodeBuffer::initBuffer(const char* text) { return ASN1MessageBuffer
 int ASN1XERDecodeBuffer::initBuffer(const uint16_t*) { return ERR_NOT_SUPPORTED; }
 
 int ASN1XERDecodeBuffer::initBuffer(ASN1MemBuf& memBuf) {
-  // Straight to the context for collected text, as the handlers call this
-  // once a value; the base class deals with an empty buffer.
-  if (memBuf.buffer == nullptr) return ASN1MessageBuffer::initBuffer(memBuf);
   // A handler that copied into spare room itself may have passed the limit
   // by the byte the memory buffer keeps for the NUL.
   ASN1CTXT* pctxt = getCtxtPtr();
   const uint32_t limit = rtCtxtGetMaxTextSize(pctxt);
-  if (limit != 0 && memBuf.usedCount - memBuf.startIndex > limit)
+  if (memBuf.buffer != nullptr && limit != 0 && memBuf.usedCount - memBuf.startIndex > limit)
     return rtErrSetData(&pctxt->errorInfo, ERR_TOO_BIG, DECBUF_UNIT, __LINE__);
-  return rtInitContextBuffer(getCtxtPtr(), memBuf.buffer + memBuf.startIndex,
-                             memBuf.usedCount - memBuf.startIndex);
+  return ASN1MessageBuffer::initBuffer(memBuf);
 }
 
 uint8_t ASN1XERDecodeBuffer::isA(Type bufferType) { return bufferType == XER_DECODE_BUFFER; }

@@ -11,8 +11,6 @@
 #include "asn1XerSaxHandler.hpp"
 #include "asn1XerMsgBuf.hpp"
 #include "asn1XerStream.hpp"
-#if __has_include("asn1CXerOpenType.hpp")
-#  include "asn1CXerOpenType.hpp"
-#endif
+#include "asn1CXerOpenType.hpp"
 
 #endif  // ASN1XER_HPP

@@ -15,14 +15,21 @@
 # and benchmarks. Options: --config NAME, --libdir DIR (relative to the
 # prefix), --cmake PATH, --cc PATH, --cxx PATH, --generator NAME,
 # --werror ON|OFF, --pkg-config PATH (empty: that half is skipped and the
-# test exits 77 after the CMake half has passed).
+# test exits 77 after the CMake half has passed), --mix-with BUILD_DIR (a
+# build of the other kind, installed last over a copy of the prefix: that
+# install must warn that the prefix now holds both kinds).
+#
+# Nothing runs with LD_LIBRARY_PATH: a consumer of the shared library finds
+# it through its run path, which CMake sets and a pkg-config build gives
+# with -Wl,-rpath from the package's libdir variable.
 set -euo pipefail
 
 run() { printf '+ %s\n' "$*" >&2; "$@"; }
 die() { printf 'package test: %s\n' "$*" >&2; exit 1; }
 
 work='' src='' kind='' from='' rebuild=0 config=Release libdir=lib
-cmake=cmake cc=cc cxx=c++ generator='' werror=OFF pkgconfig=pkg-config
+cmake=cmake cc=cc cxx=c++ generator='' werror=OFF pkgconfig=pkg-config mixwith=''
+unset LD_LIBRARY_PATH
 while [ $# -gt 0 ]; do
   case "$1" in
     --work) work=$2; shift 2 ;;
@@ -38,6 +45,7 @@ while [ $# -gt 0 ]; do
     --generator) generator=$2; shift 2 ;;
     --werror) werror=$2; shift 2 ;;
     --pkg-config) pkgconfig=$2; shift 2 ;;
+    --mix-with) mixwith=$2; shift 2 ;;
     *) die "unknown argument $1" ;;
   esac
 done
@@ -59,7 +67,7 @@ work=$(cd "$work" && pwd)
 # The scratch build of --rebuild is kept between runs so that a rerun is
 # incremental; everything installed or built from the prefix starts afresh.
 rm -rf "$work/stage" "$work/prefix" "$work/consumer-cmake" "$work/consumer-pc" \
-       "$work/readers-cmake" "$work/readers-pc"
+       "$work/readers-cmake" "$work/readers-pc" "$work/mixed"
 
 if [ "$rebuild" = 1 ]; then
   from="$work/build"
@@ -72,7 +80,11 @@ if [ "$rebuild" = 1 ]; then
   run "$cmake" --build "$from" --config "$config"
 fi
 
-run "$cmake" --install "$from" --config "$config" --prefix "$work/stage"
+out=$(run "$cmake" --install "$from" --config "$config" --prefix "$work/stage" 2>&1) || die "install failed: $out"
+printf '%s\n' "$out" >&2
+# CMake wraps the lines of a warning.
+warned() { tr -s ' \n' '  ' <<<"$1" | grep -q 'is installed already'; }
+if warned "$out"; then die "an install into an empty prefix warns"; fi
 run mv "$work/stage" "$work/prefix"
 prefix="$work/prefix"
 lib="$prefix/$libdir"
@@ -86,13 +98,12 @@ case "$kind" in
           [ ! -f "$lib/libxerrt.a" ] || die "a static library in a shared install" ;;
 esac
 
-# check PROGRAM EXPECTED [VAR=VALUE...]: runs it (in that environment),
-# compares its output with the file EXPECTED, and checks that it depends on
-# the shared library exactly when the kind is shared.
+# check PROGRAM EXPECTED: runs it, compares its output with the file
+# EXPECTED, and checks that it depends on the shared library exactly when
+# the kind is shared.
 check() {
   local prog=$1 expected=$2 out
-  shift 2
-  if ! out=$(run env "$@" "$prog"); then die "$prog failed"; fi
+  if ! out=$(run "$prog"); then die "$prog failed"; fi
   if [ "$out" != "$(cat "$expected")" ]; then
     printf 'unexpected output of %s:\n%s\n--- expected:\n%s\n' "$prog" "$out" "$(cat "$expected")" >&2
     exit 1
@@ -117,7 +128,7 @@ found=$(sed -n 's/^xerrt_DIR:PATH=//p' "$work/consumer-cmake/CMakeCache.txt")
 run "$cmake" --build "$work/consumer-cmake" --config "$config"
 prog=$(find "$work/consumer-cmake" -type f -name consumer -perm -u+x | head -n 1)
 [ -n "$prog" ] || die "the CMake consumer was not built"
-check "$prog" "$here/expected.txt"  # no LD_LIBRARY_PATH: the RPATH must find the library
+check "$prog" "$here/expected.txt"  # the RPATH must find the library
 
 # The readers, when installed, through the components of the same package.
 readers=0
@@ -139,27 +150,39 @@ else
 fi
 
 # 2. pkg-config, with the strictest C flags; --static brings in the C++
-# run-time libraries that a static library needs.
+# run-time libraries that a static library needs, and a shared library is
+# found at run time through the run path given here.
 if [ -z "$pkgconfig" ] || ! command -v "$pkgconfig" >/dev/null 2>&1; then
   echo "pkg-config is not installed: the pkg-config consumer is skipped" >&2
   exit 77
 fi
-static=()
-if [ "$kind" = static ]; then static=(--static); fi
 export PKG_CONFIG_PATH="$lib/pkgconfig"
+static=() rpath=()
+if [ "$kind" = static ]; then static=(--static); fi
+if [ "$kind" = shared ]; then rpath=("-Wl,-rpath,$(run "$pkgconfig" --variable=libdir xerrt)"); fi
 read -r -a cflags <<<"$(run "$pkgconfig" --cflags xerrt)"
 read -r -a libs <<<"$(run "$pkgconfig" --libs "${static[@]}" xerrt)"
 mkdir -p "$work/consumer-pc"
 run "$cc" -std=c99 -pedantic-errors -Wall -Wextra -Werror "${cflags[@]}" \
-    "$here/consumer.c" -o "$work/consumer-pc/consumer" "${libs[@]}"
-check "$work/consumer-pc/consumer" "$here/expected.txt" LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    "$here/consumer.c" -o "$work/consumer-pc/consumer" "${libs[@]}" ${rpath[@]+"${rpath[@]}"}
+check "$work/consumer-pc/consumer" "$here/expected.txt"
 
 if [ "$readers" = 1 ]; then
   read -r -a cflags <<<"$(run "$pkgconfig" --cflags xerrt-libxml2 xerrt-expat)"
   read -r -a libs <<<"$(run "$pkgconfig" --libs "${static[@]}" xerrt-libxml2 xerrt-expat)"
   mkdir -p "$work/readers-pc"
   run "$cxx" -std=c++17 -Wall -Wextra -Werror "${cflags[@]}" \
-      "$here/reader_consumer.cpp" -o "$work/readers-pc/reader_consumer" "${libs[@]}"
-  check "$work/readers-pc/reader_consumer" "$here/expected-readers.txt" \
-        LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+      "$here/reader_consumer.cpp" -o "$work/readers-pc/reader_consumer" "${libs[@]}" \
+      ${rpath[@]+"${rpath[@]}"}
+  check "$work/readers-pc/reader_consumer" "$here/expected-readers.txt"
+fi
+
+# 3. Both kinds in one prefix: the second install warns.
+if [ -n "$mixwith" ]; then
+  run cp -a "$prefix" "$work/mixed"
+  out=$(run "$cmake" --install "$mixwith" --config "$config" --prefix "$work/mixed" 2>&1) \
+      || die "install over the prefix failed: $out"
+  printf '%s\n' "$out" >&2
+  warned "$out" || die "installing both kinds into one prefix gave no warning"
+  echo "installing the other kind over the prefix warns" >&2
 fi
