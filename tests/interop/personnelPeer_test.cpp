@@ -101,7 +101,8 @@ TEST(PersonnelPeer, Records) {
       {"number 0", withNumber(0), kAgrees, ""},
       {"number -1", withNumber(-1), kAgrees, ""},
       {"markup and quotes", markup, kAgrees, ""},
-      {"empty strings", empty, kAgrees, ""},
+      {"empty strings", empty, kAgreesButEmpty,
+       "the peer writes empty content as <a></a> in CANONICAL-XER, we as <a/>"},
       {"spaces kept", spaces, kAgrees, ""},
   };
   for (const RecordRow& row : rows) {
