@@ -300,29 +300,63 @@ inline bool allXmlChars(const Ch* data, uint32_t count) {
 }
 
 /* The end of the run of bytes below 0x80 that starts at p, stopping at
-   end: a word at a time while no byte of the word has its high bit set. */
+   end: four words at a time, then one, while no byte has its high bit set,
+   and byte by byte from the word that has. */
 inline const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  for (; end - p >= 32; p += 32) {
+    uint64_t w[4];
+    std::memcpy(w, p, 32);
+    if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
+  }
   for (; end - p >= 8; p += 8) {
     uint64_t w;
     std::memcpy(&w, p, 8);
-    if ((w & 0x8080808080808080ull) != 0) break;
+    if ((w & kHigh) != 0) break;
   }
   while (p != end && *p < 0x80) ++p;
   return p;
 }
 
-/* Whether the bytes [p, end) are strict UTF-8 (RFC 3629); with xmlOnly,
-   also free of U+FFFE and U+FFFF, which XML cannot carry. ASCII runs are
-   passed over by skipAscii; only the sequences from a byte with its high
-   bit set are decoded. A NUL is an ordinary byte here. */
+/* The length of the strict UTF-8 sequence (RFC 3629) at p, whose first
+   byte is 0x80 or more, within end; 0 when it is ill-formed or cut. The
+   second byte's range excludes overlong forms (E0, F0), surrogates (ED) and
+   values above U+10FFFF (F4), as rtUTF8DecodeChar does. */
+inline size_t utf8SequenceAt(const unsigned char* p, const unsigned char* end) {
+  const unsigned lead = p[0];
+  const size_t avail = static_cast<size_t>(end - p);
+  if (lead < 0xC2) return 0;
+  if (lead < 0xE0) return avail >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
+  unsigned lo = 0x80, hi = 0xBF;
+  size_t n;
+  if (lead < 0xF0) {
+    n = 3;
+    if (lead == 0xE0) lo = 0xA0;
+    else if (lead == 0xED) hi = 0x9F;
+  } else if (lead < 0xF5) {
+    n = 4;
+    if (lead == 0xF0) lo = 0x90;
+    else if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (avail < n || p[1] < lo || p[1] > hi) return 0;
+  for (size_t i = 2; i < n; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+/* Whether the bytes [p, end) are strict UTF-8; with xmlOnly, also free of
+   U+FFFE and U+FFFF (EF BF BE, EF BF BF), which XML cannot carry. ASCII
+   runs are passed over by skipAscii; only the sequences from a byte with its
+   high bit set are looked at. A NUL is an ordinary byte here. */
 inline bool isUtf8Text(const unsigned char* p, const unsigned char* end, bool xmlOnly) {
   for (;;) {
     p = skipAscii(p, end);
     if (p == end) return true;
-    size_t used = static_cast<size_t>(end - p);
-    const int32_t ch = rtUTF8DecodeChar(nullptr, p, &used);
-    if (ch < 0 || (xmlOnly && ch >= 0xFFFE && ch <= 0xFFFF)) return false;
-    p += used;
+    const size_t n = utf8SequenceAt(p, end);
+    if (n == 0 || (xmlOnly && n == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE)) return false;
+    p += n;
   }
 }
 
