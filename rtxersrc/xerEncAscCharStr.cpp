@@ -11,6 +11,13 @@
 extern "C" int xerEncAscCharStr(ASN1CTXT* pctxt, const char* value, const char* elemName) {
   if (elemName == nullptr) return XER_FAIL(pctxt, ERR_BAD_PARAM);
   size_t len = value != nullptr ? std::strlen(value) : 0;
+  /* The usual value, short ASCII text with nothing to escape: one scan
+     that looks for bytes to escape and bytes from 0x80 alike, and the whole
+     element in one write. */
+  if (len != 0 && len <= xer::kTagBuf && elemName[0] != '\0' &&
+      xer::isPlainText(pctxt, value, len, true) &&
+      xer::putLeafElement(pctxt, elemName, std::strlen(elemName), value, len))
+    return 0;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(value);
   if (len != 0 && !xer::isUtf8Text(bytes, bytes + len, true)) return XER_FAIL(pctxt, ERR_BAD_UTF8);
   int stat;

@@ -185,31 +185,33 @@ inline bool mayNeedEscape(W x) {
   return (((x - ones * 0x20) & ~x) | ((amp - ones) & ~amp) | ((angle - ones) & ~angle)) & highs;
 }
 
-/* True when none of the len bytes of text needs an escape: a word at a time
-   (the last word overlapping the one before), then byte by byte when a
-   word may. */
-inline bool isPlainText(const ASN1CTXT* pctxt, const char* text, size_t len) {
+/* True when none of the len bytes of text needs an escape (and, when
+   asciiOnly, none is 0x80 or more): a word at a time (the last word
+   overlapping the one before), then byte by byte when a word may. */
+inline bool isPlainText(const ASN1CTXT* pctxt, const char* text, size_t len, bool asciiOnly = false) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  const uint64_t high = asciiOnly ? 0x8080808080808080ull : 0;
   if (len >= 8) {
     bool maybe = false;
     uint64_t w;
     for (size_t i = 0; i + 8 < len && !maybe; i += 8) {
       std::memcpy(&w, s + i, 8);
-      maybe = mayNeedEscape(w);
+      maybe = mayNeedEscape(w) || (w & high) != 0;
     }
     std::memcpy(&w, s + len - 8, 8);
-    if (!maybe && !mayNeedEscape(w)) return true;
+    if (!maybe && !mayNeedEscape(w) && (w & high) == 0) return true;
   } else if (len >= 4) {
     uint32_t a, b;
     std::memcpy(&a, s, 4);
     std::memcpy(&b, s + len - 4, 4);
-    if (!mayNeedEscape(a) && !mayNeedEscape(b)) return true;
+    if (!mayNeedEscape(a) && !mayNeedEscape(b) && ((a | b) & static_cast<uint32_t>(high)) == 0)
+      return true;
   }
   const uint64_t escaped =
       (pctxt->optionFlags & FLAG_CANONICAL) != 0 ? kEscapedBelow64Canonical : kEscapedBelow64;
   for (size_t i = 0; i < len; ++i) {
     const unsigned c = s[i];
-    if (c < 64 && ((escaped >> c) & 1) != 0) return false;
+    if ((c < 64 && ((escaped >> c) & 1) != 0) || (asciiOnly && c >= 0x80)) return false;
   }
   return true;
 }
@@ -414,6 +416,7 @@ int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* el
     return stat > 0 ? 0 : XER_FAIL_UNIT(pctxt, stat, unit);
   if (elemName[0] != '\0' && count <= kTagBuf / kMaxUtf8) {
     unsigned char text[kTagBuf];
+    std::memset(text, 0, 8);  // g++ cannot see that the scan reads only what was written
     unsigned char* p = text;
     for (uint32_t i = 0; i < count; ++i) p = putUtf8(p, data[i]);
     if (putTextElement(pctxt, elemName, reinterpret_cast<const char*>(text),

@@ -421,6 +421,35 @@ TEST(CharStrRefused, EightBitCheckAtEveryPositionAndAlignment) {
         }
 }
 
+// The encoder's inline UTF-8 check and the base layer's decoder agree on
+// every lead byte followed by every second byte and the boundary values of
+// the continuation range for the rest.
+TEST(CharStrRefused, InlineCheckAgreesWithTheDecoder) {
+  const unsigned char tails[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBE, 0xBF, 0xC0, 0xFF};
+  for (unsigned lead = 0x80; lead < 0x100; ++lead)
+    for (unsigned second = 0; second < 0x100; ++second)
+      for (unsigned char third : tails)
+        for (unsigned char fourth : tails) {
+          const unsigned char b[4] = {static_cast<unsigned char>(lead),
+                                      static_cast<unsigned char>(second), third, fourth};
+          for (size_t n = 1; n <= 4; ++n) {
+            size_t used = n;
+            const int32_t ch = rtUTF8DecodeChar(nullptr, b, &used);
+            const size_t got = xer::utf8SequenceAt(b, b + n);
+            if (got != (ch < 0 ? 0 : used)) {
+              ADD_FAILURE() << hex(std::string(reinterpret_cast<const char*>(b), n)) << ": "
+                            << got << " bytes, the decoder " << ch << " in " << used;
+              return;
+            }
+            // What follows the sequence is valid only as ASCII: none of the
+            // tail bytes from 0x80 up can start a sequence.
+            bool valid = ch >= 0 && ch != 0xFFFE && ch != 0xFFFF;
+            for (size_t i = used; valid && i < n; ++i) valid = b[i] < 0x80;
+            EXPECT_EQ(valid, xer::isUtf8Text(b, b + n, true)) << hex(std::string(reinterpret_cast<const char*>(b), n));
+          }
+        }
+}
+
 TEST_F(CharStr, XmlCharDataWritesTextUnchanged) {
   const struct {
     const char* text;
