@@ -363,8 +363,9 @@ inline bool isUtf8Text(const unsigned char* p, const unsigned char* end, bool xm
 }
 
 /* The bytes that xerEncChar writes for ch before escaping, at p; returns
-   the end. ch is a Unicode scalar value (isXmlChar), so the form is 1 to 4
-   bytes long. */
+   the end: the UTF-8 form, 1 to 4 bytes, of a character that isXmlChar
+   allows. Any other value, which no caller writes out, also takes at most
+   4 bytes. */
 inline unsigned char* putUtf8(unsigned char* p, uint32_t ch) {
   if (ch < 0x80) {
     *p = static_cast<unsigned char>(ch);
@@ -410,15 +411,21 @@ template <typename Ch>
 int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* elemName,
                  const char* unit) {
   if (count != 0 && data == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_PARAM, unit);
-  if (!allXmlChars(data, count)) return XER_FAIL_UNIT(pctxt, ERR_BAD_CHAR_VALUE, unit);
+  /* A short string is checked as it is converted; any other before. */
+  const bool joinable = elemName[0] != '\0' && count != 0 && count <= kTagBuf / kMaxUtf8;
+  if (!joinable && !allXmlChars(data, count)) return XER_FAIL_UNIT(pctxt, ERR_BAD_CHAR_VALUE, unit);
   int stat;
   if (count == 0 && (stat = encCanonicalEmpty(pctxt, elemName)) != 0)
     return stat > 0 ? 0 : XER_FAIL_UNIT(pctxt, stat, unit);
-  if (elemName[0] != '\0' && count <= kTagBuf / kMaxUtf8) {
+  if (joinable) {
     unsigned char text[kTagBuf];
-    std::memset(text, 0, 8);  // g++ cannot see that the scan reads only what was written
     unsigned char* p = text;
-    for (uint32_t i = 0; i < count; ++i) p = putUtf8(p, data[i]);
+    bool xml = true;
+    for (uint32_t i = 0; i < count; ++i) {
+      xml &= isXmlChar(data[i]);
+      p = putUtf8(p, data[i]);  // at most 4 bytes, whatever the value
+    }
+    if (!xml) return XER_FAIL_UNIT(pctxt, ERR_BAD_CHAR_VALUE, unit);
     if (putTextElement(pctxt, elemName, reinterpret_cast<const char*>(text),
                        static_cast<size_t>(p - text)))
       return 0;
