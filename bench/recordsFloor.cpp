@@ -91,6 +91,16 @@ inline void leaf(Out& o, bool canonical, unsigned level, const char (&open)[N], 
   o.lit(close);
 }
 
+// A character string's leaf: as leaf, but empty content is <tag/> in
+// CANONICAL-XER.
+template <size_t N, size_t M>
+inline void strLeaf(Out& o, bool canonical, unsigned level, const char (&open)[N], const char* text,
+                    const char (&close)[M]) {
+  if (!canonical || (text != nullptr && *text != '\0')) return leaf(o, canonical, level, open, text, close);
+  o.put(open, N - 2);
+  o.lit("/>");
+}
+
 // <tag>number</tag> on a line of its own.
 template <size_t N, size_t M, typename Int>
 inline void intLeaf(Out& o, bool canonical, unsigned level, const char (&open)[N], Int v, const char (&close)[M]) {
@@ -104,9 +114,9 @@ void name(Out& o, bool c, unsigned level, const Name& n, const char* open, size_
           const char* close, size_t closeLen) {
   indent(o, c, level);
   o.put(open, openLen);
-  leaf(o, c, level + 1, "<givenName>", n.givenName, "</givenName>");
-  leaf(o, c, level + 1, "<initial>", n.initial, "</initial>");
-  leaf(o, c, level + 1, "<familyName>", n.familyName, "</familyName>");
+  strLeaf(o, c, level + 1, "<givenName>", n.givenName, "</givenName>");
+  strLeaf(o, c, level + 1, "<initial>", n.initial, "</initial>");
+  strLeaf(o, c, level + 1, "<familyName>", n.familyName, "</familyName>");
   indent(o, c, level);
   o.put(close, closeLen);
 }
@@ -120,9 +130,9 @@ void record(Out& o, bool c, const PersonnelRecord& r) {
   if (c) {
     // Tag order: number [APPLICATION 2] before title [0].
     intLeaf(o, c, 2, "<number>", r.number, "</number>");
-    leaf(o, c, 2, "<title>", r.title, "</title>");
+    strLeaf(o, c, 2, "<title>", r.title, "</title>");
   } else {
-    leaf(o, c, 2, "<title>", r.title, "</title>");
+    strLeaf(o, c, 2, "<title>", r.title, "</title>");
     intLeaf(o, c, 2, "<number>", r.number, "</number>");
   }
   leaf(o, c, 2, "<dateOfHire>", r.dateOfHire, "</dateOfHire>");
@@ -272,15 +282,23 @@ size_t floorAllTypes(char* buf, size_t capacity, const AllTypes& v, bool c) {
   o.lit("<relOid>");
   putArcs(o, v.relOid);
   o.lit("</relOid>");
-  leaf(o, c, 1, "<utf8>", v.utf8, "</utf8>");
+  strLeaf(o, c, 1, "<utf8>", v.utf8, "</utf8>");
   indent(o, c, 1);
-  o.lit("<bmp>");
-  for (uint32_t k = 0; k < v.bmp.charCount; ++k) putUtf8(o, v.bmp.data[k], c);
-  o.lit("</bmp>");
+  if (c && v.bmp.charCount == 0) {
+    o.lit("<bmp/>");
+  } else {
+    o.lit("<bmp>");
+    for (uint32_t k = 0; k < v.bmp.charCount; ++k) putUtf8(o, v.bmp.data[k], c);
+    o.lit("</bmp>");
+  }
   indent(o, c, 1);
-  o.lit("<univ>");
-  for (uint32_t k = 0; k < v.univ.charCount; ++k) putUtf8(o, v.univ.data[k], c);
-  o.lit("</univ>");
+  if (c && v.univ.charCount == 0) {
+    o.lit("<univ/>");
+  } else {
+    o.lit("<univ>");
+    for (uint32_t k = 0; k < v.univ.charCount; ++k) putUtf8(o, v.univ.data[k], c);
+    o.lit("</univ>");
+  }
   leaf(o, c, 1, "<genTime>", v.genTime, "</genTime>");
   if (v.m.utcTimePresent) leaf(o, c, 1, "<utcTime>", v.utcTime, "</utcTime>");
   if (v.m.openPresent) return 0;  // none in the benchmark values

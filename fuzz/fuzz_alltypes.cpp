@@ -4,9 +4,8 @@
 // the library's exceptions. A value decoded is written again in BASIC-XER
 // and CANONICAL-XER and read back through both readers as the same value
 // (raw carriage returns in canonical text read back as line feeds; the open
-// type's captured text comes back as the same text), unless the times,
-// 8-bit strings, hold bytes above 0x7F, which are no UTF-8 text. The other
-// reader reads the value back only when it accepted the input too.
+// type's captured text comes back as the same text). The other reader reads
+// the value back only when it accepted the input too.
 //
 // Input: an option byte, then the document. Bits 0-2 pick the source
 // (memory, or a stream of reads of a few sizes).
@@ -76,8 +75,8 @@ void readBack(const std::string& doc, const AllTypes& want) {
 
 // v written in both forms reads back through the readers asked for.
 void roundTrip(const AllTypes& v, bool libxml2, bool expat) {
-  // The times are decoded as 8-bit strings (see fz::isAscii).
-  if (!fz::isAscii(v.genTime) || (v.m.utcTimePresent && !fz::isAscii(v.utcTime))) return;
+  // The times are 8-bit strings, UTF-8 whatever they hold (see fz::isUtf8).
+  FZ_CHECK(fz::isUtf8(v.genTime) && (!v.m.utcTimePresent || fz::isUtf8(v.utcTime)));
   for (bool canonical : {false, true}) {
     const std::string doc =
         fz::encodeDocument(canonical, [&](ASN1CTXT* e) { return xerEnc_AllTypes(e, &v, nullptr); });

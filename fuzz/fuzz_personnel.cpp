@@ -4,8 +4,8 @@
 // otherwise. Every decode ends in a status or one of the library's
 // exceptions. A value decoded is written again in BASIC-XER and
 // CANONICAL-XER and read back through both readers as the same value (raw
-// carriage returns in canonical text read back as line feeds), unless its
-// 8-bit strings hold bytes above 0x7F, which are no UTF-8 text.
+// carriage returns in canonical text read back as line feeds); its 8-bit
+// strings are UTF-8 as the document held them, non-ASCII text included.
 //
 // Input: an option byte, then the document. Bits 0-2 pick the source
 // (memory, or a stream of reads of a few sizes); bit 3 has the records
@@ -59,22 +59,21 @@ class Store {
   std::deque<std::vector<PersonnelRecord>> records_;
 };
 
-// Whether the 8-bit strings of the value can be written as XML again (see
-// fz::isAscii).
-bool writable(const Name& n) {
-  return fz::isAscii(n.givenName) && fz::isAscii(n.initial) && fz::isAscii(n.familyName);
+// Whether the 8-bit strings of the value are UTF-8, as every decoded value's
+// must be (see fz::isUtf8).
+bool utf8(const Name& n) {
+  return fz::isUtf8(n.givenName) && fz::isUtf8(n.initial) && fz::isUtf8(n.familyName);
 }
-bool writable(const PersonnelRecord& r) {
-  if (!writable(r.name) || !writable(r.nameOfSpouse) || !fz::isAscii(r.title) ||
-      !fz::isAscii(r.dateOfHire))
+bool utf8(const PersonnelRecord& r) {
+  if (!utf8(r.name) || !utf8(r.nameOfSpouse) || !fz::isUtf8(r.title) || !fz::isUtf8(r.dateOfHire))
     return false;
   for (uint32_t i = 0; i < r.children.n; ++i)
-    if (!writable(r.children.elem[i].name) || !fz::isAscii(r.children.elem[i].dateOfBirth)) return false;
+    if (!utf8(r.children.elem[i].name) || !fz::isUtf8(r.children.elem[i].dateOfBirth)) return false;
   return true;
 }
-bool writable(const PersonnelRecords& rs) {
+bool utf8(const PersonnelRecords& rs) {
   for (uint32_t i = 0; i < rs.n; ++i)
-    if (!writable(rs.elem[i])) return false;
+    if (!utf8(rs.elem[i])) return false;
   return true;
 }
 
@@ -113,10 +112,11 @@ void readBack(const std::string& doc, const T& want) {
   }
 }
 
-// v written in both forms reads back through both readers.
+// v written in both forms reads back through both readers, whatever its
+// 8-bit strings hold.
 template <class T>
 void roundTrip(const T& v) {
-  if (!writable(v)) return;
+  FZ_CHECK(utf8(v));
   for (bool canonical : {false, true}) {
     const std::string doc = fz::encodeDocument(canonical, [&](ASN1CTXT* e) { return Codec<T>::enc(e, &v); });
     Store s;

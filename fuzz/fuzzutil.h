@@ -233,15 +233,11 @@ std::string encodeDocument(bool canonical, Enc enc) {
   });
 }
 
-// True for null or text of 7-bit bytes only. The 8-bit string decoder keeps
-// the low 8 bits of each character, so a character of U+0080 to U+00FF
-// decodes to a byte that is no UTF-8 text; the encoder passes UTF-8
-// through, so such a value cannot be written as XML again.
-inline bool isAscii(const char* t) {
-  if (t == nullptr) return true;
-  for (; *t != '\0'; ++t)
-    if ((static_cast<unsigned char>(*t) & 0x80) != 0) return false;
-  return true;
+// True for null or strict UTF-8 text. The 8-bit string decoders give the
+// UTF-8 bytes of the text as they are, so every value they decode is UTF-8
+// and can be written as XML again.
+inline bool isUtf8(const char* t) {
+  return t == nullptr || rtUTF8Len(reinterpret_cast<const unsigned char*>(t)) >= 0;
 }
 
 // The characters a conforming reader reports for text written raw: CR LF and

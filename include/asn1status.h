@@ -23,12 +23,14 @@
 /* Base run-time layer. */
 #define ERR_BUF_OVERFLOW     (-100) /* output does not fit the caller's fixed buffer; nothing was written */
 #define ERR_BAD_UTF8         (-101) /* invalid UTF-8: bad lead or continuation byte, overlong form,
-                                       surrogate, value above U+10FFFF or a truncated sequence */
+                                       surrogate, value above U+10FFFF or a truncated sequence; from
+                                       the 8-bit string encoders also U+FFFE or U+FFFF */
 #define ERR_WRITE_FAILED     (-102) /* the output device refused a write or a flush */
 #define ERR_OPEN_FAILED      (-103) /* a file could not be opened */
 #define ERR_BAD_MODE         (-104) /* a stream mode other than the ones supported */
 #define ERR_READ_FAILED      (-105) /* the input device failed */
-#define ERR_BAD_CHAR_VALUE   (-106) /* a value that is no Unicode scalar value */
+#define ERR_BAD_CHAR_VALUE   (-106) /* a value that is no Unicode scalar value, or U+FFFE or U+FFFF
+                                       where XML must carry it */
 #define ERR_NO_STREAM        (-107) /* the operation needs a stream attached to the context */
 #define ERR_XML_PARSE        (-108) /* the XML reader stopped at malformed input */
 #define ERR_XML_DTD          (-109) /* a document type declaration or an external entity, which the readers refuse */

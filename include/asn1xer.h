@@ -100,21 +100,29 @@ XER_API int32_t xerGetSeqElemIdx(const char* elemName, const ASN1SeqElemEntry* t
 /* ------------------------------------------------------------------------ */
 /* Character data and character strings                                     */
 
-/* Writes an 8-bit string element: markup characters escaped, UTF-8 passed
-   through. The name is required (ERR_BAD_PARAM for null); an empty name
-   writes the text alone. */
+/* Writes an 8-bit string element. The value is UTF-8, written unchanged
+   but for escapes of markup and control characters; text that is not strict
+   UTF-8 or holds U+FFFE or U+FFFF is ERR_BAD_UTF8, and nothing is written.
+   Empty content is "<name/>" in CANONICAL-XER. The name is required
+   (ERR_BAD_PARAM for null); an empty name writes the text alone. */
 XER_API int xerEncAscCharStr(ASN1CTXT* pctxt, const char* value, const char* elemName);
 
 /* Writes a BMPString or UniversalString element, each character as UTF-8.
-   A null name selects "BMPString" or "UniversalString". */
+   A null name selects "BMPString" or "UniversalString". A character XML
+   cannot carry (a surrogate unit, U+FFFE, U+FFFF, a value above U+10FFFF)
+   is ERR_BAD_CHAR_VALUE, and nothing is written. Empty content is
+   "<name/>" in CANONICAL-XER. */
 XER_API int xerEncBMPStr(ASN1CTXT* pctxt, const Asn116BitCharString* pvalue, const char* elemName);
 XER_API int xerEncUnivStr(ASN1CTXT* pctxt, const Asn132BitCharString* pvalue, const char* elemName);
 
-/* Writes a NUL-terminated string of 16-bit characters as an element. The
-   name is required (ERR_BAD_PARAM for null). */
+/* Writes a NUL-terminated string of 16-bit characters as an element, with
+   the checks of xerEncBMPStr. The name is required (ERR_BAD_PARAM for
+   null). */
 XER_API int xerEncUniCharStr(ASN1CTXT* pctxt, const uint16_t* value, const char* elemName);
 
-/* Writes count 16-bit characters as escaped UTF-8 character data. */
+/* Writes count 16-bit characters as escaped UTF-8 character data, each unit
+   by itself: a surrogate unit, U+FFFE or U+FFFF is ERR_BAD_CHAR_VALUE, and
+   nothing is written. */
 XER_API int xerEncUniCharData(ASN1CTXT* pctxt, const uint16_t* value, uint32_t count);
 
 /* Writes length bytes of text unchanged, with no escaping; null text or a
@@ -122,17 +130,19 @@ XER_API int xerEncUniCharData(ASN1CTXT* pctxt, const uint16_t* value, uint32_t c
    unrecorded. */
 XER_API int xerEncXmlCharData(ASN1CTXT* pctxt, const char* text, int32_t length);
 
-/* Decodes the message text into a NUL-terminated 8-bit copy in the heap,
-   keeping the low 8 bits of each character. ERR_BAD_UTF8, ERR_NO_MEMORY. */
+/* The message text (up to its first NUL, at most msgBuffer.size bytes from
+   the buffer's start; no NUL needed after it) as a NUL-terminated copy in
+   the heap: its UTF-8 bytes unchanged. ERR_BAD_UTF8 for text that is not
+   strict UTF-8, ERR_NO_MEMORY; the output pointer is set only on success.
+   The two decoders behave alike. */
 XER_API int xerDecDynAscCharStr(ASN1CTXT* pctxt, const char** ppvalue);
 
-/* Copies the message text (at most msgBuffer.size bytes) into the heap,
-   NUL-terminated. ERR_NO_MEMORY. */
 XER_API int xerDecDynUTF8Str(ASN1CTXT* pctxt, const char** ppvalue);
 
-/* Decodes the message text into 16-bit or 32-bit characters taken from the
-   heap. ERR_BAD_UTF8, ERR_NO_MEMORY; ERR_BAD_VALUE from xerDecBMPStr for a
-   character above U+FFFF, which 16 bits cannot hold. */
+/* Decodes the message text (bounded as for xerDecDynAscCharStr) into 16-bit
+   or 32-bit characters taken from the heap. ERR_BAD_UTF8, ERR_NO_MEMORY;
+   ERR_BAD_VALUE from xerDecBMPStr for a character above U+FFFF, which 16
+   bits cannot hold. */
 XER_API int xerDecBMPStr(ASN1CTXT* pctxt, Asn116BitCharString* pvalue);
 XER_API int xerDecUnivStr(ASN1CTXT* pctxt, Asn132BitCharString* pvalue);
 

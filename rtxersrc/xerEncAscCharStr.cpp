@@ -4,13 +4,28 @@
 
 #define XER_UNIT XER_UNIT_OF("xerEncAscCharStr")
 
-/* A null value is written as an empty string. */
+/* The value is UTF-8 and is written as it is, escaped. Text that is not
+   strict UTF-8 or holds U+FFFE or U+FFFF, which XML cannot carry, is
+   ERR_BAD_UTF8 before anything is written. A null value is written as an
+   empty string; an empty one is "<name/>" in CANONICAL-XER. */
 extern "C" int xerEncAscCharStr(ASN1CTXT* pctxt, const char* value, const char* elemName) {
   if (elemName == nullptr) return XER_FAIL(pctxt, ERR_BAD_PARAM);
   size_t len = value != nullptr ? std::strlen(value) : 0;
+  /* The usual value, short ASCII text with nothing to escape: one scan
+     that looks for bytes to escape and bytes from 0x80 alike, and the whole
+     element in one write. */
+  if (len != 0 && len <= xer::kTagBuf && elemName[0] != '\0' &&
+      xer::isPlainText(pctxt, value, len, true) &&
+      xer::putLeafElement(pctxt, elemName, std::strlen(elemName), value, len))
+    return 0;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(value);
+  if (len != 0 && !xer::isUtf8Text(bytes, bytes + len, true)) return XER_FAIL(pctxt, ERR_BAD_UTF8);
+  int stat;
+  if (len == 0 && (stat = xer::encCanonicalEmpty(pctxt, elemName)) != 0)
+    return stat > 0 ? 0 : XER_FAIL(pctxt, stat);
   // A short value: the whole element in one write.
   if (elemName[0] != '\0' && xer::putTextElement(pctxt, elemName, value, len)) return 0;
-  int stat = xerEncStartElement(pctxt, elemName, nullptr);
+  stat = xerEncStartElement(pctxt, elemName, nullptr);
   if (stat != 0) return XER_FAIL(pctxt, stat);
   pctxt->writerState = WRITER_CONTENT;
   // The text writer takes a 32-bit length; a longer string goes in parts.

@@ -2,10 +2,10 @@
 
 #define XER_UNIT XER_UNIT_OF("xerEncChar")
 
-/* Any 32-bit value is written: surrogates and values above 0x10FFFF take the
-   same long form as characters, so what the caller stored comes out
-   unchanged in shape. */
+/* A value that XML cannot carry (a surrogate, U+FFFE, U+FFFF or one above
+   U+10FFFF) is ERR_BAD_CHAR_VALUE and writes nothing. */
 extern "C" int xerEncChar(ASN1CTXT* pctxt, uint32_t ch) {
+  if (!xer::isXmlChar(ch)) return XER_FAIL(pctxt, ERR_BAD_CHAR_VALUE);
   unsigned char buf[xer::kMaxUtf8];
   const unsigned char* const end = xer::putUtf8(buf, ch);
   const int stat =

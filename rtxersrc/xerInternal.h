@@ -193,31 +193,33 @@ inline bool mayNeedEscape(W x) {
   return (((x - ones * 0x20) & ~x) | ((amp - ones) & ~amp) | ((angle - ones) & ~angle)) & highs;
 }
 
-/* True when none of the len bytes of text needs an escape: a word at a time
-   (the last word overlapping the one before), then byte by byte when a
-   word may. */
-inline bool isPlainText(const ASN1CTXT* pctxt, const char* text, size_t len) {
+/* True when none of the len bytes of text needs an escape (and, when
+   asciiOnly, none is 0x80 or more): a word at a time (the last word
+   overlapping the one before), then byte by byte when a word may. */
+inline bool isPlainText(const ASN1CTXT* pctxt, const char* text, size_t len, bool asciiOnly = false) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  const uint64_t high = asciiOnly ? 0x8080808080808080ull : 0;
   if (len >= 8) {
     bool maybe = false;
     uint64_t w;
     for (size_t i = 0; i + 8 < len && !maybe; i += 8) {
       std::memcpy(&w, s + i, 8);
-      maybe = mayNeedEscape(w);
+      maybe = mayNeedEscape(w) || (w & high) != 0;
     }
     std::memcpy(&w, s + len - 8, 8);
-    if (!maybe && !mayNeedEscape(w)) return true;
+    if (!maybe && !mayNeedEscape(w) && (w & high) == 0) return true;
   } else if (len >= 4) {
     uint32_t a, b;
     std::memcpy(&a, s, 4);
     std::memcpy(&b, s + len - 4, 4);
-    if (!mayNeedEscape(a) && !mayNeedEscape(b)) return true;
+    if (!mayNeedEscape(a) && !mayNeedEscape(b) && ((a | b) & static_cast<uint32_t>(high)) == 0)
+      return true;
   }
   const uint64_t escaped =
       (pctxt->optionFlags & FLAG_CANONICAL) != 0 ? kEscapedBelow64Canonical : kEscapedBelow64;
   for (size_t i = 0; i < len; ++i) {
     const unsigned c = s[i];
-    if (c < 64 && ((escaped >> c) & 1) != 0) return false;
+    if ((c < 64 && ((escaped >> c) & 1) != 0) || (asciiOnly && c >= 0x80)) return false;
   }
   return true;
 }
@@ -289,53 +291,154 @@ constexpr const char* kControlNames[32] = {
     "vt",  "ff",  "cr",  "so",  "si",  "dle", "dc1", "dc2", "dc3", "dc4", "nak",
     "syn", "etb", "can", "em",  "sub", "esc", "is4", "is3", "is2", "is1"};
 
-/* The longest form putUtf8 writes. */
-constexpr size_t kMaxUtf8 = 6;
+/* The longest UTF-8 form of a character XML can carry. */
+constexpr size_t kMaxUtf8 = 4;
+
+/* Whether XML can carry the character ch as character data, escaped or not:
+   a Unicode scalar value other than U+FFFE and U+FFFF. The controls below
+   0x20 count, since they have escape elements. */
+inline bool isXmlChar(uint32_t ch) {
+  return ch < 0xD800 || (ch >= 0xE000 && ch < 0xFFFE) || (ch >= 0x10000 && ch <= 0x10FFFF);
+}
+
+/* Whether every one of the count characters is one that isXmlChar allows. */
+template <typename Ch>
+inline bool allXmlChars(const Ch* data, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (!isXmlChar(data[i])) return false;
+  return true;
+}
+
+/* The end of the run of bytes below 0x80 that starts at p, stopping at
+   end: four words at a time, then one, while no byte has its high bit set,
+   and byte by byte from the word that has. */
+inline const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  for (; end - p >= 32; p += 32) {
+    uint64_t w[4];
+    std::memcpy(w, p, 32);
+    if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
+  }
+  for (; end - p >= 8; p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if ((w & kHigh) != 0) break;
+  }
+  while (p != end && *p < 0x80) ++p;
+  return p;
+}
+
+/* The length of the strict UTF-8 sequence (RFC 3629) at p, whose first
+   byte is 0x80 or more, within end; 0 when it is ill-formed or cut. The
+   second byte's range excludes overlong forms (E0, F0), surrogates (ED) and
+   values above U+10FFFF (F4), as rtUTF8DecodeChar does. */
+inline size_t utf8SequenceAt(const unsigned char* p, const unsigned char* end) {
+  const unsigned lead = p[0];
+  const size_t avail = static_cast<size_t>(end - p);
+  if (lead < 0xC2) return 0;
+  if (lead < 0xE0) return avail >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
+  unsigned lo = 0x80, hi = 0xBF;
+  size_t n;
+  if (lead < 0xF0) {
+    n = 3;
+    if (lead == 0xE0) lo = 0xA0;
+    else if (lead == 0xED) hi = 0x9F;
+  } else if (lead < 0xF5) {
+    n = 4;
+    if (lead == 0xF0) lo = 0x90;
+    else if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (avail < n || p[1] < lo || p[1] > hi) return 0;
+  for (size_t i = 2; i < n; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+/* Whether the bytes [p, end) are strict UTF-8; with xmlOnly, also free of
+   U+FFFE and U+FFFF (EF BF BE, EF BF BF), which XML cannot carry. ASCII
+   runs are passed over by skipAscii; only the sequences from a byte with its
+   high bit set are looked at. A NUL is an ordinary byte here. */
+inline bool isUtf8Text(const unsigned char* p, const unsigned char* end, bool xmlOnly) {
+  for (;;) {
+    p = skipAscii(p, end);
+    if (p == end) return true;
+    const size_t n = utf8SequenceAt(p, end);
+    if (n == 0 || (xmlOnly && n == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE)) return false;
+    p += n;
+  }
+}
 
 /* The bytes that xerEncChar writes for ch before escaping, at p; returns
-   the end. Any 32-bit value takes the form of a character, up to kMaxUtf8
-   bytes long (lead 0xFE or 0xFF from 0x80000000). */
+   the end: the UTF-8 form, 1 to 4 bytes, of a character that isXmlChar
+   allows. Any other value, which no caller writes out, also takes at most
+   4 bytes. */
 inline unsigned char* putUtf8(unsigned char* p, uint32_t ch) {
-  static constexpr unsigned char kLead[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
   if (ch < 0x80) {
     *p = static_cast<unsigned char>(ch);
     return p + 1;
   }
-  int n = 2;
-  if (ch & 0xFFFFF800u) {
-    ++n;
-    if (ch & 0xFFFF0000u) {
-      ++n;
-      if (ch & 0xFFE00000u) {
-        ++n;
-        if (ch & 0xFC000000u) ++n;
-      }
-    }
+  if (ch < 0x800) {
+    p[0] = static_cast<unsigned char>(0xC0 | (ch >> 6));
+    p[1] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
+    return p + 2;
   }
-  for (int i = n - 1; i > 0; --i) {
-    p[i] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
-    ch >>= 6;
+  if (ch < 0x10000) {
+    p[0] = static_cast<unsigned char>(0xE0 | (ch >> 12));
+    p[1] = static_cast<unsigned char>(0x80 | ((ch >> 6) & 0x3F));
+    p[2] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
+    return p + 3;
   }
-  p[0] = static_cast<unsigned char>(kLead[n] | ch);
-  return p + n;
+  p[0] = static_cast<unsigned char>(0xF0 | (ch >> 18));
+  p[1] = static_cast<unsigned char>(0x80 | ((ch >> 12) & 0x3F));
+  p[2] = static_cast<unsigned char>(0x80 | ((ch >> 6) & 0x3F));
+  p[3] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
+  return p + 4;
+}
+
+/* The element of a string with empty content in CANONICAL-XER, "<name/>",
+   leaving WRITER_END_TAG; returns 1. Returns 0 and writes nothing when the
+   layout is not canonical or the name is empty: the caller then writes the
+   element as it does any other. A failed write is recorded under
+   xerEncEmptyElement and returned for the caller to record again. */
+inline int encCanonicalEmpty(ASN1CTXT* pctxt, const char* elemName) {
+  if ((pctxt->optionFlags & FLAG_CANONICAL) == 0 || elemName[0] == '\0') return 0;
+  const int stat = xerEncEmptyElement(pctxt, elemName, nullptr);
+  if (stat != 0) return stat;
+  pctxt->writerState = WRITER_END_TAG;
+  return 1;
 }
 
 /* The element of a BMPString or UniversalString: each character as escaped
-   UTF-8 through xerEncChar; failures recorded under unit. A short string
-   is made in a local buffer and written as one element (putTextElement). */
+   UTF-8 through xerEncChar; failures recorded under unit. A character XML
+   cannot carry (isXmlChar) is ERR_BAD_CHAR_VALUE before anything is
+   written. A short string is made in a local buffer and written as one
+   element (putTextElement); an empty one is "<name/>" in CANONICAL-XER. */
 template <typename Ch>
 int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* elemName,
                  const char* unit) {
   if (count != 0 && data == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_PARAM, unit);
-  if (elemName[0] != '\0' && count <= kTagBuf / kMaxUtf8) {
+  /* A short string is checked as it is converted; any other before. */
+  const bool joinable = elemName[0] != '\0' && count != 0 && count <= kTagBuf / kMaxUtf8;
+  if (!joinable && !allXmlChars(data, count)) return XER_FAIL_UNIT(pctxt, ERR_BAD_CHAR_VALUE, unit);
+  int stat;
+  if (count == 0 && (stat = encCanonicalEmpty(pctxt, elemName)) != 0)
+    return stat > 0 ? 0 : XER_FAIL_UNIT(pctxt, stat, unit);
+  if (joinable) {
     unsigned char text[kTagBuf];
     unsigned char* p = text;
-    for (uint32_t i = 0; i < count; ++i) p = putUtf8(p, data[i]);
+    bool xml = true;
+    for (uint32_t i = 0; i < count; ++i) {
+      xml &= isXmlChar(data[i]);
+      p = putUtf8(p, data[i]);  // at most 4 bytes, whatever the value
+    }
+    if (!xml) return XER_FAIL_UNIT(pctxt, ERR_BAD_CHAR_VALUE, unit);
     if (putTextElement(pctxt, elemName, reinterpret_cast<const char*>(text),
                        static_cast<size_t>(p - text)))
       return 0;
   }
-  int stat = xerEncStartElement(pctxt, elemName, nullptr);
+  stat = xerEncStartElement(pctxt, elemName, nullptr);
   if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
   pctxt->writerState = WRITER_CONTENT;
   for (uint32_t i = 0; i < count; ++i) {
@@ -347,30 +450,71 @@ int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* el
   return 0;
 }
 
-/* Decodes the message text into characters of type Ch (the low bits of each)
-   taken from the heap; failures recorded under unit. A null allocation for
-   an empty text fails only when nullEmptyFails. The count and data are set
-   once the memory is there; a decoding failure keeps what was stored. */
+/* The text of a character-string decoder: from msgBuffer.data + index up to
+   its first NUL, and never past msgBuffer.size bytes from data, so that no
+   NUL is needed after it. */
+struct CharText {
+  const unsigned char* begin;
+  const unsigned char* end;
+  size_t size() const { return static_cast<size_t>(end - begin); }
+};
+
+inline CharText charText(const ASN1CTXT* pctxt) {
+  static const unsigned char kNone[1] = {0};
+  const ASN1BUFFER& b = pctxt->msgBuffer;
+  if (b.data == nullptr || b.index >= b.size) return {kNone, kNone};
+  const unsigned char* p = b.data + b.index;
+  const size_t limit = b.size - b.index;
+  const void* nul = std::memchr(p, 0, limit);
+  return {p, nul != nullptr ? static_cast<const unsigned char*>(nul) : p + limit};
+}
+
+/* A heap copy of the text's bytes with a NUL after them, once they are
+   strict UTF-8; failures recorded under unit, *ppvalue unchanged. */
+inline int decUtf8Copy(ASN1CTXT* pctxt, const char** ppvalue, const char* unit) {
+  if (ppvalue == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_PARAM, unit);
+  const CharText t = charText(pctxt);
+  if (!isUtf8Text(t.begin, t.end, false)) return XER_FAIL_UNIT(pctxt, ERR_BAD_UTF8, unit);
+  char* out = static_cast<char*>(rtMemHeapAlloc(&pctxt->memHeap, t.size() + 1));
+  if (out == nullptr) return XER_FAIL_UNIT(pctxt, ERR_NO_MEMORY, unit);
+  std::memcpy(out, t.begin, t.size());
+  out[t.size()] = '\0';
+  *ppvalue = out;
+  return 0;
+}
+
+/* Decodes the message text into characters of type Ch taken from the heap;
+   failures recorded under unit. A null allocation for an empty text fails
+   only when nullEmptyFails. The count and data are set once the memory is
+   there; a decoding failure keeps what was stored. */
 template <typename Ch>
 int decCharArray(ASN1CTXT* pctxt, uint32_t* pcount, Ch** pdata, bool nullEmptyFails,
                  const char* unit) {
-  const unsigned char* text =
-      pctxt->msgBuffer.data != nullptr ? pctxt->msgBuffer.data + pctxt->msgBuffer.index : nullptr;
-  const int32_t n = rtUTF8Len(text);
-  if (n < 0) return XER_FAIL_UNIT(pctxt, n, unit);
-  auto* data = static_cast<Ch*>(rtMemHeapAlloc(&pctxt->memHeap, static_cast<size_t>(n) * sizeof(Ch)));
+  const CharText t = charText(pctxt);
+  /* Counted first: the text is checked whole before the heap is asked. */
+  size_t n = 0;
+  for (const unsigned char* p = t.begin; p != t.end; ++n) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    size_t used = static_cast<size_t>(t.end - p);
+    if (rtUTF8DecodeChar(nullptr, p, &used) < 0) return XER_FAIL_UNIT(pctxt, ERR_BAD_UTF8, unit);
+    p += used;
+  }
+  auto* data = static_cast<Ch*>(rtMemHeapAlloc(&pctxt->memHeap, n * sizeof(Ch)));
   if (data == nullptr && (n != 0 || nullEmptyFails)) return XER_FAIL_UNIT(pctxt, ERR_NO_MEMORY, unit);
   *pcount = static_cast<uint32_t>(n);
   *pdata = data;
-  for (int32_t i = 0; i < n; ++i) {
-    size_t used = 0x7FFFFFFF;  // the text is NUL-terminated; the decoder stops there
-    const int32_t ch = rtUTF8DecodeChar(pctxt, text, &used);
-    if (ch < 0) return XER_FAIL_UNIT(pctxt, ch, unit);
+  const unsigned char* p = t.begin;
+  for (size_t i = 0; i < n; ++i) {
+    size_t used = static_cast<size_t>(t.end - p);
+    const int32_t ch = rtUTF8DecodeChar(nullptr, p, &used);
     // A 16-bit array holds the Basic Multilingual Plane only; cutting a wider
     // character to its low bits would make it another character.
     if (sizeof(Ch) < 4 && ch > 0xFFFF) return XER_FAIL_UNIT(pctxt, ERR_BAD_VALUE, unit);
     data[i] = static_cast<Ch>(ch);
-    text += used;
+    p += used;
   }
   return 0;
 }

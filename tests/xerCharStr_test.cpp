@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "testutil.h"
 #include "xerInternal.h"
@@ -79,14 +81,20 @@ TEST_F(CharStr, AscCharStrWritesEscapedText) {
       {"\x7F", "", false, "\x7F", WRITER_CONTENT},
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "", false, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
        WRITER_CONTENT},
-      {"\xFF\x80", "", false, "\xFF\x80", WRITER_CONTENT},
+      {"\xEF\xBF\xBD\xEF\xB7\x90\xC2\x85", "", false, "\xEF\xBF\xBD\xEF\xB7\x90\xC2\x85",
+       WRITER_CONTENT},  // U+FFFD, the noncharacter U+FDD0 and NEL are XML characters
       {"", "", false, "", WRITER_CONTENT},
+      {"", "", true, "", WRITER_CONTENT},
       {"a<b", "s", false, "\n<s>a&lt;b</s>", WRITER_END_TAG},
       {"x\ry", "s", true, "<s>x\ry</s>", WRITER_END_TAG},
       {"", "s", false, "\n<s></s>", WRITER_END_TAG},
+      {"", "s", true, "<s/>", WRITER_END_TAG},
+      {nullptr, "s", true, "<s/>", WRITER_END_TAG},
+      {nullptr, "s", false, "\n<s></s>", WRITER_END_TAG},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(hex(k.value) + (k.canonical ? " canonical, name " : " basic, name ") + k.name);
+    SCOPED_TRACE((k.value != nullptr ? hex(k.value) : "(null)") +
+                 (k.canonical ? " canonical, name " : " basic, name ") + k.name);
     int stat = -1;
     const std::string got = encAsc(k.value, k.name, k.canonical, &stat);
     EXPECT_EQ(0, stat);
@@ -95,7 +103,8 @@ TEST_F(CharStr, AscCharStrWritesEscapedText) {
   }
 }
 
-// Every byte, alone between two plain letters, in both modes.
+// Every byte, alone between two plain letters, in both modes. A byte from
+// 0x80 up is no UTF-8 on its own: nothing is written.
 TEST_F(CharStr, EveryByteIsWrittenAsItsPiece) {
   for (bool canonical : {false, true}) {
     for (int b = 1; b < 256; ++b) {
@@ -105,7 +114,13 @@ TEST_F(CharStr, EveryByteIsWrittenAsItsPiece) {
       const std::string piece = pieceOf(static_cast<unsigned char>(b), canonical);
       const char value[4] = {'a', static_cast<char>(b), 'z', '\0'};
       int stat = -1;
-      EXPECT_EQ(hex("a" + piece + "z"), hex(encAsc(value, "", canonical, &stat)));
+      const std::string got = encAsc(value, "", canonical, &stat);
+      if (b >= 0x80) {
+        EXPECT_EQ(ERR_BAD_UTF8, stat);
+        EXPECT_EQ("", got);
+        continue;
+      }
+      EXPECT_EQ(hex("a" + piece + "z"), hex(got));
       EXPECT_EQ(0, stat);
       // What the writer names, the reader maps back.
       if (piece.size() > 3 && piece[0] == '<') {
@@ -148,21 +163,24 @@ TEST_F(CharStr, BMPStrWritesEachUnitAsUTF8) {
     std::vector<uint16_t> chars;
     const char* name;
     std::string expect;
+    bool canonical = false;
   } cases[] = {
       {{0x00E9}, "", "\xC3\xA9"},
       {{0x20AC}, "", "\xE2\x82\xAC"},
-      {{0xD83D, 0xDE00}, "", "\xED\xA0\xBD\xED\xB8\x80"},
-      {{0x007F, 0x0080, 0x07FF, 0x0800, 0xFFFF}, "",
-       "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+      {{0x007F, 0x0080, 0x07FF, 0x0800, 0xD7FF, 0xE000, 0xFFFD}, "",
+       "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD"},
       {{'a', '<', 0x01, 0x0D, '&'}, "", "a&lt;<soh/>&#13;&amp;"},
       {{0x0000}, "", "<nul/>"},
       {{0x00E9}, "s", "\n<s>\xC3\xA9</s>"},
       {{'A'}, nullptr, "\n<BMPString>A</BMPString>"},
       {{}, nullptr, "\n<BMPString></BMPString>"},
+      {{}, nullptr, "<BMPString/>", true},
+      {{}, "", "", true},
+      {{'a'}, "s", "<s>a</s>", true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&k - cases));
-    ASSERT_EQ(0, encInit());
+    ASSERT_EQ(0, encInit(k.canonical));
     std::vector<uint16_t> chars = k.chars;
     Asn116BitCharString v{static_cast<uint32_t>(chars.size()), chars.data()};
     EXPECT_EQ(0, xerEncBMPStr(&c, &v, k.name));
@@ -170,30 +188,26 @@ TEST_F(CharStr, BMPStrWritesEachUnitAsUTF8) {
   }
 }
 
-TEST_F(CharStr, UnivStrWritesEveryValueInTheLongForm) {
+TEST_F(CharStr, UnivStrWritesEachCharacterAsUTF8) {
   const struct {
     std::vector<uint32_t> chars;
     const char* name;
     std::string expect;
+    bool canonical = false;
   } cases[] = {
       {{0x1F600}, "", "\xF0\x9F\x98\x80"},
+      {{0x10000}, "", "\xF0\x90\x80\x80"},
       {{0x10FFFF}, "", "\xF4\x8F\xBF\xBF"},
-      {{0x110000}, "", "\xF4\x90\x80\x80"},
-      {{0xD800}, "", "\xED\xA0\x80"},
-      {{0x1FFFFF}, "", "\xF7\xBF\xBF\xBF"},
-      {{0x200000}, "", "\xF8\x88\x80\x80\x80"},
-      {{0x3FFFFFF}, "", "\xFB\xBF\xBF\xBF\xBF"},
-      {{0x4000000}, "", "\xFC\x84\x80\x80\x80\x80"},
-      {{0x7FFFFFFF}, "", "\xFD\xBF\xBF\xBF\xBF\xBF"},
-      {{0x80000000}, "", "\xFE\x80\x80\x80\x80\x80"},
-      {{0xFFFFFFFF}, "", "\xFF\xBF\xBF\xBF\xBF\xBF"},
+      {{0xFFFD, 0xFDD0, 0x1FFFE}, "", "\xEF\xBF\xBD\xEF\xB7\x90\xF0\x9F\xBF\xBE"},
       {{'>', 0x1F, 0x7F}, "", "&gt;<is1/>\x7F"},
       {{0x1F600}, "u", "\n<u>\xF0\x9F\x98\x80</u>"},
       {{}, nullptr, "\n<UniversalString></UniversalString>"},
+      {{}, nullptr, "<UniversalString/>", true},
+      {{}, "u", "<u/>", true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&k - cases));
-    ASSERT_EQ(0, encInit());
+    ASSERT_EQ(0, encInit(k.canonical));
     std::vector<uint32_t> chars = k.chars;
     Asn132BitCharString v{static_cast<uint32_t>(chars.size()), chars.data()};
     EXPECT_EQ(0, xerEncUnivStr(&c, &v, k.name));
@@ -201,13 +215,15 @@ TEST_F(CharStr, UnivStrWritesEveryValueInTheLongForm) {
   }
 }
 
-// Every scalar value that is written raw: the output is its UTF-8 form, and
+// Every character XML carries that is written raw: the output is its UTF-8 form, and
 // the decoders give the values back.
 TEST_F(CharStr, EveryScalarValueRoundTrips) {
   std::vector<uint32_t> chars;
   std::string expect;
   for (uint32_t ch = 0x20; ch <= 0x10FFFF; ++ch) {
-    if (ch == '&' || ch == '<' || ch == '>' || (ch >= 0xD800 && ch <= 0xDFFF)) continue;
+    if (ch == '&' || ch == '<' || ch == '>' || (ch >= 0xD800 && ch <= 0xDFFF) || ch == 0xFFFE ||
+        ch == 0xFFFF)
+      continue;
     chars.push_back(ch);
     expect += utf8(ch);
   }
@@ -249,15 +265,18 @@ TEST_F(CharStr, UniCharStrEndsAtTheFirstZero) {
     std::vector<uint16_t> chars;  // a zero is appended
     const char* name;
     std::string expect;
+    bool canonical = false;
   } cases[] = {
       {{'a', '<', 0xE9}, "s", "\n<s>a&lt;\xC3\xA9</s>"},
       {{'a', 0, 'b'}, "", "a"},
-      {{0xD83D, 0xDE00, '\r'}, "", "\xED\xA0\xBD\xED\xB8\x80&#13;"},
+      {{0x20AC, '\r'}, "", "\xE2\x82\xAC&#13;"},
       {{}, "s", "\n<s></s>"},
+      {{}, "s", "<s/>", true},
+      {{'a'}, "s", "<s>a</s>", true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&k - cases));
-    ASSERT_EQ(0, encInit());
+    ASSERT_EQ(0, encInit(k.canonical));
     std::vector<uint16_t> chars = k.chars;
     chars.push_back(0);
     EXPECT_EQ(0, xerEncUniCharStr(&c, chars.data(), k.name));
@@ -282,6 +301,153 @@ TEST_F(CharStr, UniCharDataWritesCountUnitsIncludingZeros) {
     EXPECT_EQ(0, xerEncUniCharData(&c, k.chars.data(), k.count));
     EXPECT_EQ(hex(k.expect), hex(out()));
   }
+}
+
+// Text that XML cannot carry fails the encoder before its start tag:
+// nothing is written, the writer state is kept, and the failure is recorded
+// under the encoder. Long values take the path that writes in pieces.
+TEST(CharStrRefused, CharactersXmlCannotCarryWriteNothing) {
+  static const std::string longBad = plain(300) + "\xC3";
+  static std::vector<uint16_t> longBmp(100, 0x20AC);
+  longBmp.push_back(0xDFFF);
+  longBmp.push_back(0);
+  using Enc = std::function<int(ASN1CTXT*)>;
+  auto asc = [](std::string v) {
+    return Enc([v](ASN1CTXT* c) { return xerEncAscCharStr(c, v.c_str(), "s"); });
+  };
+  auto bmp = [](std::vector<uint16_t> v) {
+    return Enc([v](ASN1CTXT* c) {
+      Asn116BitCharString s{static_cast<uint32_t>(v.size()), const_cast<uint16_t*>(v.data())};
+      return xerEncBMPStr(c, &s, "s");
+    });
+  };
+  auto univ = [](std::vector<uint32_t> v) {
+    return Enc([v](ASN1CTXT* c) {
+      Asn132BitCharString s{static_cast<uint32_t>(v.size()), const_cast<uint32_t*>(v.data())};
+      return xerEncUnivStr(c, &s, "s");
+    });
+  };
+  auto uniStr = [](std::vector<uint16_t> v) {
+    v.push_back(0);
+    return Enc([v](ASN1CTXT* c) { return xerEncUniCharStr(c, v.data(), "s"); });
+  };
+  auto uniData = [](std::vector<uint16_t> v) {
+    return Enc([v](ASN1CTXT* c) {
+      return xerEncUniCharData(c, v.data(), static_cast<uint32_t>(v.size()));
+    });
+  };
+  const struct {
+    const char* what;
+    Enc enc;
+    int stat;
+    const char* unit;
+  } cases[] = {
+      {"8-bit Latin-1 byte", asc("Jos\xE9"), ERR_BAD_UTF8, "xerEncAscCharStr"},
+      {"8-bit lone continuation", asc("\xFF\x80"), ERR_BAD_UTF8, "xerEncAscCharStr"},
+      {"8-bit cut sequence", asc("a\xE2\x82"), ERR_BAD_UTF8, "xerEncAscCharStr"},
+      {"8-bit overlong", asc("\xC0\xBC"), ERR_BAD_UTF8, "xerEncAscCharStr"},
+      {"8-bit surrogate", asc("\xED\xA0\x80"), ERR_BAD_UTF8, "xerEncAscCharStr"},
+      {"8-bit above U+10FFFF", asc("\xF4\x90\x80\x80"), ERR_BAD_UTF8, "xerEncAscCharStr"},
+      {"8-bit U+FFFE", asc("a\xEF\xBF\xBE" "b"), ERR_BAD_UTF8, "xerEncAscCharStr"},
+      {"8-bit U+FFFF", asc("\xEF\xBF\xBF"), ERR_BAD_UTF8, "xerEncAscCharStr"},
+      {"8-bit long, cut at the end", asc(longBad), ERR_BAD_UTF8, "xerEncAscCharStr"},
+      {"BMP U+FFFE", bmp({'a', 0xFFFE, 'b'}), ERR_BAD_CHAR_VALUE, "xerEncBMPStr"},
+      {"BMP U+FFFF", bmp({0xFFFF}), ERR_BAD_CHAR_VALUE, "xerEncBMPStr"},
+      {"BMP surrogate pair", bmp({0xD83D, 0xDE00}), ERR_BAD_CHAR_VALUE, "xerEncBMPStr"},
+      {"BMP lone low surrogate", bmp({'x', 0xDC00}), ERR_BAD_CHAR_VALUE, "xerEncBMPStr"},
+      {"BMP long, surrogate at the end",
+       bmp(std::vector<uint16_t>(longBmp.begin(), longBmp.end() - 1)), ERR_BAD_CHAR_VALUE,
+       "xerEncBMPStr"},
+      {"univ surrogate", univ({0xD800}), ERR_BAD_CHAR_VALUE, "xerEncUnivStr"},
+      {"univ U+FFFF", univ({0xFFFF}), ERR_BAD_CHAR_VALUE, "xerEncUnivStr"},
+      {"univ 0x110000", univ({'a', 0x110000}), ERR_BAD_CHAR_VALUE, "xerEncUnivStr"},
+      {"univ 0xFFFFFFFF", univ({0xFFFFFFFF}), ERR_BAD_CHAR_VALUE, "xerEncUnivStr"},
+      {"univ 0x80000000", univ({0x80000000}), ERR_BAD_CHAR_VALUE, "xerEncUnivStr"},
+      {"UniCharStr U+FFFE", uniStr({'a', 0xFFFE}), ERR_BAD_CHAR_VALUE, "xerEncUniCharStr"},
+      {"UniCharStr surrogate pair", uniStr({0xD83D, 0xDE00}), ERR_BAD_CHAR_VALUE,
+       "xerEncUniCharStr"},
+      {"UniCharStr long", Enc([](ASN1CTXT* c) { return xerEncUniCharStr(c, longBmp.data(), "s"); }),
+       ERR_BAD_CHAR_VALUE, "xerEncUniCharStr"},
+      {"UniCharData surrogate", uniData({'a', 'b', 0xD800}), ERR_BAD_CHAR_VALUE,
+       "xerEncUniCharData"},
+      {"UniCharData U+FFFF", uniData({0xFFFF}), ERR_BAD_CHAR_VALUE, "xerEncUniCharData"},
+  };
+  for (const auto& k : cases) {
+    for (bool canonical : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (canonical ? " canonical" : ""));
+      ASN1CTXT c{};
+      ASSERT_EQ(0, rtInitContext(&c, nullptr));
+      ASSERT_EQ(0, xerSetEncBufPtr(&c, nullptr, 0, canonical));
+      c.writerState = WRITER_END_TAG;
+      c.indentLevel = 1;
+      EXPECT_EQ(k.stat, k.enc(&c));
+      EXPECT_EQ(0u, c.msgBuffer.index) << "written: " << hex(std::string(
+                                              reinterpret_cast<const char*>(c.msgBuffer.data), c.msgBuffer.index));
+      EXPECT_EQ(WRITER_END_TAG, c.writerState);
+      EXPECT_EQ(k.stat, c.errorInfo.status);
+      EXPECT_EQ(std::vector<std::string>{unit(k.unit)}, xerTrace(c));
+      rtFreeContext(&c);
+    }
+  }
+}
+
+// The UTF-8 check of the 8-bit encoder passes ASCII a word at a time and
+// decodes from a byte with its high bit set: a good or a bad sequence at
+// every position of texts around the word size, each in a heap block of
+// exactly its size, at every alignment.
+TEST(CharStrRefused, EightBitCheckAtEveryPositionAndAlignment) {
+  const struct {
+    std::string bytes;
+    bool good;
+  } inserts[] = {{"\xC3\xA9", true},  {"\xF4\x8F\xBF\xBF", true}, {"\xEF\xBF\xBD", true},
+                 {"\xC3", false},      {"\x80", false},              {"\xEF\xBF\xBF", false},
+                 {"\xF0\x9F\x98", false}};
+  for (const auto& ins : inserts)
+    for (size_t len = 0; len <= 17; ++len)
+      for (size_t pos = 0; pos <= len; ++pos)
+        for (size_t align = 0; align < 8; align += 3) {
+          std::string text = plain(len);
+          text.insert(pos, ins.bytes);
+          SCOPED_TRACE(hex(text) + " at offset " + std::to_string(align));
+          std::unique_ptr<char[]> block(new char[align + text.size() + 1]);
+          std::memcpy(block.get() + align, text.c_str(), text.size() + 1);
+          ASN1CTXT c{};
+          ASSERT_EQ(0, rtInitContext(&c, nullptr));
+          ASSERT_EQ(0, xerSetEncBufPtr(&c, nullptr, 0, 0));
+          EXPECT_EQ(ins.good ? 0 : ERR_BAD_UTF8, xerEncAscCharStr(&c, block.get() + align, "v"));
+          const std::string got(reinterpret_cast<const char*>(c.msgBuffer.data), c.msgBuffer.index);
+          EXPECT_EQ(ins.good ? "\n<v>" + text + "</v>" : "", got);
+          rtFreeContext(&c);
+        }
+}
+
+// The encoder's inline UTF-8 check and the base layer's decoder agree on
+// every lead byte followed by every second byte and the boundary values of
+// the continuation range for the rest.
+TEST(CharStrRefused, InlineCheckAgreesWithTheDecoder) {
+  const unsigned char tails[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBE, 0xBF, 0xC0, 0xFF};
+  for (unsigned lead = 0x80; lead < 0x100; ++lead)
+    for (unsigned second = 0; second < 0x100; ++second)
+      for (unsigned char third : tails)
+        for (unsigned char fourth : tails) {
+          const unsigned char b[4] = {static_cast<unsigned char>(lead),
+                                      static_cast<unsigned char>(second), third, fourth};
+          for (size_t n = 1; n <= 4; ++n) {
+            size_t used = n;
+            const int32_t ch = rtUTF8DecodeChar(nullptr, b, &used);
+            const size_t got = xer::utf8SequenceAt(b, b + n);
+            if (got != (ch < 0 ? 0 : used)) {
+              ADD_FAILURE() << hex(std::string(reinterpret_cast<const char*>(b), n)) << ": "
+                            << got << " bytes, the decoder " << ch << " in " << used;
+              return;
+            }
+            // What follows the sequence is valid only as ASCII: none of the
+            // tail bytes from 0x80 up can start a sequence.
+            bool valid = ch >= 0 && ch != 0xFFFE && ch != 0xFFFF;
+            for (size_t i = used; valid && i < n; ++i) valid = b[i] < 0x80;
+            EXPECT_EQ(valid, xer::isUtf8Text(b, b + n, true)) << hex(std::string(reinterpret_cast<const char*>(b), n));
+          }
+        }
 }
 
 TEST_F(CharStr, XmlCharDataWritesTextUnchanged) {
@@ -456,63 +622,119 @@ TEST(CharStrWrites, TagFailureIsRecordedUnderTheEncoder) {
   }
 }
 
-TEST_F(CharStr, DecDynAscCharStrKeepsTheLow8Bits) {
+// The two 8-bit decoders are one: the text's bytes, unchanged, once they
+// are strict UTF-8; characters above U+00FF, and those whose low 8 bits are
+// 0, stay whole.
+TEST_F(CharStr, DecDynAscAndUTF8StrKeepTheUTF8Bytes) {
   const struct {
     std::string text;
     int stat;
-    std::string expect;
   } cases[] = {
-      {"", 0, ""},
-      {"abc", 0, "abc"},
-      {"  a b  ", 0, "  a b  "},
-      {"\\n&amp;", 0, "\\n&amp;"},
-      {"\xE2\x82\xAC", 0, "\xAC"},
-      {"\xC3\xA9x\xC3\xBF", 0, "\xE9x\xFF"},
-      {"\xC3", ERR_BAD_UTF8, ""},
-      {"a\xC0\x80", ERR_BAD_UTF8, ""},
-      {"a\xED\xA0\x80", ERR_BAD_UTF8, ""},
-      {"\xFF", ERR_BAD_UTF8, ""},
-      {"\x80", ERR_BAD_UTF8, ""},
+      {"", 0},
+      {"abc", 0},
+      {"  a b  ", 0},
+      {"\\n&amp;", 0},
+      {"\xE2\x82\xAC", 0},
+      {"Jos\xC3\xA9", 0},
+      {"\xC4\xAE\xC4\xAE\xC4\xAF" "etc", 0},  // U+012E U+012E U+012F: was "../etc"
+      {"J\xE4\xB8\x80ohn", 0},                  // U+4E00: was "J"
+      {"\xC4\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", 0},
+      {"\xEF\xBF\xBE", 0},  // U+FFFE is UTF-8, though no XML reader delivers it
+      {"\xC3", ERR_BAD_UTF8},
+      {"a\xC0\x80", ERR_BAD_UTF8},
+      {"a\xED\xA0\x80", ERR_BAD_UTF8},
+      {"\xF4\x90\x80\x80", ERR_BAD_UTF8},
+      {"\xFF", ERR_BAD_UTF8},
+      {"\x80", ERR_BAD_UTF8},
+      {"caf\xE9", ERR_BAD_UTF8},
   };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(hex(k.text));
-    rtErrReset(&c);
-    ASSERT_EQ(0, setText(k.text));
-    const char* sentinel = "untouched";
-    const char* v = sentinel;
-    EXPECT_EQ(k.stat, xerDecDynAscCharStr(&c, &v));
-    if (k.stat == 0) {
-      ASSERT_NE(sentinel, v);
-      EXPECT_EQ(hex(k.expect), hex(v));
-    } else {
-      EXPECT_EQ(sentinel, v);
-      EXPECT_EQ(k.stat, c.errorInfo.status);
-      EXPECT_EQ(std::vector<std::string>{unit("xerDecDynAscCharStr")}, xerTrace(c));
+  const struct {
+    const char* name;
+    int (*dec)(ASN1CTXT*, const char**);
+  } decoders[] = {{"xerDecDynAscCharStr", xerDecDynAscCharStr},
+                  {"xerDecDynUTF8Str", xerDecDynUTF8Str}};
+  for (const auto& d : decoders)
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(d.name) + " on " + hex(k.text));
+      rtErrReset(&c);
+      ASSERT_EQ(0, setText(k.text));
+      const char* sentinel = "untouched";
+      const char* v = sentinel;
+      EXPECT_EQ(k.stat, d.dec(&c, &v));
+      if (k.stat == 0) {
+        ASSERT_NE(sentinel, v);
+        EXPECT_EQ(hex(k.text), hex(v));
+        EXPECT_EQ(0u, c.errorInfo.stkx);
+      } else {
+        EXPECT_EQ(sentinel, v);
+        EXPECT_EQ(k.stat, c.errorInfo.status);
+        EXPECT_EQ(std::vector<std::string>{unit(d.name)}, xerTrace(c));
+      }
     }
-  }
 }
 
-TEST_F(CharStr, DecDynUTF8StrCopiesUpToNulOrSize) {
+// Every decoder reads the text from the index up to msgBuffer.size bytes
+// from the buffer's start, or to a NUL before that, and needs no NUL after
+// it: each text sits in a heap block of exactly its size (ASan traps a read
+// past it), and a size short of the text must cut it.
+TEST(CharStrDecoders, ReadAtMostTheSizeAndNeedNoNul) {
   const struct {
-    std::string text;
-    uint32_t size;  // msgBuffer.size as installed
-    std::string expect;
+    std::string bytes;  // the whole block
+    uint32_t index;
+    uint32_t size;
+    int stat;              // of every decoder
+    std::string value;     // the UTF-8 text decoded
+    bool beyondBmp;        // xerDecBMPStr refuses it
   } cases[] = {
-      {"", 0, ""},
-      {"a\xC3\xA9", 3, "a\xC3\xA9"},
-      {"\xFF\xC3", 2, "\xFF\xC3"},  // copied, not checked
-      {"&lt;\x01", 5, "&lt;\x01"},
-      {"abcdef", 3, "abc"},
-      {"ab", 9, "ab"},              // a size counting the NUL and more stops at the NUL
+      {"", 0, 0, 0, "", false},
+      {"a", 0, 1, 0, "a", false},
+      {"abcdefghij", 0, 10, 0, "abcdefghij", false},
+      {"abcdefghij", 0, 3, 0, "abc", false},
+      {"abcdefghij", 2, 5, 0, "cde", false},
+      {"abcdefghij", 5, 5, 0, "", false},
+      {"abcdefghij", 7, 5, 0, "", false},  // an index past the size: no text
+      {std::string("ab\0cd", 5), 0, 5, 0, "ab", false},
+      {"x\xC3\xA9", 0, 3, 0, "x\xC3\xA9", false},
+      {"x\xC3\xA9", 0, 2, ERR_BAD_UTF8, "", false},       // the sequence cut by the size
+      {"\xE2\x82\xAC\xE2\x82\xAC", 0, 5, ERR_BAD_UTF8, "", false},
+      {"\xE2\x82\xAC\xE2\x82\xAC", 3, 6, 0, "\xE2\x82\xAC", false},
+      {"abcdefgh\xF0\x9F\x98\x80", 0, 12, 0, "abcdefgh\xF0\x9F\x98\x80", true},
+      {"abcdefgh\xF0\x9F\x98", 0, 11, ERR_BAD_UTF8, "", false},  // cut at the block's end
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(hex(k.text));
-    ASSERT_EQ(0, setText(k.text));
-    c.msgBuffer.size = k.size;
-    const char* v = nullptr;
-    EXPECT_EQ(0, xerDecDynUTF8Str(&c, &v));
-    ASSERT_NE(nullptr, v);
-    EXPECT_EQ(hex(k.expect), hex(v));
+    SCOPED_TRACE(hex(k.bytes) + " from " + std::to_string(k.index) + " size " +
+                 std::to_string(k.size));
+    std::unique_ptr<unsigned char[]> block(new unsigned char[k.bytes.size()]);
+    std::memcpy(block.get(), k.bytes.data(), k.bytes.size());
+    for (int d = 0; d < 4; ++d) {
+      SCOPED_TRACE(testing::Message() << "decoder " << d);
+      ASN1CTXT c{};
+      ASSERT_EQ(0, rtInitContext(&c, nullptr));
+      ASSERT_EQ(0, xerSetDecBufPtr(&c, block.get(), k.size));
+      c.msgBuffer.index = k.index;
+      std::string got;
+      int stat = 0;
+      if (d < 2) {
+        const char* v = nullptr;
+        stat = (d == 0 ? xerDecDynAscCharStr : xerDecDynUTF8Str)(&c, &v);
+        if (stat == 0) got = v;
+        EXPECT_EQ(k.stat, stat);
+      } else if (d == 2) {
+        Asn116BitCharString v{};
+        stat = xerDecBMPStr(&c, &v);
+        for (uint32_t i = 0; stat == 0 && i < v.charCount; ++i) got += utf8(v.data[i]);
+        EXPECT_EQ(k.stat == 0 && k.beyondBmp ? ERR_BAD_VALUE : k.stat, stat);
+      } else {
+        Asn132BitCharString v{};
+        stat = xerDecUnivStr(&c, &v);
+        for (uint32_t i = 0; stat == 0 && i < v.charCount; ++i) got += utf8(v.data[i]);
+        EXPECT_EQ(k.stat, stat);
+      }
+      if (stat == 0) {
+        EXPECT_EQ(hex(k.value), hex(got));
+      }
+      rtFreeContext(&c);
+    }
   }
 }
 
@@ -521,7 +743,7 @@ TEST_F(CharStr, DecodersReadFromTheIndex) {
   c.msgBuffer.index = 1;
   const char* a = nullptr;
   ASSERT_EQ(0, xerDecDynAscCharStr(&c, &a));
-  EXPECT_EQ(hex("y\xE9"), hex(a));
+  EXPECT_EQ(hex("y\xC3\xA9"), hex(a));
   Asn116BitCharString b{};
   ASSERT_EQ(0, xerDecBMPStr(&c, &b));
   ASSERT_EQ(2u, b.charCount);

@@ -48,7 +48,7 @@ std::vector<Case> cases() {
   // from 0x80 and at the end of a longer run.
   for (const char* v : {"&", "<", ">", "\r", "\t", "\n", "\x01", "\x1f", " ", "%", "'", ";", "=",
                         "?", "\x7f", "\xc3\xa9", "a%'=", "a%'<", "\x1f%'=", "%'=?;:9@", "%'=?;:9@>",
-                        " !%'=?;:9@\x7f", "\xc3\xa9\xe2\x82\xac<", "\xff\xfe\x80\x81\x1f",
+                        " !%'=?;:9@\x7f", "\xc3\xa9\xe2\x82\xac<", "\xc2\x80\xdf\xbf\x1f",
                         "a&b<c>d\re\tf\ng", "1234567&", "1234567\t", "1234567\r", "abcdefghijklmno<",
                         "abcdefghijklmn\x02x", "Director"})
     k.push_back({std::string("text ") + hex(v), ascii(v), "xerEncAscCharStr"});
@@ -69,14 +69,15 @@ std::vector<Case> cases() {
                "xerEncUInt64"});
 
   k.push_back({"bmp empty", bmp({}), "xerEncBMPStr"});
-  k.push_back({"bmp mixed", bmp({'a', 0xE9, 0x20AC, '&', 0x01, '\r', 0xFFFF}), "xerEncBMPStr"});
-  k.push_back({"bmp 42 euros", bmp(std::vector<uint16_t>(42, 0x20AC)), "xerEncBMPStr"});
+  k.push_back({"bmp mixed", bmp({'a', 0xE9, 0x20AC, '&', 0x01, '\r', 0xFFFD}), "xerEncBMPStr"});
+  // Around the local buffer's 64 characters of the longest form.
+  k.push_back({"bmp 64 euros", bmp(std::vector<uint16_t>(64, 0x20AC)), "xerEncBMPStr"});
+  k.push_back({"bmp 65 euros", bmp(std::vector<uint16_t>(65, 0x20AC)), "xerEncBMPStr"});
   k.push_back({"bmp 43 letters", bmp(std::vector<uint16_t>(43, 'x')), "xerEncBMPStr"});
   k.push_back({"univ empty", univ({}), "xerEncUnivStr"});
-  // Surrogates and values above U+10FFFF keep their long forms.
-  k.push_back({"univ wide", univ({0x1F600, 0x10FFFF, 0xD800, 0x7FFFFFFF, 0xFFFFFFFF, '<'}),
-               "xerEncUnivStr"});
-  k.push_back({"univ 42 longest", univ(std::vector<uint32_t>(42, 0xFFFFFFFF)), "xerEncUnivStr"});
+  k.push_back({"univ wide", univ({0x1F600, 0x10FFFF, 0xD7FF, 0xE000, 0xFFFD, '<'}), "xerEncUnivStr"});
+  k.push_back({"univ 64 longest", univ(std::vector<uint32_t>(64, 0x10FFFF)), "xerEncUnivStr"});
+  k.push_back({"univ 65 longest", univ(std::vector<uint32_t>(65, 0x10FFFF)), "xerEncUnivStr"});
   k.push_back({"univ 43 letters", univ(std::vector<uint32_t>(43, 'y')), "xerEncUnivStr"});
   return k;
 }

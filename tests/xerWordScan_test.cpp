@@ -185,9 +185,11 @@ std::string escaped(const std::string& text, bool canonical) {
 }
 
 // The element after a completed one: its line break and indentation unless
-// canonical, then the tags around the content; no tags for an empty name.
+// canonical, then the tags around the content; no tags for an empty name,
+// and an empty-element tag for empty content when canonical.
 std::string element(const std::string& name, const std::string& content, bool canonical, int level) {
   if (name.empty()) return content;
+  if (canonical && content.empty()) return "<" + name + "/>";
   const std::string lead = canonical ? "" : "\n" + std::string(3 * static_cast<size_t>(level), ' ');
   return lead + "<" + name + ">" + content + "</" + name + ">";
 }
@@ -202,13 +204,13 @@ std::string integerText(size_t n) {
   return n % 2 == 0 ? "-" + std::string(n - 1, '7') : std::string(n, '7');
 }
 
-// Letters, with a byte to escape in every third text and, unless wide, a
-// byte from 0x80 up in every fifth.
+// Letters, with a byte to escape in every third text and, unless wide, the
+// two UTF-8 bytes of U+00E9 in every fifth.
 std::string textOf(size_t n, unsigned seed, bool wide) {
   std::string s(n, 'x');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i + seed) % 26);
   if (n != 0 && seed % 3 == 0) s[seed % n] = "&<>\r\x01\t\x1f"[seed / 3 % 7];
-  if (n > 1 && !wide && seed % 5 == 0) s[(seed + 1) % n] = '\xe9';
+  if (n > 2 && !wide && seed % 5 == 0) s.replace((seed + 1) % (n - 1), 2, "\xc3\xa9");
   return s;
 }
 
@@ -296,11 +298,11 @@ TEST(WordScan, OneWriteGivesTheSlowPathBytesAtEveryBoundary) {
           }
 }
 
-// The ASCII run of xerDecDynAscCharStr, over NUL-terminated text that ends
-// its block: plain ASCII of every length up to 40 at every alignment, and
-// the same text with a UTF-8 character or a bad byte at each position,
-// which the character-wise decoding takes over.
-TEST(WordScan, AsciiStringDecoderReadsToTheNulOnly) {
+// The ASCII run of xerDecDynAscCharStr, over text that ends its block with
+// no NUL after it: plain ASCII of every length up to 40 at every alignment,
+// and the same text with a UTF-8 character or a bad byte at each position,
+// which the UTF-8 check takes over.
+TEST(WordScan, AsciiStringDecoderReadsTheTextOnly) {
   struct Insert {
     const char* what;
     std::string bytes;
@@ -309,11 +311,13 @@ TEST(WordScan, AsciiStringDecoderReadsToTheNulOnly) {
   };
   const Insert inserts[] = {
       {"nothing", "", 0, ""},
-      {"e acute", "\xc3\xa9", 0, "\xe9"},
-      {"euro sign", "\xe2\x82\xac", 0, "\xac"},
+      {"e acute", "\xc3\xa9", 0, "\xc3\xa9"},
+      {"euro sign", "\xe2\x82\xac", 0, "\xe2\x82\xac"},
+      {"U+10FFFF", "\xf4\x8f\xbf\xbf", 0, "\xf4\x8f\xbf\xbf"},
       {"DEL", "\x7f", 0, "\x7f"},
       {"lone continuation byte", "\x80", ERR_BAD_UTF8, ""},
       {"cut sequence", "\xe2\x82", ERR_BAD_UTF8, ""},
+      {"surrogate", "\xed\xa0\x80", ERR_BAD_UTF8, ""},
   };
   for (const Insert& k : inserts)
     for (size_t len = 0; len <= 40; ++len)
@@ -325,7 +329,7 @@ TEST(WordScan, AsciiStringDecoderReadsToTheNulOnly) {
           for (size_t i = 0; i < len; ++i) ascii[i] = static_cast<char>(1 + (i * 11 + align) % 127);
           std::string text = ascii;
           text.insert(pos, k.bytes);
-          ExactBlock b(text.c_str(), text.size() + 1, align);
+          ExactBlock b(text.data(), text.size(), align);
           ASN1CTXT c{};
           ASSERT_EQ(0, rtInitContext(&c, nullptr));
           ASSERT_EQ(0, xerSetDecBufPtr(&c, b.data(), static_cast<uint32_t>(text.size())));

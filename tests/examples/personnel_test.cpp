@@ -424,6 +424,13 @@ TYPED_TEST(Personnel, VariantsRoundTrip) {
          r.title = "  tab\there\nline\rcr  ";
          r.name.givenName = " ";
        }},
+      // 8-bit strings hold UTF-8: characters from U+0080 up, those whose
+      // low 8 bits are 0 included, come back whole.
+      {"non-ASCII", [](PersonnelRecord& r) {
+         r.name.givenName = "Jos\xC3\xA9";
+         r.name.familyName = "\xC4\x80\xE4\xB8\x80\xEF\xBF\xBD\xF0\x9F\x98\x80";
+         r.title = "\xC4\xAE\xC4\xAE\xC4\xAF" "etc";
+       }},
   };
   for (const auto& k : cases) {
     PersonnelRecord v = personnelAnnexA;
@@ -435,6 +442,25 @@ TYPED_TEST(Personnel, VariantsRoundTrip) {
       ASSERT_EQ(0, d.run()) << d.doc;
       EXPECT_TRUE(equal_PersonnelRecord(&want, &d.value)) << d.doc;
     }
+  }
+}
+
+// Character references in 8-bit strings reach the value as the UTF-8 of
+// their characters, whatever their low 8 bits.
+TYPED_TEST(Personnel, ReferencesInStringsKeepTheirCharacters) {
+  const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"&#x12E;&#x12E;&#x12F;etc", "\xC4\xAE\xC4\xAE\xC4\xAF" "etc"},
+      {"J&#x4E00;ohn", "J\xE4\xB8\x80ohn"},
+      {"&#x100;&#xE9;&#x1F600;", "\xC4\x80\xC3\xA9\xF0\x9F\x98\x80"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    typename TestFixture::Record d(replaced(kAnnexA, ">John<", std::string(">") + k.text + "<"));
+    ASSERT_EQ(0, d.run());
+    EXPECT_EQ(hex(k.value), hex(d.value.name.givenName));
   }
 }
 

@@ -236,7 +236,8 @@ enum Canon {
   EQUAL,            // byte for byte
   EQUAL_BUT_EMPTY,  // equal once every <a></a> of both is written <a/>: the
                     // peer writes every empty element as a start and an end
-                    // tag; we write NULL and empty octets and bits as <a/>
+                    // tag; we write NULL, empty octets and bits and (in
+                    // CANONICAL-XER) empty character strings as <a/>
   UNEQUAL
 };
 

@@ -87,6 +87,9 @@ TEST(PersonnelPeer, Records) {
   empty.dateOfHire = "";
   empty.nameOfSpouse = {"", "", ""};
 
+  PersonnelRecord nonAscii = personnelAnnexA;
+  nonAscii.name = {"Jos\xC3\xA9", "\xC4\x80", "\xE4\xB8\x80\xF0\x9F\x98\x80"};
+
   PersonnelRecord spaces = personnelAnnexA;
   spaces.title = "  Director  of  Things  ";
   spaces.name.givenName = " ";
@@ -101,8 +104,10 @@ TEST(PersonnelPeer, Records) {
       {"number 0", withNumber(0), kAgrees, ""},
       {"number -1", withNumber(-1), kAgrees, ""},
       {"markup and quotes", markup, kAgrees, ""},
-      {"empty strings", empty, kAgrees, ""},
+      {"empty strings", empty, kAgreesButEmpty,
+       "the peer writes empty content as <a></a> in CANONICAL-XER, we as <a/>"},
       {"spaces kept", spaces, kAgrees, ""},
+      {"non-ASCII text", nonAscii, kAgrees, ""},
   };
   for (const RecordRow& row : rows) {
     SCOPED_TRACE(row.name);

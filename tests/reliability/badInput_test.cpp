@@ -538,23 +538,23 @@ TEST(BadInput, CharacterStrings) {
   };
   std::vector<Row> rows;
   for (const auto& k : invalid) {
-    for (const Decoder* d : {&rel::kAsc, &rel::kBMP, &rel::kUniv}) rows.push_back({d, k.bytes, ERR_BAD_UTF8});
-    // This one copies its bytes without looking at them.
-    rows.push_back({&rel::kUTF8, k.bytes, 0, nullptr, k.bytes});
+    for (const Decoder* d : {&rel::kAsc, &rel::kUTF8, &rel::kBMP, &rel::kUniv})
+      rows.push_back({d, k.bytes, ERR_BAD_UTF8});
   }
-  const struct { std::string text; int asc; std::string ascValue; int bmp; const char* cps; } valid[] = {
-      {"", 0, "", 0, ""},
-      {" a b ", 0, " a b ", 0, "20 61 20 62 20"},  // white space is the string's own
-      {"\xC2\x80", 0, "\x80", 0, "80"},
-      {"\xED\x9F\xBF", 0, "\xFF", 0, "D7FF"},      // the last before the surrogates
-      {"\xEE\x80\x80", 0, "\x00"s, 0, "E000"},     // the first after them
-      {"\xEF\xBF\xBF", 0, "\xFF", 0, "FFFF"},
-      {"\xF0\x90\x80\x80", 0, "\x00"s, ERR_BAD_VALUE, "10000"},
-      {"\xF4\x8F\xBF\xBF", 0, "\xFF", ERR_BAD_VALUE, "10FFFF"},
+  const struct { std::string text; int bmp; const char* cps; } valid[] = {
+      {"", 0, ""},
+      {" a b ", 0, "20 61 20 62 20"},  // white space is the string's own
+      {"\xC2\x80", 0, "80"},
+      {"\xC4\x80", 0, "100"},                     // low 8 bits 0
+      {"\xED\x9F\xBF", 0, "D7FF"},               // the last before the surrogates
+      {"\xEE\x80\x80", 0, "E000"},               // the first after them
+      {"\xEF\xBF\xBF", 0, "FFFF"},
+      {"\xF0\x90\x80\x80", ERR_BAD_VALUE, "10000"},
+      {"\xF4\x8F\xBF\xBF", ERR_BAD_VALUE, "10FFFF"},
   };
   for (const auto& k : valid) {
-    // The 8-bit string keeps the low 8 bits; a NUL among them ends it.
-    rows.push_back({&rel::kAsc, k.text, k.asc, k.ascValue.c_str()});
+    // The 8-bit string holds the UTF-8 bytes as they are.
+    rows.push_back({&rel::kAsc, k.text, 0, nullptr, k.text});
     rows.push_back({&rel::kBMP, k.text, k.bmp, k.cps});
     rows.push_back({&rel::kUniv, k.text, 0, k.cps});
     rows.push_back({&rel::kUTF8, k.text, 0, nullptr, k.text});
