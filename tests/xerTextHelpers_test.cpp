@@ -275,12 +275,14 @@ std::string octets(int stat, const unsigned char* p, size_t n) {
   return "=" + hex(std::string(reinterpret_cast<const char*>(p), n));
 }
 
-template <int (*Dec)(ASN1CTXT*, unsigned char*, uint32_t*, int32_t)>
+// The count is of octets, or of bits for a bit string; only the octets that
+// hold it are compared.
+template <int (*Dec)(ASN1CTXT*, unsigned char*, uint32_t*, int32_t), bool kBits = false>
 std::string decFixed(ASN1CTXT* c) {
   unsigned char b[16];
   uint32_t n = 0;
   const int stat = Dec(c, b, &n, sizeof b);
-  return octets(stat, b, n) + "/" + std::to_string(n);
+  return octets(stat, b, kBits ? (n + 7) / 8 : n) + "/" + std::to_string(n);
 }
 
 const Decode kDecoders[] = {
@@ -294,7 +296,7 @@ const Decode kDecoders[] = {
     [](ASN1CTXT* c) { return decReal(c, xmlDecReal); },
     decFixed<xerDecOctStr>,
     decFixed<xmlDecOctStr>,
-    decFixed<xerDecBitStr>,
+    decFixed<xerDecBitStr, true>,
     [](ASN1CTXT* c) {
       ASN1DynOctStr v{};
       const int stat = xerDecDynOctStr(c, &v);
