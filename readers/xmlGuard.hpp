@@ -1,0 +1,515 @@
+#ifndef XMLGUARD_HPP
+#define XMLGUARD_HPP
+
+// A byte scanner that every byte of a document passes before the parser
+// sees it. It knows just enough of XML to find tags, attributes, comments,
+// processing instructions, CDATA sections, declarations and references,
+// and refuses, at the place it finds them: a NUL byte, nesting deeper than
+// the limit, more attributes on one start tag than the limit, and a markup
+// token longer than the limit. Whatever else is malformed it leaves to the
+// parser. Markup characters are ASCII bytes in every encoding it is given
+// (UTF-8 and the other ASCII-compatible ones; UTF-16 holds NUL bytes).
+//
+// For libxml2, which holds white space outside the document element in
+// memory, the scanner also thins it out on its way through: of a long run
+// it passes the first kWhiteKept bytes and, where the run ends, one line
+// end for the line ends it dropped and the spaces after the last of them.
+// lineOf maps the parser's line numbers back to the document's.
+// Internal: inline, since each reader library compiles it on its own.
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "OSXMLParserReader.hpp"
+
+namespace xerrt_reader {
+
+class MarkupGuard {
+ public:
+  // Bytes of one white-space run outside the document element passed on
+  // unchanged when thinning.
+  static constexpr uint32_t kWhiteKept = 4096;
+
+  void begin(const OSXMLReaderLimits& limits, bool thin) {
+    *this = MarkupGuard();
+    mLimits = limits;
+    mThin = thin;
+  }
+
+  // Scans n bytes without changing them: returns the bytes before the
+  // first refusal, n when there is none. The parser is to be given those
+  // bytes before the refusal is reported, so that a failure it finds in
+  // them, or one of the handler, comes first.
+  size_t check(const unsigned char* p, size_t n) {
+    size_t used = 0;
+    run<false>(p, n, nullptr, 0, &used);
+    return used;
+  }
+
+  // Scans bytes of in, thinned as the scanner does, into out: returns the
+  // bytes written and sets *used to the bytes of in taken. Stops when out
+  // is full or before a refused byte; an in of length 0 marks the end of
+  // the document (what is held back is then written).
+  size_t pass(const unsigned char* in, size_t n, unsigned char* out, size_t room, size_t* used) {
+    return run<true>(in, n, out, room, used);
+  }
+
+  bool failed() const { return mFailed; }
+  const char* message() const { return mMessage; }
+  int32_t line() const { return mFailLine; }
+  int32_t column() const { return mFailColumn; }
+
+  // The bytes of the markup that is still open where the scanned bytes
+  // end: those a parser holds and scans again when it is given more.
+  uint64_t openMarkup() const { return mState == Text ? 0 : mOffset - mMarkupStart; }
+
+  // The document's line of a line the parser names: the parser counts the
+  // line ends it was given, some fewer than the document holds.
+  int32_t lineOf(int32_t parserLine) const {
+    int32_t delta = 0;
+    for (const Shift& s : mShifts) {
+      if (s.fromLine > parserLine) break;
+      delta = s.delta;
+    }
+    return parserLine + delta;
+  }
+
+  // The parser has reached parserLine and names no earlier line again:
+  // the shifts before it are folded into one.
+  void reached(int32_t parserLine) {
+    size_t keep = 0;
+    while (keep + 1 < mShifts.size() && mShifts[keep + 1].fromLine <= parserLine) ++keep;
+    if (keep != 0) mShifts.erase(mShifts.begin(), mShifts.begin() + static_cast<long>(keep));
+  }
+
+ private:
+  enum State : uint8_t {
+    Text,            // character data, or what lies between markup
+    Reference,       // after '&'
+    Open,            // after '<'
+    StartName,       // the name of a start tag
+    InTag,           // between the attributes of a start tag
+    AttrName,
+    AfterAttrName,   // before the '='
+    BeforeValue,     // after the '='
+    Value,
+    Slash,           // after '/' in a start tag
+    EndName,         // an end tag, up to its '>'
+    Bang,            // after "<!"
+    Comment,
+    Cdata,
+    Pi,
+    Declaration,     // <!DOCTYPE and the like
+  };
+
+  struct Shift {
+    int32_t fromLine;  // the parser's line from which delta holds
+    int32_t delta;     // lines the parser sees fewer than the document has
+  };
+
+  static bool isSpace(unsigned char b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r'; }
+
+  void refuse(const char* what, int32_t atLine, int32_t atColumn) {
+    mFailed = true;
+    mFailLine = atLine;
+    mFailColumn = atColumn;
+    snprintf(mMessage, sizeof mMessage, "%s", what);
+  }
+
+  void refuseToken(const char* kind) {
+    mFailed = true;
+    mFailLine = mTokenLine;
+    mFailColumn = mTokenColumn;
+    snprintf(mMessage, sizeof mMessage, "%s longer than the limit of %u bytes", kind,
+             static_cast<unsigned>(mLimits.maxTokenBytes));
+  }
+
+  // A token of kind begins at the current byte.
+  void startToken(const char* kind, uint32_t length) {
+    mTokenKind = kind;
+    mTokenLength = length;
+    mTokenLine = mLine;
+    mTokenColumn = mColumn;
+  }
+
+  // One more byte of the current token; false when the token is too long.
+  bool grow() {
+    if (++mTokenLength <= mLimits.maxTokenBytes || mLimits.maxTokenBytes == 0) return true;
+    refuseToken(mTokenKind);
+    return false;
+  }
+
+  // The '>' of a start tag; empty for "/>".
+  void closeStartTag(bool empty) {
+    if (!empty) ++mDepth;
+    mState = Text;
+  }
+
+  // Up to the next byte that needs a look: '<', '&', a line end, a NUL,
+  // and white space outside the document element when thinning.
+  template <bool Copy>
+  size_t plainText(const unsigned char* in, size_t n, unsigned char* out, size_t room) {
+    size_t i = 0;
+    const size_t stop = Copy && room < n ? room : n;
+    const bool spaces = mThin && mDepth == 0;
+    while (i < stop) {
+      const unsigned char b = in[i];
+      if (b == '<' || b == '&' || b == '\n' || b == '\r' || b == 0) break;
+      if (spaces && (b == ' ' || b == '\t')) break;
+      if (spaces && mRunDropped) break;
+      mColumn += (b & 0xC0) != 0x80;
+      ++i;
+    }
+    if (i != 0) {
+      if (Copy) memcpy(out, in, i);
+      mLastCR = false;
+      if (spaces) mRunLength = 0;
+    }
+    mOffset += i;
+    return i;
+  }
+
+  // Queues what stands for the dropped part of the white-space run that
+  // has just ended.
+  void endRun() {
+    mPendingLen = 0;
+    if (mRunDroppedLines != 0) {
+      mPending[mPendingLen++] = '\n';
+      ++mParserLines;
+      mDelta += mRunDroppedLines - 1;
+      mShifts.push_back({mParserLines + 1, mDelta});
+    }
+    uint32_t spaces = mRunTail < kWhiteKept ? mRunTail : kWhiteKept;
+    memset(mPending + mPendingLen, ' ', spaces);
+    mPendingLen += spaces;
+    mPendingPos = 0;
+    mRunDropped = false;
+    mRunDroppedLines = 0;
+    mRunTail = 0;
+  }
+
+  template <bool Copy>
+  size_t run(const unsigned char* in, size_t n, unsigned char* out, size_t room, size_t* used) {
+    size_t i = 0, o = 0;
+    if (Copy && n == 0 && mRunDropped) endRun();
+    while (!mFailed) {
+      if (Copy && mPendingPos < mPendingLen) {
+        size_t k = mPendingLen - mPendingPos;
+        if (k > room - o) k = room - o;
+        memcpy(out + o, mPending + mPendingPos, k);
+        mPendingPos += static_cast<uint32_t>(k);
+        o += k;
+        if (mPendingPos < mPendingLen) break;
+      }
+      if (i == n || (Copy && o == room)) break;
+      if (mState == Text) {
+        size_t k = plainText<Copy>(in + i, n - i, out + o, room - o);
+        i += k;
+        o += Copy ? k : 0;
+        if (i == n || (Copy && o == room)) break;
+      }
+      const unsigned char b = in[i];
+      if (b == 0) {
+        refuse("a NUL byte, which no XML document may hold", mLine, mColumn);
+        break;
+      }
+      if (!step(b)) break;
+      if (mReprocess) {  // the byte belongs to the state step moved to
+        mReprocess = false;
+        continue;
+      }
+      if (mDropped) {
+        mDropped = false;
+      } else {
+        if (Copy) out[o++] = b;
+        if (b == '\n') ++mParserLines;
+      }
+      ++i;
+      ++mOffset;
+      if (b == '\n') {
+        if (!mLastCR) ++mLine;
+        mColumn = 1;
+      } else if (b == '\r') {
+        ++mLine;
+        mColumn = 1;
+      } else {
+        mColumn += (b & 0xC0) != 0x80;
+      }
+      mLastCR = b == '\r';
+    }
+    *used = i;
+    return o;
+  }
+
+  // Moves the state on by the byte b; false at a refusal. Sets mReprocess
+  // when b is to be looked at again in the new state, mDropped when it is
+  // thinned out.
+  bool step(unsigned char b) {
+    switch (mState) {
+      case Text:
+        if (b == '<') {
+          if (mRunDropped) return queueRunEnd();
+          mState = Open;
+          mMarkupStart = mOffset;
+          mMarkupLine = mLine;
+          mMarkupColumn = mColumn;
+          mRunLength = 0;
+        } else if (b == '&') {
+          if (mRunDropped) return queueRunEnd();
+          mState = Reference;
+          mMarkupStart = mOffset;
+          startToken("a reference", 0);
+          mRunLength = 0;
+        } else if (mThin && mDepth == 0) {
+          if (!isSpace(b)) {
+            if (mRunDropped) return queueRunEnd();
+            mRunLength = 0;
+          } else if (mRunLength < kWhiteKept) {
+            ++mRunLength;
+          } else {
+            mDropped = true;
+            mRunDropped = true;
+            if (b == '\n') {
+              ++mRunDroppedLines;
+              mRunTail = 0;
+            } else {
+              ++mRunTail;
+            }
+          }
+        }
+        return true;
+      case Reference:
+        if (b == ';') {
+          mState = Text;
+        } else if (isSpace(b) || b == '<' || b == '&') {
+          mState = Text;  // malformed: the parser says so
+          mReprocess = true;
+        } else {
+          return grow();
+        }
+        return true;
+      case Open:
+        if (b == '/') {
+          mState = EndName;
+          mTokenKind = nullptr;
+        } else if (b == '!') {
+          mState = Bang;
+          mBangMatched = 0;
+          mTokenKind = "a declaration";
+          mTokenLength = 2;
+          mTokenLine = mMarkupLine;
+          mTokenColumn = mMarkupColumn;
+        } else if (b == '?') {
+          mState = Pi;
+          mTokenKind = "a processing instruction";
+          mTokenLength = 2;
+          mTokenLine = mMarkupLine;
+          mTokenColumn = mMarkupColumn;
+          mMark = 0;
+        } else {
+          if (mLimits.maxDepth != 0 && mDepth >= mLimits.maxDepth) {
+            char text[96];
+            snprintf(text, sizeof text, "elements nested deeper than the limit of %u levels",
+                     static_cast<unsigned>(mLimits.maxDepth));
+            refuse(text, mMarkupLine, mMarkupColumn);
+            return false;
+          }
+          mAttributes = 0;
+          mState = StartName;
+          startToken("a name", 0);
+          mReprocess = true;
+          return true;
+        }
+        return true;
+      case StartName:
+      case AttrName:
+        if (b == '>') {
+          closeStartTag(false);
+        } else if (b == '/') {
+          mState = Slash;
+        } else if (isSpace(b)) {
+          mState = mState == StartName ? InTag : AfterAttrName;
+        } else if (b == '=' && mState == AttrName) {
+          mState = BeforeValue;
+        } else if (b == '<') {
+          mState = Text;
+          mReprocess = true;
+        } else {
+          return grow();
+        }
+        return true;
+      case InTag:
+        if (b == '>') {
+          closeStartTag(false);
+        } else if (b == '/') {
+          mState = Slash;
+        } else if (b == '<') {
+          mState = Text;
+          mReprocess = true;
+        } else if (!isSpace(b)) {
+          if (mLimits.maxAttributes != 0 && ++mAttributes > mLimits.maxAttributes) {
+            char text[96];
+            snprintf(text, sizeof text, "more attributes on one start tag than the limit of %u",
+                     static_cast<unsigned>(mLimits.maxAttributes));
+            refuse(text, mLine, mColumn);
+            return false;
+          }
+          mState = AttrName;
+          startToken("a name", 0);
+          mReprocess = true;
+        }
+        return true;
+      case AfterAttrName:
+        if (b == '=') {
+          mState = BeforeValue;
+        } else if (!isSpace(b)) {
+          mState = InTag;
+          mReprocess = true;
+        }
+        return true;
+      case BeforeValue:
+        if (b == '"' || b == '\'') {
+          mQuote = b;
+          mState = Value;
+          startToken("an attribute value", 0);
+        } else if (!isSpace(b)) {
+          mState = InTag;
+          mReprocess = true;
+        }
+        return true;
+      case Value:
+        if (b == mQuote) {
+          mState = InTag;
+        } else if (b == '<') {
+          mState = Text;
+          mReprocess = true;
+        } else {
+          return grow();
+        }
+        return true;
+      case Slash:
+        if (b == '>') {
+          closeStartTag(true);
+        } else {
+          mState = InTag;
+          mReprocess = true;
+        }
+        return true;
+      case EndName:
+        if (b == '>') {
+          if (mDepth != 0) --mDepth;
+          mState = Text;
+        } else if (b == '<') {
+          mState = Text;
+          mReprocess = true;
+        } else if (!isSpace(b)) {
+          if (mTokenKind == nullptr) startToken("a name", 0);
+          return grow();
+        }
+        return true;
+      case Bang: {
+        static const char kComment[] = "--";
+        static const char kCdata[] = "[CDATA[";
+        const char* want = mBangMatched != 0 && mBangKind == 'c' ? kCdata : kComment;
+        if (mBangMatched == 0) {
+          mBangKind = b == '[' ? 'c' : '-';
+          want = mBangKind == 'c' ? kCdata : kComment;
+        }
+        if (static_cast<unsigned char>(want[mBangMatched]) == b) {
+          ++mBangMatched;
+          if (want[mBangMatched] == '\0') {
+            mState = mBangKind == 'c' ? Cdata : Comment;
+            mTokenKind = mBangKind == 'c' ? "a CDATA section" : "a comment";
+            mMark = 0;
+          }
+          return grow();
+        }
+        mState = Declaration;
+        mReprocess = true;
+        return true;
+      }
+      case Comment:
+        if (b == '>' && mMark >= 2) {
+          mState = Text;
+        } else {
+          mMark = b == '-' ? mMark + 1 : 0;
+        }
+        return grow();
+      case Cdata:
+        if (b == '>' && mMark >= 2) {
+          mState = Text;
+        } else {
+          mMark = b == ']' ? mMark + 1 : 0;
+        }
+        return grow();
+      case Pi:
+        if (b == '>' && mMark != 0) {
+          mState = Text;
+        } else {
+          mMark = b == '?';
+        }
+        return grow();
+      case Declaration:
+        if (b == '>') mState = Text;
+        return grow();
+    }
+    return true;
+  }
+
+  // The byte b ends a run of which some was dropped: what stands for it
+  // goes out first, then b is looked at again.
+  bool queueRunEnd() {
+    endRun();
+    mReprocess = true;
+    return true;
+  }
+
+  OSXMLReaderLimits mLimits;
+  bool mThin = false;
+  State mState = Text;
+  bool mReprocess = false;
+  bool mDropped = false;
+  bool mLastCR = false;
+  bool mFailed = false;
+  uint32_t mDepth = 0;
+  uint32_t mAttributes = 0;
+  unsigned char mQuote = 0;
+  char mBangKind = 0;
+  uint32_t mBangMatched = 0;
+  uint32_t mMark = 0;  // '-', ']' or '?' seen just before
+  // Where the scanner is: the byte offset and the next byte's line and
+  // column (in characters).
+  uint64_t mOffset = 0;
+  int32_t mLine = 1;
+  int32_t mColumn = 1;
+  // The open markup and the open token.
+  uint64_t mMarkupStart = 0;
+  int32_t mMarkupLine = 0;
+  int32_t mMarkupColumn = 0;
+  const char* mTokenKind = nullptr;
+  uint32_t mTokenLength = 0;
+  int32_t mTokenLine = 0;
+  int32_t mTokenColumn = 0;
+  // The white-space run outside the document element being thinned.
+  uint32_t mRunLength = 0;
+  bool mRunDropped = false;
+  int32_t mRunDroppedLines = 0;
+  uint32_t mRunTail = 0;
+  unsigned char mPending[1 + kWhiteKept];
+  uint32_t mPendingLen = 0;
+  uint32_t mPendingPos = 0;
+  int32_t mParserLines = 0;  // line ends passed on
+  int32_t mDelta = 0;
+  std::vector<Shift> mShifts;
+
+  char mMessage[128] = {0};
+  int32_t mFailLine = 0;
+  int32_t mFailColumn = 0;
+};
+
+}  // namespace xerrt_reader
+
+#endif  // XMLGUARD_HPP
