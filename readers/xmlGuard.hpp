@@ -148,28 +148,44 @@ class MarkupGuard {
     mState = Text;
   }
 
-  // Up to the next byte that needs a look: '<', '&', a line end, a NUL,
-  // and white space outside the document element when thinning.
-  template <bool Copy>
-  size_t plainText(const unsigned char* in, size_t n, unsigned char* out, size_t room) {
-    size_t i = 0;
-    const size_t stop = Copy && room < n ? room : n;
-    const bool spaces = mThin && mDepth == 0;
-    while (i < stop) {
-      const unsigned char b = in[i];
-      if (b == '<' || b == '&' || b == '\n' || b == '\r' || b == 0) break;
-      if (spaces && (b == ' ' || b == '\t')) break;
-      if (spaces && mRunDropped) break;
-      mColumn += (b & 0xC0) != 0x80;
-      ++i;
+  // For each state that a run of bytes leaves as it is, the bytes that
+  // end the run: those that may change the state, line ends and NUL.
+  struct StopTables {
+    uint8_t text[256], name[256], value[256], comment[256], cdata[256], pi[256], declaration[256],
+        reference[256];
+  };
+  static constexpr StopTables makeStops() {
+    StopTables t{};
+    uint8_t* all[] = {t.text, t.name, t.value, t.comment, t.cdata, t.pi, t.declaration, t.reference};
+    for (uint8_t* table : all) table[0] = table['\n'] = table['\r'] = 1;
+    t.text['\n'] = 0;  // counted as the run is taken
+    t.text['<'] = t.text['&'] = 1;
+    for (unsigned char c : {' ', '\t', '>', '/', '=', '<'}) t.name[c] = 1;
+    t.value['"'] = t.value['\''] = t.value['<'] = 1;
+    t.comment['-'] = t.comment['>'] = 1;
+    t.cdata[']'] = t.cdata['>'] = 1;
+    t.pi['?'] = t.pi['>'] = 1;
+    t.declaration['>'] = 1;
+    for (unsigned char c : {' ', '\t', ';', '<', '&'}) t.reference[c] = 1;
+    return t;
+  }
+
+  // The stop table of the current state, null where each byte needs a look.
+  const uint8_t* stopTable() const {
+    static constexpr StopTables kStops = makeStops();
+    switch (mState) {
+      case Text: return mThin && mDepth == 0 ? nullptr : kStops.text;
+      case StartName:
+      case AttrName:
+      case EndName: return kStops.name;
+      case Value: return kStops.value;
+      case Comment: return kStops.comment;
+      case Cdata: return kStops.cdata;
+      case Pi: return kStops.pi;
+      case Declaration: return kStops.declaration;
+      case Reference: return kStops.reference;
+      default: return nullptr;
     }
-    if (i != 0) {
-      if (Copy) memcpy(out, in, i);
-      mLastCR = false;
-      if (spaces) mRunLength = 0;
-    }
-    mOffset += i;
-    return i;
   }
 
   // Queues what stands for the dropped part of the white-space run that
@@ -191,6 +207,42 @@ class MarkupGuard {
     mRunTail = 0;
   }
 
+  // The length of the tag at p ("<name>", "<name/>", "</name>") when it
+  // lies whole in the n bytes and needs no refusal, with the state moved
+  // past it; else 0 and nothing changed.
+  size_t simpleTag(const unsigned char* p, size_t n) {
+    static constexpr StopTables kStops = makeStops();
+    if (n < 3 || p[1] == '!' || p[1] == '?') return 0;
+    const bool end = p[1] == '/';
+    size_t j = end ? 2 : 1;
+    const size_t name = j;
+    int32_t columns = 0;
+    while (j < n && kStops.name[p[j]] == 0) {
+      columns += (p[j] & 0xC0) != 0x80;
+      ++j;
+    }
+    if (j == name || j == n || (mLimits.maxTokenBytes != 0 && j - name > mLimits.maxTokenBytes)) return 0;
+    bool empty = false;
+    if (p[j] == '/' && !end && j + 1 < n && p[j + 1] == '>') {
+      empty = true;
+      ++j;
+    } else if (p[j] != '>') {
+      return 0;
+    }
+    if (end) {
+      if (mDepth != 0) --mDepth;
+    } else {
+      if (mLimits.maxDepth != 0 && mDepth >= mLimits.maxDepth) return 0;
+      if (!empty) ++mDepth;
+    }
+    ++j;
+    mOffset += j;
+    mColumn += static_cast<int32_t>(name) + columns + (empty ? 2 : 1);
+    mLastCR = false;
+    mRunLength = 0;
+    return j;
+  }
+
   template <bool Copy>
   size_t run(const unsigned char* in, size_t n, unsigned char* out, size_t room, size_t* used) {
     size_t i = 0, o = 0;
@@ -205,11 +257,62 @@ class MarkupGuard {
         if (mPendingPos < mPendingLen) break;
       }
       if (i == n || (Copy && o == room)) break;
-      if (mState == Text) {
-        size_t k = plainText<Copy>(in + i, n - i, out + o, room - o);
-        i += k;
-        o += Copy ? k : 0;
-        if (i == n || (Copy && o == room)) break;
+      if (const uint8_t* stop = stopTable()) {
+        // A run of bytes that only lengthens the text or the token, taken
+        // at once; a token no further than its limit, where step refuses.
+        size_t most = n - i;
+        if (Copy && most > room - o) most = room - o;
+        const bool token = mState != Text;
+        if (token && mLimits.maxTokenBytes != 0) {
+          const size_t allowed = mTokenLength < mLimits.maxTokenBytes ? mLimits.maxTokenBytes - mTokenLength : 0;
+          if (most > allowed) most = allowed;
+        }
+        const unsigned char* p = in + i;
+        size_t k = 0;
+        int32_t columns = 0;
+        if (!token) {
+          // Text: line ends too; a CR is a stop, so an LF here ends a line
+          // unless the CR before it was the last byte taken.
+          while (k < most) {
+            const unsigned char c = p[k];
+            if (stop[c] != 0) break;
+            if (c == '\n') {
+              if (k != 0 || !mLastCR) ++mLine;
+              ++mParserLines;
+              mColumn = 1;
+              columns = 0;
+            } else {
+              columns += (c & 0xC0) != 0x80;
+            }
+            ++k;
+          }
+        } else {
+          while (k < most && stop[p[k]] == 0) {
+            columns += (p[k] & 0xC0) != 0x80;
+            ++k;
+          }
+        }
+        if (k != 0) {
+          if (Copy) memcpy(out + o, p, k);
+          i += k;
+          o += Copy ? k : 0;
+          mOffset += k;
+          mColumn += columns;
+          mLastCR = false;
+          if (token) mTokenLength += static_cast<uint32_t>(k);
+          mMark = 0;
+          if (i == n || (Copy && o == room)) break;
+        }
+        if (!token && in[i] == '<' && (!mThin || mDepth != 0)) {
+          // A whole tag without attributes, as most are, taken at once.
+          k = simpleTag(in + i, Copy && room - o < n - i ? room - o : n - i);
+          if (k != 0) {
+            if (Copy) memcpy(out + o, in + i, k);
+            i += k;
+            o += Copy ? k : 0;
+            continue;
+          }
+        }
       }
       const unsigned char b = in[i];
       if (b == 0) {
@@ -294,7 +397,8 @@ class MarkupGuard {
       case Open:
         if (b == '/') {
           mState = EndName;
-          mTokenKind = nullptr;
+          startToken("a name", 0);
+          ++mTokenColumn;  // the name begins after the '/'
         } else if (b == '!') {
           mState = Bang;
           mBangMatched = 0;
@@ -406,7 +510,6 @@ class MarkupGuard {
           mState = Text;
           mReprocess = true;
         } else if (!isSpace(b)) {
-          if (mTokenKind == nullptr) startToken("a name", 0);
           return grow();
         }
         return true;
