@@ -154,19 +154,26 @@ class MarkupGuard {
     uint8_t text[256], name[256], value[256], comment[256], cdata[256], pi[256], declaration[256],
         reference[256];
   };
+  static constexpr void mark(uint8_t* table, const char* bytes) {
+    for (; *bytes != '\0'; ++bytes) table[static_cast<unsigned char>(*bytes)] = 1;
+  }
   static constexpr StopTables makeStops() {
     StopTables t{};
-    uint8_t* all[] = {t.text, t.name, t.value, t.comment, t.cdata, t.pi, t.declaration, t.reference};
-    for (uint8_t* table : all) table[0] = table['\n'] = table['\r'] = 1;
-    t.text['\n'] = 0;  // counted as the run is taken
-    t.text['<'] = t.text['&'] = 1;
-    for (unsigned char c : {' ', '\t', '>', '/', '=', '<'}) t.name[c] = 1;
-    t.value['"'] = t.value['\''] = t.value['<'] = 1;
-    t.comment['-'] = t.comment['>'] = 1;
-    t.cdata[']'] = t.cdata['>'] = 1;
-    t.pi['?'] = t.pi['>'] = 1;
-    t.declaration['>'] = 1;
-    for (unsigned char c : {' ', '\t', ';', '<', '&'}) t.reference[c] = 1;
+    uint8_t* all[] = {t.name, t.value, t.comment, t.cdata, t.pi, t.declaration, t.reference};
+    for (uint8_t* table : all) {
+      table[0] = 1;
+      mark(table, "\n\r");
+    }
+    // In text a line end is counted as the run is taken.
+    t.text[0] = 1;
+    mark(t.text, "\r<&");
+    mark(t.name, " \t>/=<");
+    mark(t.value, "\"'<");
+    mark(t.comment, "->");
+    mark(t.cdata, "]>");
+    mark(t.pi, "?>");
+    mark(t.declaration, ">");
+    mark(t.reference, " \t;<&");
     return t;
   }
 
