@@ -75,9 +75,20 @@ constexpr size_t kBlock = 1 << 16;
 
 uint64_t blocks(uint64_t n) { return (n + kBlock - 1) / kBlock; }
 
+// The readers with limits (each case at their defaults but where it says
+// otherwise); built against readers without, those cases are left out.
+#if __has_include("OSXMLParserReader.hpp")
+#  define XERRT_HAVE_LIMITS 1
+#endif
+
 template <class Reader>
-void run(benchmark::State& state, const std::function<GeneratedStream()>& make) {
+void run(benchmark::State& state, const std::function<GeneratedStream()>& make, bool unlimited = false) {
   Reader reader(nullptr);
+#ifdef XERRT_HAVE_LIMITS
+  if (unlimited) reader.setLimits(OSXMLReaderLimits{0, 0, 0});
+#else
+  (void)unlimited;
+#endif
   int stat = 0;
   uint64_t bytes = 0;
   for (auto _ : state) {
@@ -107,6 +118,14 @@ template <class Reader>
 void Comment(benchmark::State& state) {
   const uint64_t n = static_cast<uint64_t>(state.range(0));
   run<Reader>(state, [n] { return GeneratedStream("<a><!--", filler('x', n, kBlock), blocks(n), "--></a>"); });
+}
+
+// The same with the token limit lifted: read whole, in time linear in n.
+template <class Reader>
+void CommentNoLimit(benchmark::State& state) {
+  const uint64_t n = static_cast<uint64_t>(state.range(0));
+  run<Reader>(state, [n] { return GeneratedStream("<a><!--", filler('x', n, kBlock), blocks(n), "--></a>"); },
+              true);
 }
 
 // n nested elements, closed.
@@ -142,6 +161,10 @@ HOSTILE(Attributes, 100000);
 HOSTILE(Attributes, 1000000);
 HOSTILE(Comment, 16000000);
 HOSTILE(Comment, 200000000);
+#ifdef XERRT_HAVE_LIMITS
+HOSTILE(CommentNoLimit, 16000000);
+HOSTILE(CommentNoLimit, 200000000);
+#endif
 HOSTILE(Nesting, 10000000);
 HOSTILE(LeadingSpace, 200000000);
 HOSTILE(TrailingSpace, 200000000);

@@ -264,6 +264,33 @@ class MarkupGuard {
         if (mPendingPos < mPendingLen) break;
       }
       if (i == n || (Copy && o == room)) break;
+      if (mState == Text && mThin && mDepth == 0 && mRunLength >= kWhiteKept) {
+        // The dropped part of a long white-space run, taken at once.
+        size_t k = i;
+        while (k < n && isSpace(in[k])) {
+          const unsigned char c = in[k++];
+          if (c == '\n') {
+            if (!mLastCR) ++mLine;
+            ++mRunDroppedLines;
+            mRunTail = 0;
+            mColumn = 1;
+          } else if (c == '\r') {
+            ++mLine;
+            ++mRunTail;
+            mColumn = 1;
+          } else {
+            ++mRunTail;
+            ++mColumn;
+          }
+          mLastCR = c == '\r';
+        }
+        if (k != i) {
+          mRunDropped = true;
+          mOffset += k - i;
+          i = k;
+          if (i == n) break;
+        }
+      }
       if (const uint8_t* stop = stopTable()) {
         // A run of bytes that only lengthens the text or the token, taken
         // at once; a token no further than its limit, where step refuses.
