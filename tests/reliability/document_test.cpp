@@ -220,9 +220,10 @@ TYPED_TEST(WholeDocument, CheckedToItsEnd) {
   }
 }
 
-// Nesting far beyond any value of the types, and within the readers'
-// limits: the handler refuses the first element that has no place, with
-// the status of that place, before the reader goes deeper. The handlers
+// Nesting far beyond any value of the types, past the readers' depth
+// limit at 100,000 levels: the handler refuses the first element that has
+// no place, with the status of that place, before the reader goes deeper
+// or refuses the depth. The handlers
 // count levels instead of recursing, so 100,000 levels cost no stack.
 TYPED_TEST(WholeDocument, DeepNestingRefusedWhereItStarts) {
   using R = TypeParam;
