@@ -350,7 +350,10 @@ class MarkupGuard {
       }
       const unsigned char b = in[i];
       if (b == 0) {
-        refuse("a NUL byte, which no XML document may hold", mLine, mColumn);
+        // Within the first four bytes, most likely UTF-16 or UTF-32.
+        refuse(mOffset < 4 ? "a NUL byte at the start: the document is not in UTF-8 or an encoding like it"
+                           : "a NUL byte, which no XML document may hold",
+               mLine, mColumn);
         break;
       }
       if (!step(b)) break;

@@ -191,6 +191,7 @@ TYPED_TEST(ReaderLimits, CheckedToTheEnd) {
       {"<PersonnelRecords/>\0<<<junk"s, 1, 20},
       {"<a/>\n\0"s, 2, 1},
       {"\0<a/>"s, 1, 1},
+      {"\xFF\xFE<\0a\0/\0>\0"s, 1, 4},  // UTF-16
       {"<a>x\0y</a>"s, 1, 5},
       {"<a x='\0'/>"s, 1, 7},
       {"<!--\0--><a/>"s, 1, 5},
