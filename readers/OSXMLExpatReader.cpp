@@ -1,22 +1,29 @@
 // libexpat without namespace processing. One parser per reader, reset for
 // each document; input goes straight into the parser's own buffer
-// (XML_GetBuffer and XML_ParseBuffer), which spares XML_Parse's copy.
+// (XML_GetBuffer and XML_ParseBuffer), which spares XML_Parse's copy, and
+// through the markup guard before the parser sees it.
 
+#if defined(_WIN32) && defined(XERRT_SHARED)
+#  define OSXML_READER_API __declspec(dllexport)
+#endif
 #include "OSXMLExpatReader.hpp"
 
 #include <expat.h>
 
+#include "xmlGuard.hpp"
 #include "xmlReaderCommon.hpp"
 
 using xerrt_reader::kChunkSize;
+using xerrt_reader::MarkupGuard;
 using xerrt_reader::ParseState;
 using xerrt_reader::XmlSource;
 
 struct OSXMLExpatReader::Impl {
   ParseState st;
   XML_Parser parser = nullptr;
+  MarkupGuard guard;
 
-  int run(XmlSource& src);
+  int run(XmlSource& src, const OSXMLReaderLimits& limits);
 
   int32_t line() const { return static_cast<int32_t>(XML_GetCurrentLineNumber(parser)); }
   // libexpat counts columns from 0.
@@ -79,10 +86,20 @@ int XMLCALL onExternalEntity(XML_Parser parser, const XML_Char*, const XML_Char*
   return XML_STATUS_ERROR;
 }
 
+// libexpat scans an unfinished token again from its start at every call,
+// so a token over many reads of one size costs the square of its length.
+// Once the open markup holds a read's worth, each read is as long as the
+// markup so far (up to kMaxRead) and filled before the parser is called:
+// the reads of a token double, and its cost stays linear.
+constexpr size_t kMaxRead = 256u * 1024 * 1024;
+// A parser whose buffer grew past this is given up after the parse.
+constexpr size_t kKeptRead = 4 * kChunkSize;
+
 }  // namespace
 
-int Impl::run(XmlSource& src) {
+int Impl::run(XmlSource& src, const OSXMLReaderLimits& limits) {
   st.begin();
+  guard.begin(limits, false);
   if (parser == nullptr) {
     parser = XML_ParserCreate(nullptr);
   } else if (!XML_ParserReset(parser, nullptr)) {
@@ -101,29 +118,51 @@ int Impl::run(XmlSource& src) {
   XML_SetExternalEntityRefHandler(parser, onExternalEntity);
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
+  size_t largest = kChunkSize;
   for (;;) {
-    void* buffer = XML_GetBuffer(parser, static_cast<int>(kChunkSize));
+    const uint64_t open = guard.openMarkup();
+    const bool fill = open >= kChunkSize;
+    const size_t want = !fill ? kChunkSize : open < kMaxRead ? static_cast<size_t>(open) : kMaxRead;
+    if (want > largest) largest = want;
+    unsigned char* buffer = static_cast<unsigned char*>(XML_GetBuffer(parser, static_cast<int>(want)));
     if (buffer == nullptr) {
       st.fail(ERR_NO_MEMORY, "no memory for the parser's buffer", line(), column());
       break;
     }
-    long n;
-    try {
-      n = src.read(static_cast<unsigned char*>(buffer), kChunkSize);
-    } catch (...) {
-      st.failThrow(std::current_exception(), xerrt_reader::kStreamThrew, line(), column());
-      break;
-    }
-    if (n < 0) {
-      st.failRead(n, line(), column());
-      break;
-    }
-    if (XML_ParseBuffer(parser, static_cast<int>(n), n == 0) != XML_STATUS_OK) {
+    size_t got = 0;
+    long n = 0;
+    do {
+      try {
+        n = src.read(buffer + got, want - got);
+      } catch (...) {
+        st.failThrow(std::current_exception(), xerrt_reader::kStreamThrew, line(), column());
+        break;
+      }
+      if (n < 0) {
+        st.failRead(n, line(), column());
+        break;
+      }
+      got += static_cast<size_t>(n);
+    } while (fill && n != 0 && got < want);
+    if (st.failed) break;
+    // The bytes before a refused one are parsed first: a failure in them,
+    // the parser's or the handler's, comes before the refusal.
+    const size_t good = guard.check(buffer, got);
+    const bool last = n == 0 && !guard.failed();
+    if (XML_ParseBuffer(parser, static_cast<int>(good), last) != XML_STATUS_OK) {
       // A stop from a callback has recorded its own failure already.
       st.fail(ERR_XML_PARSE, XML_ErrorString(XML_GetErrorCode(parser)), line(), column());
       break;
     }
-    if (n == 0) break;
+    if (guard.failed()) {
+      st.fail(ERR_XML_PARSE, guard.message(), guard.line(), guard.column());
+      break;
+    }
+    if (last) break;
+  }
+  if (largest > kKeptRead) {
+    XML_ParserFree(parser);
+    parser = nullptr;
   }
   return st.finish();
 }
@@ -140,16 +179,16 @@ OSXMLExpatReader::~OSXMLExpatReader() {
 void OSXMLExpatReader::release() { delete this; }
 
 int OSXMLExpatReader::parse(const char* fileName) {
-  return xerrt_reader::parseFile(mImpl->st, fileName, [this](XmlSource& src) { return mImpl->run(src); });
+  return xerrt_reader::parseFile(mImpl->st, fileName, [this](XmlSource& src) { return mImpl->run(src, mLimits); });
 }
 
 int OSXMLExpatReader::parse(const unsigned char* data, uint32_t length) {
   return xerrt_reader::parseGuarded(mImpl->st, XmlSource::Memory{data, length},
-                                    [this](XmlSource& src) { return mImpl->run(src); });
+                                    [this](XmlSource& src) { return mImpl->run(src, mLimits); });
 }
 
 int OSXMLExpatReader::parse(OSCInputStream& stream) {
-  return xerrt_reader::parseGuarded(mImpl->st, stream, [this](XmlSource& src) { return mImpl->run(src); });
+  return xerrt_reader::parseGuarded(mImpl->st, stream, [this](XmlSource& src) { return mImpl->run(src, mLimits); });
 }
 
 void OSXMLExpatReader::setContentHandler(OSXMLContentHandler* handler) { mImpl->st.handler = handler; }

@@ -1,10 +1,15 @@
 // libxml2 through its SAX1 callbacks: given a SAX1 handler, libxml2 parses
 // without namespaces and passes names and attributes as written. The pull
 // parser asks for input through a read callback, which serves it from a
-// chunk read from the source. One parser context serves the reader's
-// parses, reset for each document: setting one up costs more than parsing
-// a small document.
+// chunk read from the source, through the markup guard: libxml2 parses a
+// whole start tag, checking each attribute against all before it, before
+// the handler hears of it, so the limits must hold before libxml2 sees the
+// bytes. One parser context serves the reader's parses, reset for each
+// document: setting one up costs more than parsing a small document.
 
+#if defined(_WIN32) && defined(XERRT_SHARED)
+#  define OSXML_READER_API __declspec(dllexport)
+#endif
 #include "OSXMLLibxml2Reader.hpp"
 
 #include <libxml/parser.h>
@@ -12,10 +17,14 @@
 #include <libxml/xmlerror.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "xmlGuard.hpp"
 #include "xmlReaderCommon.hpp"
 
 using xerrt_reader::kChunkSize;
+using xerrt_reader::MarkupGuard;
 using xerrt_reader::ParseState;
 using xerrt_reader::XmlSource;
 
@@ -26,10 +35,22 @@ struct OSXMLLibxml2Reader::Impl {
   xmlParserCtxtPtr kept = nullptr;  // between parses, for the next one
   XmlSource* source = nullptr;
   std::unique_ptr<unsigned char[]> chunk;
-  size_t chunkLen = 0;
-  size_t chunkPos = 0;
+  // The bytes read and not yet passed on: in the chunk, or a memory block.
+  const unsigned char* in = nullptr;
+  size_t inLen = 0;
+  size_t inPos = 0;
+  bool sourceEnded = false;
+  MarkupGuard guard;
+  // The guard refused a byte: libxml2 is told the document ends before it.
+  bool guardStopped = false;
+  // The line of each open element's start tag (of its end, where libxml2
+  // sees it): in SAX1 mode libxml2 names line 0 for the open element of a
+  // mismatched end tag. Grows to the depth of the deepest document.
+  std::vector<int32_t> openLines;
+  size_t depth = 0;
   // The parser's first error; it keeps going for a while after it.
   bool parserFailed = false;
+  bool parserAtEnd = false;  // it had taken all its input then
   std::string parserMessage;
   int32_t parserLine = 0;
   int32_t parserColumn = 0;
@@ -38,7 +59,7 @@ struct OSXMLLibxml2Reader::Impl {
   ~Impl() {
     if (kept != nullptr) xmlFreeParserCtxt(kept);
   }
-  int run(XmlSource& src);
+  int run(XmlSource& src, const OSXMLReaderLimits& limits);
   xmlParserCtxtPtr takeContext();
 
   void stop() { xmlStopParser(ctxt); }
@@ -48,7 +69,9 @@ struct OSXMLLibxml2Reader::Impl {
   bool delivering() const {
     return st.handler != nullptr && !st.failed && (ctxt == nullptr || ctxt->wellFormed);
   }
-  int32_t line() const { return ctxt != nullptr && ctxt->input != nullptr ? ctxt->input->line : 0; }
+  int32_t line() const {
+    return ctxt != nullptr && ctxt->input != nullptr ? guard.lineOf(ctxt->input->line) : 0;
+  }
   int32_t column() const { return ctxt != nullptr && ctxt->input != nullptr ? ctxt->input->col : 0; }
   void threw(const char* text) {
     st.failThrow(std::current_exception(), text, line(), column());
@@ -71,6 +94,16 @@ bool tagComplete(const Impl* im) {
 
 void onStart(void* ud, const xmlChar* name, const xmlChar** atts) {
   Impl* im = static_cast<Impl*>(ud);
+  if (im->depth < im->openLines.size()) {
+    im->openLines[im->depth] = im->line();
+  } else {
+    try {
+      im->openLines.push_back(im->line());
+    } catch (...) {
+      // Without memory the mismatch message keeps libxml2's line.
+    }
+  }
+  ++im->depth;
   if (!im->delivering() || !tagComplete(im)) return;
   try {
     const char* qName = reinterpret_cast<const char*>(name);
@@ -82,6 +115,7 @@ void onStart(void* ud, const xmlChar* name, const xmlChar** atts) {
 
 void onEnd(void* ud, const xmlChar* name) {
   Impl* im = static_cast<Impl*>(ud);
+  if (im->depth != 0) --im->depth;
   if (!im->delivering()) return;
   try {
     const char* qName = reinterpret_cast<const char*>(name);
@@ -121,10 +155,17 @@ void onError(void* ud, const char*, ...) {
   if (err.level == XML_ERR_FATAL) im->stop();
   if (im->parserFailed) return;
   im->parserFailed = true;
-  im->parserLine = err.line;
+  im->parserAtEnd = im->ctxt->input == nullptr || im->ctxt->input->cur >= im->ctxt->input->end;
+  im->parserLine = im->guard.lineOf(err.line);
   im->parserColumn = err.int2;
   try {
     im->parserMessage = err.message != nullptr ? err.message : "malformed XML";
+    // "Opening and ending tag mismatch: a line 0 and b": the open
+    // element's line from our own stack.
+    const std::string::size_type at = im->parserMessage.find(" line 0 and ");
+    if (err.code == XML_ERR_TAG_NAME_MISMATCH && at != std::string::npos && im->depth != 0 &&
+        im->depth <= im->openLines.size())
+      im->parserMessage.replace(at + 6, 1, std::to_string(im->openLines[im->depth - 1]));
   } catch (...) {
   }
 }
@@ -133,35 +174,48 @@ void onError(void* ud, const char*, ...) {
 // pull parser looks ahead only as far as one read takes it, so a short read
 // in mid-document (a stream handing out a byte at a time, a pipe) would make
 // it misread the markup that the read cut through: "</" seen as "<" alone.
+// Every byte goes through the guard, which may thin white space out; at a
+// byte it refuses the document ends for libxml2, which parses what came
+// before, and the guard's failure is reported after it.
 int onRead(void* ctx, char* buffer, int len) {
   Impl* im = static_cast<Impl*>(ctx);
   if (im->st.failed || len <= 0) return -1;
-  // A block in memory goes straight into the parser's buffer.
-  if (im->source->inMemory())
-    return static_cast<int>(im->source->read(reinterpret_cast<unsigned char*>(buffer), static_cast<size_t>(len)));
+  if (im->guardStopped) return 0;
+  if (im->ctxt != nullptr && im->ctxt->input != nullptr) im->guard.reached(im->ctxt->input->line);
+  unsigned char* out = reinterpret_cast<unsigned char*>(buffer);
+  const size_t room = static_cast<size_t>(len);
   size_t filled = 0;
-  while (filled < static_cast<size_t>(len)) {
-    if (im->chunkPos == im->chunkLen) {
-      long n;
-      try {
-        n = im->source->read(im->chunk.get(), kChunkSize);
-      } catch (...) {
-        im->st.failThrow(std::current_exception(), xerrt_reader::kStreamThrew, im->line(), im->column());
-        return -1;
+  while (filled < room) {
+    if (im->inPos == im->inLen && !im->sourceEnded) {
+      im->inPos = im->inLen = 0;
+      if (im->source->takeBlock(&im->in, &im->inLen)) {
+        im->sourceEnded = true;  // the block is all there is
+      } else {
+        long n;
+        try {
+          n = im->source->read(im->chunk.get(), kChunkSize);
+        } catch (...) {
+          im->st.failThrow(std::current_exception(), xerrt_reader::kStreamThrew, im->line(), im->column());
+          return -1;
+        }
+        if (n < 0) {
+          im->st.failRead(n, im->line(), im->column());
+          return -1;
+        }
+        im->in = im->chunk.get();
+        im->inLen = static_cast<size_t>(n);
+        im->sourceEnded = n == 0;
       }
-      if (n < 0) {
-        im->st.failRead(n, im->line(), im->column());
-        return -1;
-      }
-      if (n == 0) break;
-      im->chunkLen = static_cast<size_t>(n);
-      im->chunkPos = 0;
     }
-    size_t n = im->chunkLen - im->chunkPos;
-    if (n > static_cast<size_t>(len) - filled) n = static_cast<size_t>(len) - filled;
-    memcpy(buffer + filled, im->chunk.get() + im->chunkPos, n);
-    im->chunkPos += n;
-    filled += n;
+    size_t used = 0;
+    const size_t k = im->guard.pass(im->in + im->inPos, im->inLen - im->inPos, out + filled, room - filled, &used);
+    im->inPos += used;
+    filled += k;
+    if (im->guard.failed()) {
+      im->guardStopped = true;
+      break;
+    }
+    if (k == 0 && used == 0 && im->sourceEnded && im->inPos == im->inLen) break;
   }
   return static_cast<int>(filled);
 }
@@ -236,12 +290,18 @@ xmlParserCtxtPtr Impl::takeContext() {
   return c;
 }
 
-int Impl::run(XmlSource& src) {
+int Impl::run(XmlSource& src, const OSXMLReaderLimits& limits) {
   st.begin();
   parserFailed = false;
+  parserAtEnd = false;
   parserMessage.clear();
   source = &src;
-  chunkLen = chunkPos = 0;
+  in = nullptr;
+  inLen = inPos = 0;
+  sourceEnded = false;
+  guard.begin(limits, true);
+  guardStopped = false;
+  depth = 0;
   std::unique_ptr<xmlParserCtxt, CtxtDeleter> owner(takeContext());
   if (!owner) {
     st.fail(ERR_NO_MEMORY, "no memory for the parser", 0, 0);
@@ -250,14 +310,21 @@ int Impl::run(XmlSource& src) {
     // No DTD loading and no network; blanks kept. Entities are substituted
     // because without it libxml2 hands "&amp;" in an attribute value on as
     // "&#38;"; with every DOCTYPE refused before its first declaration, the
-    // predefined entities are the only ones there are.
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
+    // predefined entities are the only ones there are. libxml2's own limits
+    // (256 levels, names of 50,000 bytes, comments and the like of ten
+    // million, ten megabytes of lookahead) are lifted: the guard's hold,
+    // the same on every reader.
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_HUGE);
     int ret;
     {
       QuietGenericErrors quiet;
       ret = xmlParseDocument(ctxt);
     }
-    if (!st.failed && (ret != 0 || !ctxt->wellFormed)) {
+    // A failure libxml2 found before the refused byte comes first; one at
+    // the end of its input is the refusal's doing.
+    if (!st.failed && guard.failed() && !(parserFailed && !parserAtEnd)) {
+      st.fail(ERR_XML_PARSE, guard.message(), guard.line(), guard.column());
+    } else if (!st.failed && (ret != 0 || !ctxt->wellFormed)) {
       if (parserFailed) {
         st.fail(ERR_XML_PARSE, parserMessage.c_str(), parserLine, parserColumn);
       } else {
@@ -284,16 +351,16 @@ OSXMLLibxml2Reader::~OSXMLLibxml2Reader() { delete mImpl; }
 void OSXMLLibxml2Reader::release() { delete this; }
 
 int OSXMLLibxml2Reader::parse(const char* fileName) {
-  return xerrt_reader::parseFile(mImpl->st, fileName, [this](XmlSource& src) { return mImpl->run(src); });
+  return xerrt_reader::parseFile(mImpl->st, fileName, [this](XmlSource& src) { return mImpl->run(src, mLimits); });
 }
 
 int OSXMLLibxml2Reader::parse(const unsigned char* data, uint32_t length) {
   return xerrt_reader::parseGuarded(mImpl->st, XmlSource::Memory{data, length},
-                                    [this](XmlSource& src) { return mImpl->run(src); });
+                                    [this](XmlSource& src) { return mImpl->run(src, mLimits); });
 }
 
 int OSXMLLibxml2Reader::parse(OSCInputStream& stream) {
-  return xerrt_reader::parseGuarded(mImpl->st, stream, [this](XmlSource& src) { return mImpl->run(src); });
+  return xerrt_reader::parseGuarded(mImpl->st, stream, [this](XmlSource& src) { return mImpl->run(src, mLimits); });
 }
 
 void OSXMLLibxml2Reader::setContentHandler(OSXMLContentHandler* handler) { mImpl->st.handler = handler; }

@@ -42,6 +42,17 @@ class XmlSource {
   // none fails or throws.
   bool inMemory() const { return mFile == nullptr && mStream == nullptr; }
 
+  // A memory block: the whole of what is left of it, taken at once; false
+  // for the other sources.
+  bool takeBlock(const unsigned char** block, size_t* length) {
+    if (!inMemory()) return false;
+    *block = mData;
+    *length = mLeft;
+    mData += mLeft;
+    mLeft = 0;
+    return true;
+  }
+
   // Up to size bytes into buffer: the count, 0 at the end, or a negative
   // status. A stream may throw.
   long read(unsigned char* buffer, size_t size) {
@@ -75,6 +86,23 @@ inline FILE* openDocument(const char* fileName) {
   FILE* f = fopen(fileName, "rb");
   if (f != nullptr) setvbuf(f, nullptr, _IONBF, 0);
   return f;
+}
+
+// A parser's message as one line: each run of white space holding a line
+// end, or of spaces, becomes one space, and none is left at either end.
+inline void oneLine(std::string& text) {
+  std::string::size_type o = 0;
+  bool space = false;
+  for (char c : text) {
+    if (c == '\n' || c == '\r' || c == ' ' || c == '\t') {
+      space = true;
+      continue;
+    }
+    if (space && o != 0) text[o++] = ' ';
+    space = false;
+    text[o++] = c;
+  }
+  text.resize(o);
 }
 
 // The outcome of the current parse. A failure met inside a parser callback
@@ -112,8 +140,7 @@ struct ParseState {
     try {
       message = text != nullptr ? text : "";
       if (detail != nullptr) message += detail;
-      while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
-        message.pop_back();
+      oneLine(message);
     } catch (...) {
       message.clear();
     }

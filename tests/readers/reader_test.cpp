@@ -248,6 +248,7 @@ TYPED_TEST(ReaderTest, Malformed) {
     const char* message = this->reader.getParseError(&line, &column);
     ASSERT_NE(nullptr, message);
     EXPECT_STRNE("", message);
+    EXPECT_EQ(nullptr, std::strpbrk(message, "\r\n")) << message;
     EXPECT_EQ(k.line, line);
     EXPECT_GE(column, 1);
     EXPECT_LE(column, static_cast<int32_t>(std::strlen(k.doc)) + 1);

@@ -182,9 +182,48 @@ TYPED_TEST(WholeDocument, EveryPrefixFails) {
   }
 }
 
-// Nesting far beyond any value of the types, and within the readers'
-// limits: the handler refuses the first element that has no place, with
-// the status of that place, before the reader goes deeper. The handlers
+// What follows a whole document: white space, comments and processing
+// instructions, however long, give the value back; a NUL byte and anything
+// else are the reader's failure, returned and never thrown, from memory
+// and from a stream alike. "<PersonnelRecords/>", a NUL and "<<<junk" once
+// decoded with status 0.
+TYPED_TEST(WholeDocument, CheckedToItsEnd) {
+  using namespace std::string_literals;
+  const std::string good[] = {"\n"s, "\n<!-- c -->\n<?pi x?>\r\n"s, std::string(300000, '\n'),
+                              repeat(" \t\r\n", 50000) + "<!---->" + std::string(100000, ' ')};
+  const std::string bad[] = {"\0<<<junk"s, "\0"s, "\n\0\n"s, "junk"s, "<zzz/>"s, "&amp;"s,
+                             std::string(300000, '\n') + "x", "<!-- \0 -->"s, "<?pi \0?>"s};
+  std::vector<Doc> docs = documents<TypeParam>();
+  const PersonnelRecords empty = {0, nullptr};
+  docs.push_back(makeDoc<TypeParam, PersonnelRecordsSAXHandler>("empty PersonnelRecords",
+                                                                "<PersonnelRecords/>", empty));
+  for (const Doc& d : docs) {
+    for (Source src : {Source::Memory, Source::Stream}) {
+      SCOPED_TRACE(d.name + (src == Source::Memory ? " memory" : " stream"));
+      for (const std::string& tail : good) {
+        FailingHeap heap;
+        const Outcome o = d.decode(d.text + tail, src, heap, true);
+        EXPECT_EQ(0, o.status) << describe(o);
+        EXPECT_TRUE(o.equal);
+        EXPECT_EQ(0, heap.live);
+      }
+      for (const std::string& tail : bad) {
+        SCOPED_TRACE(tail.substr(0, 10));
+        FailingHeap heap;
+        const Outcome o = d.decode(d.text + tail, src, heap, false);
+        EXPECT_EQ(ERR_XML_PARSE, o.status) << describe(o);
+        EXPECT_FALSE(o.thrown);
+        EXPECT_TRUE(o.readerMessage);
+        EXPECT_EQ(0, heap.live);
+      }
+    }
+  }
+}
+
+// Nesting far beyond any value of the types, past the readers' depth
+// limit at 100,000 levels: the handler refuses the first element that has
+// no place, with the status of that place, before the reader goes deeper
+// or refuses the depth. The handlers
 // count levels instead of recursing, so 100,000 levels cost no stack.
 TYPED_TEST(WholeDocument, DeepNestingRefusedWhereItStarts) {
   using R = TypeParam;
