@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <set>
@@ -385,6 +386,33 @@ TEST_F(TraceSites, RefusedValuesNameLinesOfTheirUnits) {
     EXPECT_NE(0, k.encode(&c)) << k.name;
     checkSites(c, k.name);
   }
+}
+
+// The README's sample trace is the library's: the C example written
+// canonically into a fixed buffer that holds the document but not its NUL.
+TEST_F(TraceSites, ReadmeSampleTraceIsTheLibrarys) {
+  std::ifstream in(std::string(XERRT_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string lead = "makes `xerEncEndDocument` fail, and the trace reads:\n\n```text\n";
+  const size_t begin = readme.find(lead);
+  ASSERT_NE(std::string::npos, begin) << "README.md has no sample trace";
+  const size_t from = begin + lead.size();
+  const std::string expected = readme.substr(from, readme.find("```", from) - from);
+
+  unsigned char buf[19];
+  ASSERT_EQ(0, xerSetEncBufPtr(&c, buf, sizeof buf, 1));
+  int stat = xerEncStartElement(&c, "Msg", nullptr);
+  c.indentLevel = 1;
+  if (stat == 0) stat = xerEncInt(&c, 5, "a");
+  c.indentLevel = 0;
+  if (stat == 0) stat = xerEncEndElement(&c, "Msg");
+  ASSERT_EQ(0, stat);
+  ASSERT_EQ(19u, xerGetMsgLen(&c));
+  EXPECT_NE(0, xerEncEndDocument(&c));
+  char trace[512];
+  rtErrFormatTrace(&c, trace, sizeof trace);
+  EXPECT_EQ(expected, trace);
+  checkSites(c, "the README's sample");
 }
 
 }  // namespace
