@@ -22,8 +22,7 @@ int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* el
   const bool joinable = elemName[0] != '\0' && count != 0 && count <= kTagBuf / kMaxUtf8;
   if (!joinable && !allXmlChars(data, count)) return ERR_BAD_CHAR_VALUE;
   int stat;
-  if (count == 0 && (stat = encCanonicalEmpty(pctxt, elemName)) != 0)
-    return stat > 0 ? 0 : stat;
+  if (count == 0 && (stat = encCanonicalEmpty(pctxt, elemName)) != 0) return stat > 0 ? 0 : stat;
   if (joinable) {
     unsigned char text[kTagBuf];
     unsigned char* p = text;
@@ -44,9 +43,7 @@ int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* el
     stat = xerEncChar(pctxt, data[i]);
     if (stat != 0) return stat;
   }
-  stat = xerEncEndElement(pctxt, elemName);
-  if (stat != 0) return stat;
-  return 0;
+  return xerEncEndElement(pctxt, elemName);
 }
 
 /* Decodes the message text into characters of type Ch taken from the heap;

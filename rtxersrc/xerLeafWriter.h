@@ -267,9 +267,7 @@ int encValueElement(ASN1CTXT* pctxt, const char* elemName, const char* attribute
   pctxt->writerState = WRITER_CONTENT;
   stat = writeContent();
   if (stat != 0) return stat;
-  stat = xerEncEndElement(pctxt, elemName);
-  if (stat != 0) return stat;
-  return 0;
+  return xerEncEndElement(pctxt, elemName);
 }
 
 }  // namespace xer

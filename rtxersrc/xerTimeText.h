@@ -21,9 +21,7 @@ inline int encTimeElement(ASN1CTXT* pctxt, const char* value, const char* elemNa
   char* text = buf;
   stat = rtMakeXmlDateTime(pctxt, &dt, &text, sizeof buf);
   if (stat != 0) return stat;
-  stat = xerEncAscCharStr(pctxt, text, elemName);
-  if (stat != 0) return stat;
-  return 0;
+  return xerEncAscCharStr(pctxt, text, elemName);
 }
 
 /* The dateTime text of the message read and made again by make into a
