@@ -1,6 +1,6 @@
 #include "asn1CXerOpenType.hpp"
 
-#include "xerInternal.h"
+#include "xerCapture.h"
 
 namespace {
 

@@ -46,13 +46,13 @@ bool accept(const char*& p, char c) {
 
 /* Reads one or more fraction digits into frac without their trailing zeros.
    More significant digits than a record holds are refused rather than cut. */
-int readFraction(const char*& p, char* frac) {
+int readFraction(ASN1CTXT* pctxt, const char*& p, char* frac) {
   const char* q = p;
   while (isDigit(*q)) ++q;
   size_t n = static_cast<size_t>(q - p);
-  if (n == 0) return ERR_BAD_VALUE;
+  if (n == 0) return RT_FAIL(pctxt, ERR_BAD_VALUE);
   while (n > 0 && p[n - 1] == '0') --n;
-  if (n > ASN1_DT_FRAC_MAX) return ERR_BAD_VALUE;
+  if (n > ASN1_DT_FRAC_MAX) return RT_FAIL(pctxt, ERR_BAD_VALUE);
   std::memcpy(frac, p, n);
   frac[n] = '\0';
   p = q;
@@ -77,17 +77,18 @@ unsigned scaleFraction(char* frac, unsigned unit) {
 /* Reads a sign and hh, then mm (after a colon when colon is set; optional
    when minutesOptional), into an offset in minutes. Its limit is checked
    with the other fields. */
-int readOffset(const char*& p, bool colon, bool minutesOptional, ASN1DateTime& t) {
+int readOffset(ASN1CTXT* pctxt, const char*& p, bool colon, bool minutesOptional,
+               ASN1DateTime& t) {
   const bool neg = *p == '-';
   ++p;
   unsigned hh = 0, mm = 0;
-  if (!readDigits(p, 2, hh)) return ERR_BAD_VALUE;
+  if (!readDigits(p, 2, hh)) return RT_FAIL(pctxt, ERR_BAD_VALUE);
   if (colon ? accept(p, ':') : isDigit(*p)) {
-    if (!readDigits(p, 2, mm)) return ERR_BAD_VALUE;
+    if (!readDigits(p, 2, mm)) return RT_FAIL(pctxt, ERR_BAD_VALUE);
   } else if (colon || !minutesOptional) {
-    return ERR_BAD_VALUE;
+    return RT_FAIL(pctxt, ERR_BAD_VALUE);
   }
-  if (mm > 59) return ERR_BAD_DATETIME;
+  if (mm > 59) return RT_FAIL(pctxt, ERR_BAD_DATETIME);
   const int off = static_cast<int>(hh * 60 + mm);
   t.tzKind = ASN1_TZ_OFFSET;
   t.tzOffset = static_cast<int16_t>(neg ? -off : off);
@@ -95,49 +96,50 @@ int readOffset(const char*& p, bool colon, bool minutesOptional, ASN1DateTime& t
 }
 
 /* Reads the zone of a GeneralizedTime or UTCTime at p. */
-int readAsn1Zone(const char*& p, bool utcTime, ASN1DateTime& t) {
+int readAsn1Zone(ASN1CTXT* pctxt, const char*& p, bool utcTime, ASN1DateTime& t) {
   if (accept(p, 'Z')) {
     t.tzKind = ASN1_TZ_UTC;
     return 0;
   }
-  if (*p == '+' || *p == '-') return readOffset(p, false, !utcTime, t);
+  if (*p == '+' || *p == '-') return readOffset(pctxt, p, false, !utcTime, t);
   t.tzKind = ASN1_TZ_LOCAL;
-  return utcTime ? ERR_BAD_VALUE : 0;
+  if (utcTime) return RT_FAIL(pctxt, ERR_BAD_VALUE);
+  return 0;
 }
 
 /* The record names a real time whose offset lies within maxOffset minutes,
    and its fraction is digits ending within the field. */
-int checkFields(const ASN1DateTime& t, int maxOffset) {
-  if (t.tzKind > ASN1_TZ_OFFSET) return ERR_BAD_VALUE;
+int checkFields(ASN1CTXT* pctxt, const ASN1DateTime& t, int maxOffset) {
+  if (t.tzKind > ASN1_TZ_OFFSET) return RT_FAIL(pctxt, ERR_BAD_VALUE);
   size_t i = 0;
   while (i < sizeof t.fraction && isDigit(t.fraction[i])) ++i;
-  if (i == sizeof t.fraction || t.fraction[i] != '\0') return ERR_BAD_VALUE;
+  if (i == sizeof t.fraction || t.fraction[i] != '\0') return RT_FAIL(pctxt, ERR_BAD_VALUE);
   if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > monthLength(t.year, t.month) ||
       t.hour > 23 || t.minute > 59 || t.second > 59)
-    return ERR_BAD_DATETIME;
+    return RT_FAIL(pctxt, ERR_BAD_DATETIME);
   if (t.tzKind == ASN1_TZ_OFFSET && (t.tzOffset < -maxOffset || t.tzOffset > maxOffset))
-    return ERR_BAD_DATETIME;
+    return RT_FAIL(pctxt, ERR_BAD_DATETIME);
   return 0;
 }
 
 /* Stores the fields read (each at most two digits) and checks them. */
-int setFields(ASN1DateTime& t, int32_t year, unsigned mo, unsigned d, unsigned h, unsigned mi,
-              unsigned sec, int maxOffset) {
+int setFields(ASN1CTXT* pctxt, ASN1DateTime& t, int32_t year, unsigned mo, unsigned d,
+              unsigned h, unsigned mi, unsigned sec, int maxOffset) {
   t.year = year;
   t.month = static_cast<uint8_t>(mo);
   t.day = static_cast<uint8_t>(d);
   t.hour = static_cast<uint8_t>(h);
   t.minute = static_cast<uint8_t>(mi);
   t.second = static_cast<uint8_t>(sec);
-  return checkFields(t, maxOffset);
+  return checkFields(pctxt, t, maxOffset);
 }
 
-int parseGeneralized(const char* s, ASN1DateTime& t) {
+int parseGeneralized(ASN1CTXT* pctxt, const char* s, ASN1DateTime& t) {
   const char* p = s;
   unsigned y, mo, d, h, mi = 0, sec = 0;
   if (!readDigits(p, 4, y) || !readDigits(p, 2, mo) || !readDigits(p, 2, d) ||
       !readDigits(p, 2, h))
-    return ERR_BAD_VALUE;
+    return RT_FAIL(pctxt, ERR_BAD_VALUE);
   // The fraction belongs to the last unit given: hour, minute or second.
   unsigned unit = 3600;
   if (readDigits(p, 2, mi)) {
@@ -146,36 +148,36 @@ int parseGeneralized(const char* s, ASN1DateTime& t) {
   }
   if (*p == '.' || *p == ',') {
     ++p;
-    const int stat = readFraction(p, t.fraction);
+    const int stat = readFraction(pctxt, p, t.fraction);
     if (stat != 0) return stat;
   }
-  int stat = readAsn1Zone(p, false, t);
+  int stat = readAsn1Zone(pctxt, p, false, t);
   if (stat != 0) return stat;
-  if (*p != '\0') return ERR_BAD_VALUE;
+  if (*p != '\0') return RT_FAIL(pctxt, ERR_BAD_VALUE);
   // A fraction of an hour or a minute carries down into values below 60.
   if (unit != 1) {
     const unsigned whole = scaleFraction(t.fraction, unit);
     if (unit == 3600) mi = whole / 60;
     sec = whole % 60;
   }
-  return setFields(t, static_cast<int32_t>(y), mo, d, h, mi, sec, kMaxOffset);
+  return setFields(pctxt, t, static_cast<int32_t>(y), mo, d, h, mi, sec, kMaxOffset);
 }
 
-int parseUTC(const char* s, ASN1DateTime& t) {
+int parseUTC(ASN1CTXT* pctxt, const char* s, ASN1DateTime& t) {
   const char* p = s;
   unsigned yy, mo, d, h, mi, sec = 0;
   if (!readDigits(p, 2, yy) || !readDigits(p, 2, mo) || !readDigits(p, 2, d) ||
       !readDigits(p, 2, h) || !readDigits(p, 2, mi))
-    return ERR_BAD_VALUE;
+    return RT_FAIL(pctxt, ERR_BAD_VALUE);
   readDigits(p, 2, sec);  // seconds may be left out
-  int stat = readAsn1Zone(p, true, t);
+  int stat = readAsn1Zone(pctxt, p, true, t);
   if (stat != 0) return stat;
-  if (*p != '\0') return ERR_BAD_VALUE;
+  if (*p != '\0') return RT_FAIL(pctxt, ERR_BAD_VALUE);
   const int32_t year = static_cast<int32_t>(yy < 50 ? 2000 + yy : 1900 + yy);
-  return setFields(t, year, mo, d, h, mi, sec, kMaxOffset);
+  return setFields(pctxt, t, year, mo, d, h, mi, sec, kMaxOffset);
 }
 
-int parseXml(const char* s, ASN1DateTime& t) {
+int parseXml(ASN1CTXT* pctxt, const char* s, ASN1DateTime& t) {
   const char* p = s;
   while (isXmlSpace(*p)) ++p;
   const bool neg = accept(p, '-');
@@ -183,37 +185,38 @@ int parseXml(const char* s, ASN1DateTime& t) {
   while (isDigit(*q)) ++q;
   const size_t n = static_cast<size_t>(q - p);
   // Four digits or more, no leading zero beyond four.
-  if (n < 4 || n > 9 || (n > 4 && *p == '0')) return ERR_BAD_VALUE;
+  if (n < 4 || n > 9 || (n > 4 && *p == '0')) return RT_FAIL(pctxt, ERR_BAD_VALUE);
   int32_t y = 0;
   for (; p != q; ++p) y = y * 10 + (*p - '0');
-  if (neg && y == 0) return ERR_BAD_VALUE;  // there is no year -0000
+  if (neg && y == 0) return RT_FAIL(pctxt, ERR_BAD_VALUE);  // there is no year -0000
   unsigned mo, d, h, mi, sec;
   if (!accept(p, '-') || !readDigits(p, 2, mo) || !accept(p, '-') || !readDigits(p, 2, d) ||
       !accept(p, 'T') || !readDigits(p, 2, h) || !accept(p, ':') || !readDigits(p, 2, mi) ||
       !accept(p, ':') || !readDigits(p, 2, sec))
-    return ERR_BAD_VALUE;
+    return RT_FAIL(pctxt, ERR_BAD_VALUE);
   if (accept(p, '.')) {
-    const int stat = readFraction(p, t.fraction);
+    const int stat = readFraction(pctxt, p, t.fraction);
     if (stat != 0) return stat;
   }
   if (accept(p, 'Z')) {
     t.tzKind = ASN1_TZ_UTC;
   } else if (*p == '+' || *p == '-') {
-    const int stat = readOffset(p, true, false, t);
+    const int stat = readOffset(pctxt, p, true, false, t);
     if (stat != 0) return stat;
   } else {
     t.tzKind = ASN1_TZ_LOCAL;
   }
   while (isXmlSpace(*p)) ++p;
-  if (*p != '\0') return ERR_BAD_VALUE;
+  if (*p != '\0') return RT_FAIL(pctxt, ERR_BAD_VALUE);
   // 24:00:00 is the end of the day, that is the first instant of the next.
   const bool endOfDay = h == 24 && mi == 0 && sec == 0 && t.fraction[0] == '\0';
-  const int stat = setFields(t, neg ? -y : y, mo, d, endOfDay ? 0 : h, mi, sec, kMaxXmlOffset);
+  const int stat =
+      setFields(pctxt, t, neg ? -y : y, mo, d, endOfDay ? 0 : h, mi, sec, kMaxXmlOffset);
   if (stat != 0 || !endOfDay) return stat;
   if (++t.day > monthLength(t.year, t.month)) {
     t.day = 1;
     if (++t.month > 12) {
-      if (t.year == kMaxXmlYear) return ERR_BAD_VALUE;
+      if (t.year == kMaxXmlYear) return RT_FAIL(pctxt, ERR_BAD_VALUE);
       t.month = 1;
       ++t.year;
     }
@@ -297,13 +300,15 @@ char* putDateTime(char* p, const ASN1DateTime& t, bool separators) {
    caller's buffer when the text and its NUL fit. */
 int destination(ASN1CTXT* pctxt, size_t len, char** ppOut, size_t outSize, char*& dest) {
   if (outSize == 0) {
-    if (pctxt == nullptr) return ERR_BAD_PARAM;
+    if (pctxt == nullptr) return ERR_BAD_PARAM;  // no heap, and no context to record in
     dest = static_cast<char*>(rtMemHeapAlloc(&pctxt->memHeap, len + 1));
-    return dest != nullptr ? 0 : ERR_NO_MEMORY;
+    if (dest == nullptr) return RT_FAIL(pctxt, ERR_NO_MEMORY);
+    return 0;
   }
   dest = *ppOut;
-  if (dest == nullptr) return ERR_BAD_PARAM;
-  return len < outSize ? 0 : ERR_BUF_OVERFLOW;
+  if (dest == nullptr) return RT_FAIL(pctxt, ERR_BAD_PARAM);
+  if (len >= outSize) return RT_FAIL(pctxt, ERR_BUF_OVERFLOW);
+  return 0;
 }
 
 enum class Form { Generalized, UTC, Xml };
@@ -311,23 +316,23 @@ enum class Form { Generalized, UTC, Xml };
 /* The length is worked out first, so the text is written once, straight
    into its destination. */
 int make(ASN1CTXT* pctxt, const ASN1DateTime* pvalue, Form form, char** ppOut, size_t outSize) {
-  if (pvalue == nullptr || ppOut == nullptr) return ERR_BAD_PARAM;
+  if (pvalue == nullptr || ppOut == nullptr) return RT_FAIL(pctxt, ERR_BAD_PARAM);
   const ASN1DateTime& t = *pvalue;
-  int stat = checkFields(t, kMaxOffset);
+  int stat = checkFields(pctxt, t, kMaxOffset);
   if (stat != 0) return stat;
   const size_t frac = fractionLength(t.fraction);
   const bool xml = form == Form::Xml;
   size_t yearLen = 2;
   if (form == Form::Generalized) {
-    if (t.year < 0 || t.year > 9999) return ERR_BAD_VALUE;
+    if (t.year < 0 || t.year > 9999) return RT_FAIL(pctxt, ERR_BAD_VALUE);
     yearLen = 4;
   } else if (form == Form::UTC) {
     if (t.year < 1950 || t.year > 2049 || t.tzKind == ASN1_TZ_LOCAL || frac != 0)
-      return ERR_BAD_VALUE;
+      return RT_FAIL(pctxt, ERR_BAD_VALUE);
   } else {
-    if (t.year < -kMaxXmlYear || t.year > kMaxXmlYear) return ERR_BAD_VALUE;
+    if (t.year < -kMaxXmlYear || t.year > kMaxXmlYear) return RT_FAIL(pctxt, ERR_BAD_VALUE);
     if (t.tzKind == ASN1_TZ_OFFSET && (t.tzOffset < -kMaxXmlOffset || t.tzOffset > kMaxXmlOffset))
-      return ERR_BAD_VALUE;
+      return RT_FAIL(pctxt, ERR_BAD_VALUE);
     yearLen = yearLength(t.year);
   }
   const size_t len = yearLen + (xml ? 15 : 10) + (frac != 0 ? 1 + frac : 0) + zoneLength(t, xml);
@@ -345,10 +350,11 @@ int make(ASN1CTXT* pctxt, const ASN1DateTime* pvalue, Form form, char** ppOut, s
 }
 
 /* The parsers fill a local record, so the caller's is left alone on failure. */
-int parse(const char* value, ASN1DateTime* pvalue, int (*parser)(const char*, ASN1DateTime&)) {
-  if (value == nullptr || pvalue == nullptr) return ERR_BAD_PARAM;
+int parse(ASN1CTXT* pctxt, const char* value, ASN1DateTime* pvalue,
+          int (*parser)(ASN1CTXT*, const char*, ASN1DateTime&)) {
+  if (value == nullptr || pvalue == nullptr) return RT_FAIL(pctxt, ERR_BAD_PARAM);
   ASN1DateTime t{};
-  const int stat = parser(value, t);
+  const int stat = parser(pctxt, value, t);
   if (stat == 0) *pvalue = t;
   return stat;
 }
@@ -358,35 +364,29 @@ int parse(const char* value, ASN1DateTime* pvalue, int (*parser)(const char*, AS
 extern "C" {
 
 int rtParseGeneralizedTime(ASN1CTXT* pctxt, const char* value, ASN1DateTime* pvalue) {
-  const int stat = parse(value, pvalue, parseGeneralized);
-  return stat != 0 ? RT_FAIL(pctxt, stat) : 0;
+  return parse(pctxt, value, pvalue, parseGeneralized);
 }
 
 int rtParseUTCTime(ASN1CTXT* pctxt, const char* value, ASN1DateTime* pvalue) {
-  const int stat = parse(value, pvalue, parseUTC);
-  return stat != 0 ? RT_FAIL(pctxt, stat) : 0;
+  return parse(pctxt, value, pvalue, parseUTC);
 }
 
 int rtParseXmlDateTime(ASN1CTXT* pctxt, const char* value, ASN1DateTime* pvalue) {
-  const int stat = parse(value, pvalue, parseXml);
-  return stat != 0 ? RT_FAIL(pctxt, stat) : 0;
+  return parse(pctxt, value, pvalue, parseXml);
 }
 
 int rtMakeGeneralizedTime(ASN1CTXT* pctxt, const ASN1DateTime* pvalue, char** ppOut,
                           size_t outSize) {
-  const int stat = make(pctxt, pvalue, Form::Generalized, ppOut, outSize);
-  return stat != 0 ? RT_FAIL(pctxt, stat) : 0;
+  return make(pctxt, pvalue, Form::Generalized, ppOut, outSize);
 }
 
 int rtMakeUTCTime(ASN1CTXT* pctxt, const ASN1DateTime* pvalue, char** ppOut, size_t outSize) {
-  const int stat = make(pctxt, pvalue, Form::UTC, ppOut, outSize);
-  return stat != 0 ? RT_FAIL(pctxt, stat) : 0;
+  return make(pctxt, pvalue, Form::UTC, ppOut, outSize);
 }
 
 int rtMakeXmlDateTime(ASN1CTXT* pctxt, const ASN1DateTime* pvalue, char** ppOut,
                       size_t outSize) {
-  const int stat = make(pctxt, pvalue, Form::Xml, ppOut, outSize);
-  return stat != 0 ? RT_FAIL(pctxt, stat) : 0;
+  return make(pctxt, pvalue, Form::Xml, ppOut, outSize);
 }
 
 }  // extern "C"

@@ -1,4 +1,4 @@
-#include "xerInternal.h"
+#include "xerCharArray.h"
 
 #define XER_UNIT XER_UNIT_OF("xerDecBMPStr")
 
@@ -7,5 +7,7 @@
    null included. */
 extern "C" int xerDecBMPStr(ASN1CTXT* pctxt, Asn116BitCharString* pvalue) {
   if (pvalue == nullptr) return XER_FAIL(pctxt, ERR_BAD_PARAM);
-  return xer::decCharArray(pctxt, &pvalue->charCount, &pvalue->data, false, XER_UNIT);
+  const int stat = xer::decCharArray(pctxt, &pvalue->charCount, &pvalue->data, false);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

@@ -10,8 +10,9 @@ int xerDecBitStrMemBuf(ASN1MemBuf* pMemBuf, const char* chars, int32_t count,
                        uint8_t skipWhitespace) {
   xer::Chunk ch;
   int stat = xer::beginChunk(pMemBuf, kBinDigit, chars, count, skipWhitespace != 0, 1,
-                             ERR_BAD_BINARY, XER_UNIT, &ch);
-  if (stat != 0 || ch.out == nullptr) return stat;
+                             ERR_BAD_BINARY, &ch);
+  if (stat != 0) return pMemBuf->ownerCtxt != nullptr ? XER_FAIL(pMemBuf->ownerCtxt, stat) : stat;
+  if (ch.out == nullptr) return 0;
   unsigned char* out = ch.out;
   uint64_t nbits = ch.nbits;  /* 4 bits a digit: 2^31 digits need more than 32 */
   const char* const end = chars + count;

@@ -1,4 +1,4 @@
-#include "xerInternal.h"
+#include "xerCharText.h"
 
 #define XER_UNIT XER_UNIT_OF("xerDecDynAscCharStr")
 
@@ -6,5 +6,7 @@
    unchanged, once they are strict UTF-8. No character set beyond that is
    checked. The output pointer is set only on success. */
 extern "C" int xerDecDynAscCharStr(ASN1CTXT* pctxt, const char** ppvalue) {
-  return xer::decUtf8Copy(pctxt, ppvalue, XER_UNIT);
+  const int stat = xer::decUtf8Copy(pctxt, ppvalue);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

@@ -3,5 +3,7 @@
 #define XER_UNIT XER_UNIT_OF("xerDecInt64")
 
 extern "C" int xerDecInt64(ASN1CTXT* pctxt, int64_t* pvalue) {
-  return xer::decInteger(pctxt, pvalue, XER_UNIT);
+  const int stat = xer::decInteger(pctxt, pvalue);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

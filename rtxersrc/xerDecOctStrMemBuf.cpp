@@ -11,8 +11,9 @@ int xerDecOctStrMemBuf(ASN1MemBuf* pMemBuf, const char* chars, int32_t count,
                        uint8_t skipWhitespace) {
   xer::Chunk ch;
   int stat = xer::beginChunk(pMemBuf, kHexDigit, chars, count, skipWhitespace != 0, 4, ERR_BAD_HEX,
-                             XER_UNIT, &ch);
-  if (stat != 0 || ch.out == nullptr) return stat;
+                             &ch);
+  if (stat != 0) return pMemBuf->ownerCtxt != nullptr ? XER_FAIL(pMemBuf->ownerCtxt, stat) : stat;
+  if (ch.out == nullptr) return 0;
   unsigned char* out = ch.out;
   uint64_t nbits = ch.nbits;  /* 4 bits a digit: 2^31 digits need more than 32 */
   const char* const end = chars + count;

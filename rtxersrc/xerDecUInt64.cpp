@@ -3,5 +3,7 @@
 #define XER_UNIT XER_UNIT_OF("xerDecUInt64")
 
 extern "C" int xerDecUInt64(ASN1CTXT* pctxt, uint64_t* pvalue) {
-  return xer::decInteger(pctxt, pvalue, XER_UNIT);
+  const int stat = xer::decInteger(pctxt, pvalue);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

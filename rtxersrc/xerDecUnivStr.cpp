@@ -1,4 +1,4 @@
-#include "xerInternal.h"
+#include "xerCharArray.h"
 
 #define XER_UNIT XER_UNIT_OF("xerDecUnivStr")
 
@@ -6,5 +6,7 @@
    zero bytes. */
 extern "C" int xerDecUnivStr(ASN1CTXT* pctxt, Asn132BitCharString* pvalue) {
   if (pvalue == nullptr) return XER_FAIL(pctxt, ERR_BAD_PARAM);
-  return xer::decCharArray(pctxt, &pvalue->charCount, &pvalue->data, true, XER_UNIT);
+  const int stat = xer::decCharArray(pctxt, &pvalue->charCount, &pvalue->data, true);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

@@ -1,6 +1,7 @@
 #include <cstring>
 
-#include "xerInternal.h"
+#include "xerCharText.h"
+#include "xerLeafWriter.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncAscCharStr")
 

@@ -1,4 +1,4 @@
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncBool")
 
@@ -13,7 +13,8 @@ int xerEncBoolValue(ASN1CTXT* pctxt, uint8_t value) {
 int xerEncBool(ASN1CTXT* pctxt, uint8_t value, const char* elemName) {
   if (elemName == nullptr) elemName = "BOOLEAN";
   const char* const word = value != 0 ? "true" : "false";
-  return xer::encValueElement(
-      pctxt, elemName, nullptr, word, value != 0 ? 4 : 5, true,
-      [=] { return xerEncBoolValue(pctxt, value); }, XER_UNIT);
+  const int stat = xer::encValueElement(pctxt, elemName, nullptr, word, value != 0 ? 4 : 5, true,
+                                        [=] { return xerEncBoolValue(pctxt, value); });
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

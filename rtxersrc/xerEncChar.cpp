@@ -1,4 +1,4 @@
-#include "xerInternal.h"
+#include "xerCharText.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncChar")
 

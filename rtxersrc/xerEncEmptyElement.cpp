@@ -1,4 +1,4 @@
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncEmptyElement")
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncEndElement")
 
@@ -45,10 +45,7 @@ int xerEncEndElement(ASN1CTXT* pctxt, const char* elemName) {
     stat = rtWriteBytes(pctxt, buf, static_cast<size_t>(end - buf));
     if (stat != 0) {
       /* Nothing of a joined write went out: the line break failed first. */
-      if (joined) {
-        XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncNewLine"));
-        XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncIndent"));
-      }
+      if (joined) xerEncIndentFailed(pctxt, stat);
       return XER_FAIL(pctxt, stat);
     }
     return 0;

@@ -1,4 +1,4 @@
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncIndent")
 
@@ -21,11 +21,13 @@ constexpr IndentText kIndent{};
 int xerEncIndent(ASN1CTXT* pctxt) {
   if ((pctxt->optionFlags & FLAG_CANONICAL) != 0) return 0;
   int stat = rtWriteBytes(pctxt, kIndent.bytes, 1 + 3 * static_cast<size_t>(pctxt->indentLevel));
-  if (stat != 0) {
-    /* The write is all or nothing and the line break is its first byte, so
-       the failure is the line break's. */
-    XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncNewLine"));
-    return XER_FAIL(pctxt, stat);
-  }
+  if (stat != 0) return xerEncIndentFailed(pctxt, stat);
   return 0;
+}
+
+/* The write is all or nothing and the line break is its first byte, so the
+   failure is the line break's. */
+int xerEncIndentFailed(ASN1CTXT* pctxt, int stat) {
+  xerEncNewLineFailed(pctxt, stat);
+  return XER_FAIL(pctxt, stat);
 }

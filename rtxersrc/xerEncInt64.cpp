@@ -3,5 +3,7 @@
 #define XER_UNIT XER_UNIT_OF("xerEncInt64")
 
 extern "C" int xerEncInt64(ASN1CTXT* pctxt, int64_t value, const char* elemName) {
-  return xer::encInteger(pctxt, value, elemName, XER_UNIT);
+  const int stat = xer::encInteger(pctxt, value, elemName);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

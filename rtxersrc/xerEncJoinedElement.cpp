@@ -1,8 +1,6 @@
 #include <cstring>
 
-#include "xerInternal.h"
-
-#define XER_UNIT XER_UNIT_OF("xerEncJoinedElement")
+#include "xerLeafWriter.h"
 
 using xer::kTagBuf;
 using xer::putIndent;
@@ -45,14 +43,8 @@ int xerEncJoinedElement(ASN1CTXT* pctxt, const char* elemName, const char* attri
   *p++ = '>';
 
   const int stat = rtWriteBytes(pctxt, buf, static_cast<size_t>(p - buf));
-  if (stat != 0) {
-    /* The write is all or nothing, so the start tag's first byte failed. */
-    if (indent) {
-      XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncNewLine"));
-      XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncIndent"));
-    }
-    return XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncStartElement"));
-  }
+  /* The write is all or nothing, so the start tag's first byte failed. */
+  if (stat != 0) return xerEncStartTagFailed(pctxt, stat, indent);
   pctxt->writerState = WRITER_END_TAG;
   return 1;
 }

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncNamedValue")
 
@@ -9,7 +9,9 @@
 int xerEncNamedValue(ASN1CTXT* pctxt, const char* valueName, const char* elemName,
                      const char* attributes) {
   const size_t len = valueName != nullptr ? std::strlen(valueName) : 0;
-  return xer::encValueElement(pctxt, elemName, attributes, valueName, len, true,
-                              [=] { return xerEncEmptyElement(pctxt, valueName, nullptr); },
-                              XER_UNIT);
+  const int stat =
+      xer::encValueElement(pctxt, elemName, attributes, valueName, len, true,
+                           [=] { return xerEncEmptyElement(pctxt, valueName, nullptr); });
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

@@ -1,4 +1,4 @@
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncNull")
 
@@ -29,10 +29,7 @@ int xerEncNull(ASN1CTXT* pctxt, const char* elemName) {
       stat = rtWriteBytes(pctxt, buf, static_cast<size_t>(p - buf));
       if (stat != 0) {
         /* All or nothing: the line break failed first. */
-        if (indent) {
-          XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncNewLine"));
-          XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncIndent"));
-        }
+        if (indent) xerEncIndentFailed(pctxt, stat);
         return XER_FAIL(pctxt, stat);
       }
       pctxt->writerState = WRITER_END_TAG;

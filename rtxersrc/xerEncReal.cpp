@@ -8,5 +8,7 @@ constexpr xer::RealWords kWords = {"0", "-0", "<PLUS-INFINITY/>", "<MINUS-INFINI
 
 extern "C" int xerEncReal(ASN1CTXT* pctxt, double value, const char* elemName) {
   const int plusSign = (pctxt->optionFlags & FLAG_CANONICAL) == 0;  // CANONICAL-XER has no "+"
-  return xer::encReal(pctxt, value, elemName, plusSign, kWords, XER_UNIT);
+  const int stat = xer::encReal(pctxt, value, elemName, plusSign, kWords);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

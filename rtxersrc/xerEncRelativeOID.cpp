@@ -6,5 +6,7 @@
 int xerEncRelativeOID(ASN1CTXT* pctxt, const ASN1OBJID* pvalue, const char* elemName) {
   if (pvalue == nullptr || pvalue->arcCount > ASN1_MAX_ARCS) return XER_FAIL(pctxt, ERR_BAD_OBJID);
   if (elemName == nullptr) elemName = "RELATIVE_OID";
-  return xer::encObjIdElement(pctxt, pvalue->arcs, pvalue->arcCount, elemName, XER_UNIT);
+  const int stat = xer::encObjIdElement(pctxt, pvalue->arcs, pvalue->arcCount, elemName);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

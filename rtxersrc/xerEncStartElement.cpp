@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncStartElement")
 
@@ -48,15 +48,9 @@ int xerEncStartElement(ASN1CTXT* pctxt, const char* elemName, const char* attrib
                                    attributes);
   if (end != nullptr) {
     stat = rtWriteBytes(pctxt, buf, static_cast<size_t>(end - buf));
-    if (stat != 0) {
-      /* Nothing of a joined write went out: the line break failed first, and
-         the state stays as it was. */
-      if (joined) {
-        XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncNewLine"));
-        XER_FAIL_UNIT(pctxt, stat, XER_UNIT_OF("xerEncIndent"));
-      }
-      return XER_FAIL(pctxt, stat);
-    }
+    /* Nothing of a joined write went out: the line break failed first, and
+       the state stays as it was. */
+    if (stat != 0) return xerEncStartTagFailed(pctxt, stat, joined);
     pctxt->writerState = WRITER_START_TAG;
     return 0;
   }
@@ -72,4 +66,9 @@ int xerEncStartElement(ASN1CTXT* pctxt, const char* elemName, const char* attrib
   if (stat == 0) stat = rtWriteBytes(pctxt, ">", 1);
   if (stat != 0) return XER_FAIL(pctxt, stat);
   return 0;
+}
+
+int xerEncStartTagFailed(ASN1CTXT* pctxt, int stat, bool indented) {
+  if (indented) xerEncIndentFailed(pctxt, stat);
+  return XER_FAIL(pctxt, stat);
 }

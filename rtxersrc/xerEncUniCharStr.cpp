@@ -1,4 +1,5 @@
-#include "xerInternal.h"
+#include "xerCharText.h"
+#include "xerLeafWriter.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncUniCharStr")
 

@@ -1,4 +1,4 @@
-#include "xerInternal.h"
+#include "xerCharArray.h"
 
 #define XER_UNIT XER_UNIT_OF("xerEncUnivStr")
 
@@ -6,6 +6,8 @@
 extern "C" int xerEncUnivStr(ASN1CTXT* pctxt, const Asn132BitCharString* pvalue,
                              const char* elemName) {
   if (pvalue == nullptr) return XER_FAIL(pctxt, ERR_BAD_PARAM);
-  return xer::encCharArray(pctxt, pvalue->charCount, pvalue->data,
-                           elemName != nullptr ? elemName : "UniversalString", XER_UNIT);
+  const int stat = xer::encCharArray(pctxt, pvalue->charCount, pvalue->data,
+                                     elemName != nullptr ? elemName : "UniversalString");
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "xerInternal.h"
+#include "xerCharText.h"
 
 /* The names of tab, line feed and carriage return are read too, since other
    encoders may write them. All names are two or three characters long. */

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "xerDecText.h"
+#include "xerLeafWriter.h"
 
 namespace xer {
 
@@ -16,7 +17,7 @@ namespace xer {
    putLeafElement), else start tag, the digits in one write, end tag. The
    digits are those of "%d", "%u" and their 64-bit forms. */
 template <typename T>
-inline int encInteger(ASN1CTXT* pctxt, T value, const char* elemName, const char* unit) {
+inline int encInteger(ASN1CTXT* pctxt, T value, const char* elemName) {
   if (elemName == nullptr) elemName = "INTEGER";
   const bool tags = elemName[0] != '\0';
   char digits[24];  // sign and up to 20 digits
@@ -26,14 +27,14 @@ inline int encInteger(ASN1CTXT* pctxt, T value, const char* elemName, const char
   int stat;
   if (tags) {
     stat = xerEncStartElement(pctxt, elemName, nullptr);
-    if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+    if (stat != 0) return stat;
   }
   pctxt->writerState = WRITER_CONTENT;
   stat = rtWriteBytes(pctxt, digits, len);
-  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  if (stat != 0) return stat;
   if (tags) {
     stat = xerEncEndElement(pctxt, elemName);
-    if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+    if (stat != 0) return stat;
   }
   return 0;
 }
@@ -44,12 +45,12 @@ inline int encInteger(ASN1CTXT* pctxt, T value, const char* elemName, const char
    no digits is ERR_BAD_VALUE unless a stray character comes first, which
    is ERR_BAD_CHAR. *pvalue is 0 on failure. */
 template <typename T>
-inline int decInteger(ASN1CTXT* pctxt, T* pvalue, const char* unit) {
+inline int decInteger(ASN1CTXT* pctxt, T* pvalue) {
   using U = std::make_unsigned_t<T>;
   constexpr bool kSigned = std::is_signed<T>::value;
   constexpr U kMax = static_cast<U>(std::numeric_limits<T>::max());
   *pvalue = 0;
-  if (pctxt->msgBuffer.data == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_VALUE, unit);
+  if (pctxt->msgBuffer.data == nullptr) return ERR_BAD_VALUE;
   const DecodeText t = decodeText(pctxt);
   const char* p = skipSpace(t.begin, t.end);
   const char* const end = t.end;
@@ -66,12 +67,12 @@ inline int decInteger(ASN1CTXT* pctxt, T* pvalue, const char* unit) {
   U mag = 0;
   for (unsigned d; p != end && (d = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
     if (mag > limit10 || (mag == limit10 && d > limitDigit))
-      return XER_FAIL_UNIT(pctxt, ERR_TOO_BIG, unit);
+      return ERR_TOO_BIG;
     mag = static_cast<U>(mag * 10 + d);
   }
   const bool none = p == digits;
-  if (skipSpace(p, end) != end) return XER_FAIL_UNIT(pctxt, ERR_BAD_CHAR, unit);
-  if (none) return XER_FAIL_UNIT(pctxt, ERR_BAD_VALUE, unit);
+  if (skipSpace(p, end) != end) return ERR_BAD_CHAR;
+  if (none) return ERR_BAD_VALUE;
   // Negated in the unsigned type: the most negative value has no positive twin.
   const U bits = negative ? static_cast<U>(U{0} - mag) : mag;
   T value;
@@ -80,18 +81,14 @@ inline int decInteger(ASN1CTXT* pctxt, T* pvalue, const char* unit) {
   return 0;
 }
 
-/* A narrow integer through its 32-bit decoder T32, whose failure is passed
-   on as it stands (already recorded); an out-of-range value is ERR_TOO_BIG
-   recorded under unit. The output changes only on success. */
+/* Stores a value of a 32-bit decoder in a narrow integer; false, the output
+   unchanged, when it is out of range. */
 template <typename N, typename T32>
-inline int decNarrow(ASN1CTXT* pctxt, N* pvalue, int (*dec32)(ASN1CTXT*, T32*), const char* unit) {
-  T32 v;
-  const int stat = dec32(pctxt, &v);
-  if (stat != 0) return stat;
+inline bool narrowTo(T32 v, N* pvalue) {
   // In range exactly when the value survives the narrowing.
-  if (static_cast<T32>(static_cast<N>(v)) != v) return XER_FAIL_UNIT(pctxt, ERR_TOO_BIG, unit);
+  if (static_cast<T32>(static_cast<N>(v)) != v) return false;
   *pvalue = static_cast<N>(v);
-  return 0;
+  return true;
 }
 
 /* The length of text up to end when it is a decimal big integer (an

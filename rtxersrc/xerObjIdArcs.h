@@ -7,7 +7,7 @@
 #include <charconv>
 #include <limits>
 
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 /* Reads the dotted decimal text at msgBuffer.data + index into arcs, which
    has room for ASN1_MAX_ARCS, and sets *pcount to the arcs stored, also on
@@ -45,14 +45,36 @@ size_t objIdText(char* buf, const Arc* arcs, uint32_t count) {
 
 /* Writes an identifier's element: in one write when it is short, else the
    start tag, the dotted text in one write, and the end tag. Failures are
-   recorded under unit. */
+   returned unrecorded. */
 template <typename Arc>
-int encObjIdElement(ASN1CTXT* pctxt, const Arc* arcs, uint32_t count, const char* elemName,
-                    const char* unit) {
+int encObjIdElement(ASN1CTXT* pctxt, const Arc* arcs, uint32_t count, const char* elemName) {
   char text[kObjIdTextSize<Arc>];
   const size_t len = objIdText(text, arcs, count);
   return encValueElement(pctxt, elemName, nullptr, text, len, false,
-                         [&] { return rtWriteBytes(pctxt, text, len); }, unit);
+                         [&] { return rtWriteBytes(pctxt, text, len); });
+}
+
+/* An identifier record's element (a null name is "OBJECT_IDENTIFIER"),
+   refused with ERR_BAD_OBJID before anything is written when the record is
+   null or its arcs are too many or break the first-arc rules. Failures are
+   returned unrecorded. */
+template <typename Rec>
+int encObjIdRecord(ASN1CTXT* pctxt, const Rec* pvalue, const char* elemName) {
+  if (pvalue == nullptr || pvalue->arcCount > ASN1_MAX_ARCS ||
+      !objIdArcsValid(pvalue->arcs, pvalue->arcCount))
+    return ERR_BAD_OBJID;
+  return encObjIdElement(pctxt, pvalue->arcs, pvalue->arcCount,
+                         elemName != nullptr ? elemName : "OBJECT_IDENTIFIER");
+}
+
+/* Reads an identifier record: the failure of xerDecObjIdArcs, recorded
+   there, or ERR_BAD_OBJID for arcs that break the first-arc rules, which
+   stay stored. The status is returned for the caller to record. */
+template <typename Rec>
+int decObjIdRecord(ASN1CTXT* pctxt, Rec* pvalue) {
+  const int stat = xerDecObjIdArcs(pctxt, pvalue->arcs, &pvalue->arcCount);
+  if (stat != 0) return stat;
+  return objIdArcsValid(pvalue->arcs, pvalue->arcCount) ? 0 : ERR_BAD_OBJID;
 }
 
 }  // namespace xer

@@ -4,7 +4,7 @@
 /* Private to the real codecs: the scientific text of a double, and the
    scanner that both decoders share. Never installed. */
 
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 #ifdef __cplusplus
 #include "xerDecText.h"
@@ -71,9 +71,9 @@ struct RealWords {
 
 /* Writes a real as an element (a null name is "REAL"): the start tag, the
    value's text and the end tag, in one write when they fit; failures
-   recorded under unit. */
+   returned unrecorded. */
 inline int encReal(ASN1CTXT* pctxt, double value, const char* elemName, int plusSign,
-                   const RealWords& words, const char* unit) {
+                   const RealWords& words) {
   char buf[XER_REAL_TEXT_SIZE];
   const char* text = buf;
   size_t len;
@@ -88,7 +88,7 @@ inline int encReal(ASN1CTXT* pctxt, double value, const char* elemName, int plus
   }
   if (elemName == nullptr) elemName = "REAL";
   return encValueElement(pctxt, elemName, nullptr, text, len, false,
-                         [&] { return rtWriteBytes(pctxt, text, len); }, unit);
+                         [&] { return rtWriteBytes(pctxt, text, len); });
 }
 
 }  // namespace xer

@@ -189,28 +189,28 @@ struct Chunk {
    octet. A chunk with a character that is not a digit (or white space when
    it is not skipped) fails with badDigit, and one whose octets would take
    the used count past 32 bits with ERR_TOO_BIG, before anything changes.
-   Failures are recorded in the owner under unit; out is null when there is
-   nothing to do. */
+   Failures are returned unrecorded, for the caller to record in the owner
+   (ERR_BAD_PARAM when there is none); out is null when there is nothing to
+   do. */
 inline int beginChunk(ASN1MemBuf* pMemBuf, const DigitTable& t, const char* chars, int32_t count,
-                      bool skipWhite, uint32_t bitsPerDigit, int badDigit, const char* unit,
-                      Chunk* pchunk) {
+                      bool skipWhite, uint32_t bitsPerDigit, int badDigit, Chunk* pchunk) {
   pchunk->out = nullptr;
   ASN1CTXT* pctxt = pMemBuf->ownerCtxt;
   if (pctxt == nullptr) return ERR_BAD_PARAM;  /* no context to record in */
   if (count <= 0) return 0;
-  if (chars == nullptr) return XER_FAIL_UNIT(pctxt, ERR_BAD_PARAM, unit);
+  if (chars == nullptr) return ERR_BAD_PARAM;
   uint32_t ndigits = 0;
   if (countDigits(t, chars, chars + count, skipWhite, &ndigits) != nullptr)
-    return XER_FAIL_UNIT(pctxt, badDigit, unit);
+    return badDigit;
   const bool partial =
       pMemBuf->bitOffset > 0 && pMemBuf->bitOffset < 8 && pMemBuf->usedCount > pMemBuf->startIndex;
   const uint32_t base = pMemBuf->usedCount - (partial ? 1 : 0);
   const uint64_t before = partial ? static_cast<uint64_t>(pMemBuf->bitOffset) : 0;
   uint32_t end = 0;
   if (!chunkEnd(base, before + static_cast<uint64_t>(ndigits) * bitsPerDigit, &end))
-    return XER_FAIL_UNIT(pctxt, ERR_TOO_BIG, unit);
+    return ERR_TOO_BIG;
   int stat = rtMemBufPreAllocate(pMemBuf, end - pMemBuf->usedCount);
-  if (stat != 0) return XER_FAIL_UNIT(pctxt, stat, unit);
+  if (stat != 0) return stat;
   pMemBuf->usedCount = base;
   pchunk->nbits = before;
   pchunk->out = pMemBuf->buffer + pMemBuf->usedCount;

@@ -1,4 +1,4 @@
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 #define XER_UNIT XER_UNIT_OF("xmlEncBool")
 
@@ -12,6 +12,8 @@ int xmlEncBoolValue(ASN1CTXT* pctxt, uint8_t value) {
 int xmlEncBool(ASN1CTXT* pctxt, uint8_t value, const char* elemName) {
   if (elemName == nullptr) elemName = "BOOLEAN";
   const char* const word = value != 0 ? "true" : "false";
-  return xer::encValueElement(pctxt, elemName, nullptr, word, value != 0 ? 4 : 5, false,
-                              [=] { return xmlEncBoolValue(pctxt, value); }, XER_UNIT);
+  const int stat = xer::encValueElement(pctxt, elemName, nullptr, word, value != 0 ? 4 : 5, false,
+                                        [=] { return xmlEncBoolValue(pctxt, value); });
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

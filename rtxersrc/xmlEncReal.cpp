@@ -5,5 +5,7 @@
 constexpr xer::RealWords kWords = {"0", "-0", "INF", "-INF", "NaN"};
 
 extern "C" int xmlEncReal(ASN1CTXT* pctxt, double value, const char* elemName) {
-  return xer::encReal(pctxt, value, elemName, 0, kWords, XER_UNIT);
+  const int stat = xer::encReal(pctxt, value, elemName, 0, kWords);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "testutil.h"
-#include "xerInternal.h"
+#include "xerCharText.h"
 
 namespace {
 

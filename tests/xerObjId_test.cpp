@@ -51,7 +51,7 @@ Arcs arcsOf(const Rec& r) {
 }
 
 enum Enc { kObjId, kObjId64, kRelative };
-const char* const kEncUnit[] = {"xerEncObjId", "xerEncObjId", "xerEncRelativeOID"};
+const char* const kEncUnit[] = {"xerEncObjId", "xerEncObjId64", "xerEncRelativeOID"};
 
 struct ObjId : Ctxt {
   // Encodes arcs with one encoder; arcs wider than 32 bits are truncated for
@@ -301,7 +301,7 @@ TEST_F(ObjId, DecodersReadDottedDecimal) {
   for (const auto& k : decCases()) {
     SCOPED_TRACE("\"" + k.text + "\"");
     checkDecode<ASN1OBJID>(*this, k, k.d32, xerDecObjId, "xerDecObjId");
-    checkDecode<ASN1OID64>(*this, k, k.d64, xerDecObjId64, "xerDecObjId");
+    checkDecode<ASN1OID64>(*this, k, k.d64, xerDecObjId64, "xerDecObjId64");
     checkDecode<ASN1OBJID>(*this, k, k.rel, xerDecRelativeOID, "xerDecRelativeOID");
   }
 }

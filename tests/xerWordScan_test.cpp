@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "testutil.h"
-#include "xerInternal.h"
+#include "xerLeafWriter.h"
 
 namespace {
 

@@ -1,0 +1,275 @@
+#ifndef XERLEAFWRITER_H
+#define XERLEAFWRITER_H
+
+/* Private to the element writers: the leaf and joined writes that put a
+   whole element out in one call, and the frame of a value's element. Never
+   installed. */
+
+#include <cstring>
+
+#include "xerInternal.h"
+
+/* Writes an element whose content is the len bytes of text (or, when
+   emptyElement, <text/>) as one write: the indentation and start tag as
+   xerEncStartElement writes them, the content, and the end tag, leaving
+   WRITER_END_TAG; returns 1. Returns 0 and writes nothing when the name is
+   null or empty or the element, indentation included, does not fit
+   xer::kTagBuf: the caller then writes it in pieces. A failed write has
+   written nothing; it is recorded as a failure of the start tag's line break
+   (xerEncStartTagFailed) and returned for the caller to record again; the
+   writer state is then unchanged. */
+int xerEncJoinedElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes,
+                        const char* text, size_t len, bool emptyElement);
+
+/* The records of a write that failed at its first byte, the line break of
+   an indented line, when the line break, indentation and tag went out as
+   one write; each records stat in its own unit and returns it.
+   xerEncNewLineFailed records under xerEncNewLine; xerEncIndentFailed under
+   xerEncNewLine and xerEncIndent; xerEncStartTagFailed under those two when
+   indented, then under xerEncStartElement. */
+int xerEncNewLineFailed(ASN1CTXT* pctxt, int stat);
+int xerEncIndentFailed(ASN1CTXT* pctxt, int stat);
+int xerEncStartTagFailed(ASN1CTXT* pctxt, int stat, bool indented);
+
+namespace xer {
+
+/* Tags are assembled in a local buffer of this size and written in one call,
+   together with the indentation of up to kJoinLevels levels before them;
+   longer ones go out in pieces. */
+constexpr size_t kTagBuf = 256;
+constexpr unsigned kJoinLevels = 40;
+
+constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+static_assert(1 + (3 * kJoinLevels + 15) / 16 * 16 < kTagBuf, "indentation blocks fit the buffer");
+
+/* True when n more bytes fit the room left in the message buffer. Then
+   rtWriteBytes copies them straight in: nothing fails, nothing grows and no
+   stream sees a write, so one write of bytes that would have gone out in
+   several pieces leaves the same bytes and state. */
+inline bool hasRoom(const ASN1CTXT* pctxt, size_t n) {
+  return n <= static_cast<size_t>(pctxt->msgBuffer.size - pctxt->msgBuffer.index);
+}
+
+/* The line break and indentation of the current level; none when canonical. */
+inline size_t indentSize(const ASN1CTXT* pctxt) {
+  return (pctxt->optionFlags & FLAG_CANONICAL) == 0 ? 1 + 3 * static_cast<size_t>(pctxt->indentLevel)
+                                                    : 0;
+}
+
+/* A line break and 3 spaces per level at p, copied in whole blocks of spaces
+   (up to 15 bytes beyond the end, which kTagBuf leaves room for). */
+inline unsigned char* putIndent(unsigned char* p, unsigned level) {
+  *p++ = '\n';
+  const size_t n = 3 * static_cast<size_t>(level);
+  for (size_t i = 0; i < n; i += sizeof kSpaces) std::memcpy(p + i, kSpaces, sizeof kSpaces);
+  return p + n;
+}
+
+/* Copies text up to its NUL; null when it does not end before limit. Names
+   are short, so a byte loop that measures as it copies beats strlen and
+   memcpy. */
+inline unsigned char* putText(unsigned char* p, const unsigned char* limit, const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (p == limit) return nullptr;
+    *p++ = static_cast<unsigned char>(*text);
+  }
+  return p;
+}
+
+/* Copies n bytes to p and returns p + n. Up to 32 bytes go as two
+   overlapping moves of equal width, without a call or a loop; they read and
+   write exactly the n bytes. */
+inline unsigned char* putBytes(unsigned char* p, const void* src, size_t n) {
+  const unsigned char* s = static_cast<const unsigned char*>(src);
+  if (n >= 8) {
+    if (n <= 16) {
+      uint64_t a, b;
+      std::memcpy(&a, s, 8);
+      std::memcpy(&b, s + n - 8, 8);
+      std::memcpy(p, &a, 8);
+      std::memcpy(p + n - 8, &b, 8);
+    } else if (n <= 32) {
+      unsigned char a[16], b[16];
+      std::memcpy(a, s, 16);
+      std::memcpy(b, s + n - 16, 16);
+      std::memcpy(p, a, 16);
+      std::memcpy(p + n - 16, b, 16);
+    } else {
+      std::memcpy(p, s, n);
+    }
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(p, &a, 4);
+    std::memcpy(p + n - 4, &b, 4);
+  } else if (n != 0) {
+    p[0] = s[0];
+    p[n / 2] = s[n / 2];
+    p[n - 1] = s[n - 1];
+  }
+  return p + n;
+}
+
+/* The bytes below 64 that character data cannot carry as they are, one bit
+   each: the controls other than tab and line feed (and carriage return,
+   which stays raw in CANONICAL-XER), "&", "<" and ">". Bytes from 64 up are
+   always plain. xerPutCharStr's escape table agrees (checked there). */
+constexpr uint64_t kEscapedBelow64 =
+    (0xFFFFFFFFull & ~((1ull << '\t') | (1ull << '\n'))) | (1ull << '&') | (1ull << '<') |
+    (1ull << '>');
+constexpr uint64_t kEscapedBelow64Canonical = kEscapedBelow64 & ~(1ull << '\r');
+
+/* What one byte of character data is written as: len 0 for the byte itself,
+   else the first len bytes of text. */
+struct EscapePiece {
+  unsigned char len;
+  char text[7];
+};
+
+/* The longest piece: a control's escape element such as "<dc1/>". */
+constexpr size_t kMaxEscape = 6;
+
+/* xerPutCharStr's table, by byte, for the layout pctxt writes. */
+const EscapePiece* escapeTable(const ASN1CTXT* pctxt);
+
+/* Whether a word of text may hold a byte that needs an escape: one below
+   0x20, "&", or "<" or ">" (0x3C and 0x3E, alike but for bit 1), each found
+   by the borrow of a subtraction in every byte at once. Tab, line feed and
+   (in CANONICAL-XER) carriage return give a false alarm, which the caller
+   settles byte by byte. */
+template <typename W>
+inline bool mayNeedEscape(W x) {
+  constexpr W ones = static_cast<W>(~W{0}) / 0xFF;
+  constexpr W highs = ones * 0x80;
+  const W amp = x ^ (ones * 0x26);
+  const W angle = (x | (ones * 0x02)) ^ (ones * 0x3E);
+  return (((x - ones * 0x20) & ~x) | ((amp - ones) & ~amp) | ((angle - ones) & ~angle)) & highs;
+}
+
+/* True when none of the len bytes of text needs an escape (and, when
+   asciiOnly, none is 0x80 or more): a word at a time (the last word
+   overlapping the one before), then byte by byte when a word may. */
+inline bool isPlainText(const ASN1CTXT* pctxt, const char* text, size_t len, bool asciiOnly = false) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  const uint64_t high = asciiOnly ? 0x8080808080808080ull : 0;
+  if (len >= 8) {
+    bool maybe = false;
+    uint64_t w;
+    for (size_t i = 0; i + 8 < len && !maybe; i += 8) {
+      std::memcpy(&w, s + i, 8);
+      maybe = mayNeedEscape(w) || (w & high) != 0;
+    }
+    std::memcpy(&w, s + len - 8, 8);
+    if (!maybe && !mayNeedEscape(w) && (w & high) == 0) return true;
+  } else if (len >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + len - 4, 4);
+    if (!mayNeedEscape(a) && !mayNeedEscape(b) && ((a | b) & static_cast<uint32_t>(high)) == 0)
+      return true;
+  }
+  const uint64_t escaped =
+      (pctxt->optionFlags & FLAG_CANONICAL) != 0 ? kEscapedBelow64Canonical : kEscapedBelow64;
+  for (size_t i = 0; i < len; ++i) {
+    const unsigned c = s[i];
+    if ((c < 64 && ((escaped >> c) & 1) != 0) || (asciiOnly && c >= 0x80)) return false;
+  }
+  return true;
+}
+
+/* Returns n, hiding its bounds from the optimiser: g++ copies a run that it
+   can bound as short with "rep movs", far slower for the tens of bytes of an
+   element than the library's memcpy. */
+inline size_t opaqueSize(size_t n) {
+  __asm__("" : "+r"(n));
+  return n;
+}
+
+/* Writes a whole element in one write: the line break and indentation
+   unless canonical, "<name>", the len bytes of text and "</name>", leaving
+   WRITER_END_TAG; returns true. It goes only when the element fits kTagBuf
+   and the room left in the message buffer (see hasRoom), where the start
+   tag, content and end tag written one by one would all have been copied
+   straight in, so nothing can fail. Otherwise it writes nothing and returns
+   false, and the caller writes the element in pieces. */
+inline bool putLeafElement(ASN1CTXT* pctxt, const char* name, size_t nameLen, const char* text,
+                           size_t len) {
+  const size_t total = indentSize(pctxt) + 2 * nameLen + 5 + len;
+  // putIndent may write up to 15 bytes beyond the indentation.
+  if (nameLen > kTagBuf || len > kTagBuf || total + 15 > kTagBuf || !hasRoom(pctxt, total))
+    return false;
+  unsigned char buf[kTagBuf];
+  unsigned char* p =
+      (pctxt->optionFlags & FLAG_CANONICAL) == 0 ? putIndent(buf, pctxt->indentLevel) : buf;
+  *p++ = '<';
+  p = putBytes(p, name, nameLen);
+  *p++ = '>';
+  p = putBytes(p, text, len);
+  *p++ = '<';
+  *p++ = '/';
+  p = putBytes(p, name, nameLen);
+  *p++ = '>';
+  rtWriteBytes(pctxt, buf, opaqueSize(total));  // cannot fail: the room was checked
+  pctxt->writerState = WRITER_END_TAG;
+  return true;
+}
+
+/* Writes an element of character data (the len bytes of text, escaped as
+   xerPutCharStr escapes them) in one write through putLeafElement, when it
+   is short enough to be escaped in a local buffer; returns false, having
+   written nothing, when it is not or does not fit. */
+inline bool putTextElement(ASN1CTXT* pctxt, const char* name, const char* text, size_t len) {
+  if (len > kTagBuf) return false;
+  if (isPlainText(pctxt, text, len)) return putLeafElement(pctxt, name, std::strlen(name), text, len);
+  if (len > kTagBuf / kMaxEscape) return false;
+  const EscapePiece* tab = escapeTable(pctxt);
+  char buf[kTagBuf + sizeof(EscapePiece::text)];  // slack for a whole-piece copy
+  char* p = buf;
+  for (size_t i = 0; i < len; ++i) {
+    const EscapePiece& e = tab[static_cast<unsigned char>(text[i])];
+    if (e.len == 0) {
+      *p++ = text[i];
+    } else {
+      std::memcpy(p, e.text, sizeof e.text);
+      p += e.len;
+    }
+  }
+  return putLeafElement(pctxt, name, std::strlen(name), buf, static_cast<size_t>(p - buf));
+}
+
+/* The element of a string with empty content in CANONICAL-XER, "<name/>",
+   leaving WRITER_END_TAG; returns 1. Returns 0 and writes nothing when the
+   layout is not canonical or the name is empty: the caller then writes the
+   element as it does any other. A failed write is recorded under
+   xerEncEmptyElement and returned for the caller to record again. */
+inline int encCanonicalEmpty(ASN1CTXT* pctxt, const char* elemName) {
+  if ((pctxt->optionFlags & FLAG_CANONICAL) == 0 || elemName[0] == '\0') return 0;
+  const int stat = xerEncEmptyElement(pctxt, elemName, nullptr);
+  if (stat != 0) return stat;
+  pctxt->writerState = WRITER_END_TAG;
+  return 1;
+}
+
+/* A value's element: joined as above when it can be, else the start tag,
+   WRITER_CONTENT, the content through writeContent() and the end tag.
+   text and len are the content as the joined write gives it. Failures are
+   returned unrecorded. */
+template <typename WriteContent>
+int encValueElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes,
+                    const char* text, size_t len, bool emptyElement, WriteContent writeContent) {
+  int stat = xerEncJoinedElement(pctxt, elemName, attributes, text, len, emptyElement);
+  if (stat > 0) return 0;
+  if (stat < 0) return stat;
+  stat = xerEncStartElement(pctxt, elemName, attributes);
+  if (stat != 0) return stat;
+  pctxt->writerState = WRITER_CONTENT;
+  stat = writeContent();
+  if (stat != 0) return stat;
+  return xerEncEndElement(pctxt, elemName);
+}
+
+}  // namespace xer
+
+#endif /* XERLEAFWRITER_H */
