@@ -279,8 +279,7 @@ std::string octets(int stat, const unsigned char* p, size_t n) {
 // hold it are compared.
 template <int (*Dec)(ASN1CTXT*, unsigned char*, uint32_t*, int32_t), bool kBits = false>
 std::string decFixed(ASN1CTXT* c) {
-  // Zeroed: a bit string's n counts bits, so octets past its value are shown too.
-  unsigned char b[16] = {};
+  unsigned char b[16];
   uint32_t n = 0;
   const int stat = Dec(c, b, &n, sizeof b);
   return octets(stat, b, kBits ? (n + 7) / 8 : n) + "/" + std::to_string(n);
