@@ -57,15 +57,32 @@ class MarkupGuard {
   size_t check(const unsigned char* p, size_t n) {
     size_t used = 0;
     run<false>(p, n, nullptr, 0, &used);
+    leave();
     return used;
   }
 
   // Scans bytes of in, thinned as the scanner does, into out: returns the
   // bytes written and sets *used to the bytes of in taken. Stops when out
   // is full or before a refused byte; an in of length 0 marks the end of
-  // the document (what is held back is then written).
+  // the document (what is held back is then written). The bytes of in
+  // taken must stay where they are until leave is called: an in that goes
+  // on from where the last one ended continues them.
   size_t pass(const unsigned char* in, size_t n, unsigned char* out, size_t room, size_t* used) {
     return run<true>(in, n, out, room, used);
+  }
+
+  // The bytes scanned are about to go: the lines and columns they hold are
+  // counted, and the places of the markup left open in them kept.
+  void leave() {
+    if (mBuf == nullptr) return;
+    if (!mFailed) {
+      if (mState != Text) {
+        if (!mMarkupPlaced && mMarkupStart >= mPosOffset) placeMarkup();
+        if (!mTokenPlaced && mTokenStart >= mPosOffset) placeToken();
+      }
+      advanceTo(mOffset);
+    }
+    mBuf = nullptr;
   }
 
   bool failed() const { return mFailed; }
@@ -126,13 +143,24 @@ class MarkupGuard {
   // Bits of a 16-bit mask: the number set, the lowest and the highest
   // (of a mask not 0).
   static uint32_t bitCount(uint32_t x) {
-#if defined(__GNUC__)
-    return static_cast<uint32_t>(__builtin_popcount(x));
-#else
     x = x - ((x >> 1) & 0x5555u);
     x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
     x = (x + (x >> 4)) & 0x0F0Fu;
     return (x + (x >> 8)) & 0x1Fu;
+  }
+  static uint32_t bitCount64(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
+  }
+  static uint32_t highBit64(uint64_t x) {
+#if defined(__GNUC__)
+    return 63u - static_cast<uint32_t>(__builtin_clzll(x));
+#else
+    uint32_t k = 0;
+    while (x >>= 1) ++k;
+    return k;
 #endif
   }
   static uint32_t lowBit(uint32_t x) {
@@ -158,10 +186,11 @@ class MarkupGuard {
   }
 
   // Counts the line ends and characters of the bytes from the place
-  // counted to up to offset, which lie in the current read. A line ends at
+  // counted to up to offset, which are still at hand. A line ends at
   // LF, CR, or CR LF; a column counts the bytes that are not UTF-8
   // continuation bytes.
   void advanceTo(uint64_t offset) {
+    if (offset == mPosOffset) return;
     const unsigned char* p = mBuf + (mPosOffset - mBufOffset);
     const size_t n = static_cast<size_t>(offset - mPosOffset);
     int32_t line = mLine, column = mColumn;
@@ -393,12 +422,99 @@ class MarkupGuard {
     return j + 1;
   }
 
+#ifdef XMLGUARD_SSE2
+  // Whether the 64 bytes at p, from text, hold only text, references and
+  // tags without attributes that need no refusal and leave the document
+  // element open, the bytes taken as a whole; if so the depth is moved on.
+  // Within a block no name or reference can be longer than a limit of 64.
+  bool textBlock(const unsigned char* p) {
+    uint64_t lt = 0, gt = 0, slash = 0, amp = 0, odd = 0;
+    __m128i least = _mm_set1_epi8(-1);
+    for (int q = 0; q < 4; ++q) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+      least = _mm_min_epu8(least, v);
+      // In a tag: white space and the other bytes up to '\'', '=' and '?'.
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('\'')), v);
+      const __m128i bad = _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
+                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
+      const int shift = 16 * q;
+      lt |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')))))
+            << shift;
+      gt |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')))))
+            << shift;
+      slash |= static_cast<uint64_t>(
+                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')))))
+               << shift;
+      amp |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')))))
+             << shift;
+      odd |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(bad))) << shift;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) return false;  // NUL
+    // The bytes from each '<' to before its '>': '<' and '>' alternate and
+    // the block ends outside a tag.
+    uint64_t in = lt | gt;
+    in ^= in << 1;
+    in ^= in << 2;
+    in ^= in << 4;
+    in ^= in << 8;
+    in ^= in << 16;
+    in ^= in << 32;
+    if (((lt & ~in) | (gt & in) | (in >> 63)) != 0) return false;
+    const uint64_t inner = in & ~lt;
+    const uint64_t endSlash = slash & (lt << 1);        // "</"
+    const uint64_t emptySlash = slash & inner & (gt >> 1);  // "/>"
+    const uint64_t endLt = endSlash >> 1;
+    const uint64_t endGt = (in + endLt) & ~in;  // the '>' of each end tag
+    const uint64_t emptyGt = emptySlash << 1;
+    // Names of one byte at least, of name bytes only, ended by '>' or "/>".
+    if ((inner & (odd | amp | (slash & ~(endSlash | emptySlash)))) != 0 || (endGt & emptyGt) != 0 ||
+        ((lt << 1) & gt) != 0)
+      return false;
+    if (amp != 0) {
+      // Each reference ends in the block: a ';' after the last '&'.
+      uint64_t semi = 0;
+      for (int q = 0; q < 4; ++q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+        semi |= static_cast<uint64_t>(
+                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')))))
+                << (16 * q);
+      }
+      if (((semi >> highBit64(amp)) >> 1) == 0) return false;
+    }
+    const uint64_t opened = gt & ~endGt & ~emptyGt;
+    const uint32_t starts = bitCount64(lt & ~endLt), ends = bitCount64(endGt);
+    if (mLimits.maxDepth != 0 && mDepth + starts > mLimits.maxDepth) return false;
+    if (mDepth <= ends) {
+      // No end tag may close the document element.
+      int64_t depth = mDepth;
+      for (uint64_t events = opened | endGt; events != 0; events &= events - 1) {
+        depth += (opened & events & (~events + 1)) != 0 ? 1 : -1;
+        if (depth <= 0) return false;
+      }
+    }
+    mDepth = mDepth + bitCount64(opened) - ends;
+    return true;
+  }
+#endif
+
   // The length of the text and simple tags at p, up to n bytes: up to the
   // first '&', NUL or other markup, or the end of the document element
   // when thinning.
   size_t textRun(const unsigned char* p, size_t n) {
     size_t k = 0;
+#ifdef XMLGUARD_SSE2
+    // Whole blocks while they hold what is common; else byte by byte to
+    // the end of the block that did not.
+    const bool blocks = mLimits.maxTokenBytes == 0 || mLimits.maxTokenBytes >= 64;
+    size_t retry = 0;
+#endif
     for (;;) {
+#ifdef XMLGUARD_SSE2
+      if (blocks && k >= retry) {
+        while (n - k >= 64 && textBlock(p + k)) k += 64;
+        retry = k + 64;
+      }
+#endif
       k += findAny(p + k, n - k, '<', '&');
       if (k == n || p[k] != '<') return k;
       const size_t t = simpleTag(p + k, n - k);
@@ -411,8 +527,11 @@ class MarkupGuard {
   template <bool Copy>
   size_t run(const unsigned char* in, size_t n, unsigned char* out, size_t room, size_t* used) {
     size_t i = 0, o = 0;
-    mBuf = in;
-    mBufOffset = mOffset;
+    if (mBuf == nullptr || in != mBuf + (mOffset - mBufOffset)) {
+      leave();
+      mBuf = in;
+      mBufOffset = mOffset;
+    }
     if (Copy && n == 0 && mRunDropped) endRun();
     while (!mFailed) {
       if (Copy && mPendingPos < mPendingLen) {
@@ -507,15 +626,6 @@ class MarkupGuard {
       }
       ++i;
       ++mOffset;
-    }
-    if (!mFailed) {
-      // The places of the open markup while its bytes are at hand; then
-      // the lines and columns of the rest of the read.
-      if (mState != Text) {
-        if (!mMarkupPlaced && mMarkupStart >= mPosOffset) placeMarkup();
-        if (!mTokenPlaced && mTokenStart >= mPosOffset) placeToken();
-      }
-      advanceTo(mOffset);
     }
     *used = i;
     return o;
@@ -751,7 +861,7 @@ class MarkupGuard {
   uint32_t mBangMatched = 0;
   uint32_t mMark = 0;  // '-', ']' or '?' seen just before
   uint64_t mOffset = 0;  // of the next byte
-  // The current read and the offset of its first byte.
+  // The bytes at hand and the offset of the first.
   const unsigned char* mBuf = nullptr;
   uint64_t mBufOffset = 0;
   // The place counted to: the line and column (in characters) of the byte
