@@ -423,11 +423,13 @@ class MarkupGuard {
   }
 
 #ifdef XMLGUARD_SSE2
-  // Whether the 64 bytes at p, from text, hold only text, references and
-  // tags without attributes that need no refusal and leave the document
-  // element open, the bytes taken as a whole; if so the depth is moved on.
-  // Within a block no name or reference can be longer than a limit of 64.
-  bool textBlock(const unsigned char* p) {
+  // Of the 64 bytes at p, from text, the length of the start that holds
+  // only text, references and tags without attributes that need no
+  // refusal and leave the document element open, with the depth moved on
+  // past it; 0 where there is none. A start cut off before the tag or the
+  // reference that the block ends in. Within a block no name or reference
+  // can be longer than a limit of 64.
+  size_t textBlock(const unsigned char* p) {
     uint64_t lt = 0, gt = 0, slash = 0, amp = 0, odd = 0;
     __m128i least = _mm_set1_epi8(-1);
     for (int q = 0; q < 4; ++q) {
@@ -449,9 +451,8 @@ class MarkupGuard {
              << shift;
       odd |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(bad))) << shift;
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) return false;  // NUL
-    // The bytes from each '<' to before its '>': '<' and '>' alternate and
-    // the block ends outside a tag.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) return 0;  // NUL
+    // The bytes from each '<' to before its '>': '<' and '>' alternate.
     uint64_t in = lt | gt;
     in ^= in << 1;
     in ^= in << 2;
@@ -459,7 +460,35 @@ class MarkupGuard {
     in ^= in << 8;
     in ^= in << 16;
     in ^= in << 32;
-    if (((lt & ~in) | (gt & in) | (in >> 63)) != 0) return false;
+    if (((lt & ~in) | (gt & in)) != 0) return 0;
+    uint32_t length = 64;
+    if ((in >> 63) != 0) length = highBit64(lt);  // up to the tag left open
+    uint64_t within = length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
+    if ((amp & within) != 0) {
+      // Up to a reference without its ';' in the block.
+      uint64_t semi = 0;
+      for (int q = 0; q < 4; ++q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+        semi |= static_cast<uint64_t>(
+                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')))))
+                << (16 * q);
+      }
+      const uint32_t last = highBit64(amp & within);
+      if ((((semi & within) >> last) >> 1) == 0) {
+        length = last;
+        within = (uint64_t(1) << length) - 1;
+      }
+    }
+    if (length == 0) return 0;
+    if (length != 64) {
+      lt &= within;
+      gt &= within;
+      slash &= within;
+      amp &= within;
+      odd &= within;
+      in &= within;
+      if ((in >> (length - 1)) != 0) return 0;  // cut within a tag
+    }
     const uint64_t inner = in & ~lt;
     const uint64_t endSlash = slash & (lt << 1);        // "</"
     const uint64_t emptySlash = slash & inner & (gt >> 1);  // "/>"
@@ -469,31 +498,20 @@ class MarkupGuard {
     // Names of one byte at least, of name bytes only, ended by '>' or "/>".
     if ((inner & (odd | amp | (slash & ~(endSlash | emptySlash)))) != 0 || (endGt & emptyGt) != 0 ||
         ((lt << 1) & gt) != 0)
-      return false;
-    if (amp != 0) {
-      // Each reference ends in the block: a ';' after the last '&'.
-      uint64_t semi = 0;
-      for (int q = 0; q < 4; ++q) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-        semi |= static_cast<uint64_t>(
-                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')))))
-                << (16 * q);
-      }
-      if (((semi >> highBit64(amp)) >> 1) == 0) return false;
-    }
+      return 0;
     const uint64_t opened = gt & ~endGt & ~emptyGt;
     const uint32_t starts = bitCount64(lt & ~endLt), ends = bitCount64(endGt);
-    if (mLimits.maxDepth != 0 && mDepth + starts > mLimits.maxDepth) return false;
+    if (mLimits.maxDepth != 0 && mDepth + starts > mLimits.maxDepth) return 0;
     if (mDepth <= ends) {
       // No end tag may close the document element.
       int64_t depth = mDepth;
       for (uint64_t events = opened | endGt; events != 0; events &= events - 1) {
         depth += (opened & events & (~events + 1)) != 0 ? 1 : -1;
-        if (depth <= 0) return false;
+        if (depth <= 0) return 0;
       }
     }
     mDepth = mDepth + bitCount64(opened) - ends;
-    return true;
+    return length;
   }
 #endif
 
@@ -511,7 +529,7 @@ class MarkupGuard {
     for (;;) {
 #ifdef XMLGUARD_SSE2
       if (blocks && k >= retry) {
-        while (n - k >= 64 && textBlock(p + k)) k += 64;
+        for (size_t t; n - k >= 64 && (t = textBlock(p + k)) != 0;) k += t;
         retry = k + 64;
       }
 #endif
