@@ -524,13 +524,18 @@ class MarkupGuard {
     // Whole blocks while they hold what is common; else byte by byte to
     // the end of the block that did not.
     const bool blocks = mLimits.maxTokenBytes == 0 || mLimits.maxTokenBytes >= 64;
-    size_t retry = 0;
 #endif
     for (;;) {
 #ifdef XMLGUARD_SSE2
-      if (blocks && k >= retry) {
-        for (size_t t; n - k >= 64 && (t = textBlock(p + k)) != 0;) k += t;
-        retry = k + 64;
+      if (blocks && mOffset + k >= mNoBlocksBefore) {
+        while (n - k >= 64) {
+          const size_t t = textBlock(p + k);
+          if (t == 0) {
+            mNoBlocksBefore = mOffset + k + 64;
+            break;
+          }
+          k += t;
+        }
       }
 #endif
       k += findAny(p + k, n - k, '<', '&');
@@ -879,6 +884,7 @@ class MarkupGuard {
   uint32_t mBangMatched = 0;
   uint32_t mMark = 0;  // '-', ']' or '?' seen just before
   uint64_t mOffset = 0;  // of the next byte
+  uint64_t mNoBlocksBefore = 0;  // past a block not taken whole
   // The bytes at hand and the offset of the first.
   const unsigned char* mBuf = nullptr;
   uint64_t mBufOffset = 0;
