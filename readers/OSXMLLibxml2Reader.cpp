@@ -192,6 +192,7 @@ int onRead(void* ctx, char* buffer, int len) {
         im->sourceEnded = true;  // the block is all there is
       } else {
         long n;
+        im->guard.leave();  // the chunk is read over
         try {
           n = im->source->read(im->chunk.get(), kChunkSize);
         } catch (...) {

@@ -15,6 +15,12 @@
 // it passes the first kWhiteKept bytes and, where the run ends, one line
 // end for the line ends it dropped and the spaces after the last of them.
 // lineOf maps the parser's line numbers back to the document's.
+//
+// Most bytes are taken in runs found with a vector search for the next
+// byte that matters; lines and columns are not counted as the scan goes but
+// worked out from the offset where they are needed: the places of the open
+// markup when a read ends, and the place of a refusal. Each byte is counted
+// once, at the end of the read that holds it.
 // Internal: inline, since each reader library compiles it on its own.
 
 #include <stdint.h>
@@ -22,6 +28,11 @@
 #include <string.h>
 
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#  include <emmintrin.h>
+#  define XMLGUARD_SSE2 1
+#endif
 
 #include "OSXMLParserReader.hpp"
 
@@ -46,15 +57,32 @@ class MarkupGuard {
   size_t check(const unsigned char* p, size_t n) {
     size_t used = 0;
     run<false>(p, n, nullptr, 0, &used);
+    leave();
     return used;
   }
 
   // Scans bytes of in, thinned as the scanner does, into out: returns the
   // bytes written and sets *used to the bytes of in taken. Stops when out
   // is full or before a refused byte; an in of length 0 marks the end of
-  // the document (what is held back is then written).
+  // the document (what is held back is then written). The bytes of in
+  // taken must stay where they are until leave is called: an in that goes
+  // on from where the last one ended continues them.
   size_t pass(const unsigned char* in, size_t n, unsigned char* out, size_t room, size_t* used) {
     return run<true>(in, n, out, room, used);
+  }
+
+  // The bytes scanned are about to go: the lines and columns they hold are
+  // counted, and the places of the markup left open in them kept.
+  void leave() {
+    if (mBuf == nullptr) return;
+    if (!mFailed) {
+      if (mState != Text) {
+        if (!mMarkupPlaced && mMarkupStart >= mPosOffset) placeMarkup();
+        if (!mTokenPlaced && mTokenStart >= mPosOffset) placeToken();
+      }
+      advanceTo(mOffset);
+    }
+    mBuf = nullptr;
   }
 
   bool failed() const { return mFailed; }
@@ -112,6 +140,122 @@ class MarkupGuard {
 
   static bool isSpace(unsigned char b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r'; }
 
+  // Bits of a 16-bit mask: the number set, the lowest and the highest
+  // (of a mask not 0).
+  static uint32_t bitCount(uint32_t x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return (x + (x >> 8)) & 0x1Fu;
+  }
+  static uint32_t bitCount64(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
+  }
+  static uint32_t highBit64(uint64_t x) {
+#if defined(__GNUC__)
+    return 63u - static_cast<uint32_t>(__builtin_clzll(x));
+#else
+    uint32_t k = 0;
+    while (x >>= 1) ++k;
+    return k;
+#endif
+  }
+  static uint32_t lowBit(uint32_t x) {
+#if defined(__GNUC__)
+    return static_cast<uint32_t>(__builtin_ctz(x));
+#else
+    uint32_t k = 0;
+    while ((x & 1u) == 0) {
+      x >>= 1;
+      ++k;
+    }
+    return k;
+#endif
+  }
+  static uint32_t highBit(uint32_t x) {
+#if defined(__GNUC__)
+    return 31u - static_cast<uint32_t>(__builtin_clz(x));
+#else
+    uint32_t k = 0;
+    while (x >>= 1) ++k;
+    return k;
+#endif
+  }
+
+  // Counts the line ends and characters of the bytes from the place
+  // counted to up to offset, which are still at hand. A line ends at
+  // LF, CR, or CR LF; a column counts the bytes that are not UTF-8
+  // continuation bytes.
+  void advanceTo(uint64_t offset) {
+    if (offset == mPosOffset) return;
+    const unsigned char* p = mBuf + (mPosOffset - mBufOffset);
+    const size_t n = static_cast<size_t>(offset - mPosOffset);
+    int32_t line = mLine, column = mColumn;
+    uint64_t lf = mLF;
+    bool lastCR = mLastCR;
+    size_t k = 0;
+#ifdef XMLGUARD_SSE2
+    const __m128i kLF = _mm_set1_epi8('\n'), kCR = _mm_set1_epi8('\r'), kLead = _mm_set1_epi8(-64);
+    for (; k + 16 <= n; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      const uint32_t lfs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kLF)));
+      const uint32_t crs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kCR)));
+      // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
+      const uint32_t chars = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, kLead))) & 0xFFFFu;
+      const uint32_t ends = lfs | crs;
+      if (ends == 0) {
+        column += static_cast<int32_t>(bitCount(chars));
+        lastCR = false;
+        continue;
+      }
+      const uint32_t crlf = lfs & ((crs << 1) | (lastCR ? 1u : 0u));
+      line += static_cast<int32_t>(bitCount(crs) + bitCount(lfs) - bitCount(crlf));
+      lf += bitCount(lfs);
+      column = 1 + static_cast<int32_t>(bitCount(chars >> (highBit(ends) + 1)));
+      lastCR = (crs >> 15) != 0;
+    }
+#endif
+    for (; k < n; ++k) {
+      const unsigned char b = p[k];
+      if (b == '\n') {
+        if (!lastCR) ++line;
+        ++lf;
+        column = 1;
+      } else if (b == '\r') {
+        ++line;
+        column = 1;
+      } else {
+        column += (b & 0xC0) != 0x80;
+      }
+      lastCR = b == '\r';
+    }
+    mLine = line;
+    mColumn = column;
+    mLF = lf;
+    mLastCR = lastCR;
+    mPosOffset = offset;
+  }
+
+  // Where the open markup and the open token begin, counted to now if not
+  // yet.
+  void placeMarkup() {
+    if (mMarkupPlaced) return;
+    advanceTo(mMarkupStart);
+    mMarkupLine = mLine;
+    mMarkupColumn = mColumn;
+    mMarkupPlaced = true;
+  }
+  void placeToken() {
+    if (mTokenPlaced) return;
+    advanceTo(mTokenStart);
+    mTokenLine = mLine;
+    mTokenColumn = mColumn;
+    mTokenPlaced = true;
+  }
+
   void refuse(const char* what, int32_t atLine, int32_t atColumn) {
     mFailed = true;
     mFailLine = atLine;
@@ -119,7 +263,14 @@ class MarkupGuard {
     snprintf(mMessage, sizeof mMessage, "%s", what);
   }
 
+  // A refusal of the byte at mOffset.
+  void refuseHere(const char* what) {
+    advanceTo(mOffset);
+    refuse(what, mLine, mColumn);
+  }
+
   void refuseToken(const char* kind) {
+    placeToken();
     mFailed = true;
     mFailLine = mTokenLine;
     mFailColumn = mTokenColumn;
@@ -127,12 +278,22 @@ class MarkupGuard {
              static_cast<unsigned>(mLimits.maxTokenBytes));
   }
 
-  // A token of kind begins at the current byte.
-  void startToken(const char* kind, uint32_t length) {
+  // A token of kind begins at the byte at offset.
+  void startToken(const char* kind, uint64_t offset) {
+    mTokenKind = kind;
+    mTokenLength = 0;
+    mTokenStart = offset;
+    mTokenPlaced = false;
+  }
+
+  // A token of kind begins with the open markup.
+  void startTokenAtMarkup(const char* kind, uint32_t length) {
     mTokenKind = kind;
     mTokenLength = length;
-    mTokenLine = mLine;
-    mTokenColumn = mColumn;
+    mTokenStart = mMarkupStart;
+    mTokenPlaced = mMarkupPlaced;
+    mTokenLine = mMarkupLine;
+    mTokenColumn = mMarkupColumn;
   }
 
   // One more byte of the current token; false when the token is too long.
@@ -148,51 +309,68 @@ class MarkupGuard {
     mState = Text;
   }
 
-  // For each state that a run of bytes leaves as it is, the bytes that
-  // end the run: those that may change the state, line ends and NUL.
+  // For the names and references, whose runs many bytes end, the bytes
+  // that end a run: those that may change the state, and NUL.
   struct StopTables {
-    uint8_t text[256], name[256], value[256], comment[256], cdata[256], pi[256], declaration[256],
-        reference[256];
+    uint8_t name[256], reference[256];
   };
   static constexpr void mark(uint8_t* table, const char* bytes) {
     for (; *bytes != '\0'; ++bytes) table[static_cast<unsigned char>(*bytes)] = 1;
   }
   static constexpr StopTables makeStops() {
     StopTables t{};
-    uint8_t* all[] = {t.name, t.value, t.comment, t.cdata, t.pi, t.declaration, t.reference};
-    for (uint8_t* table : all) {
-      table[0] = 1;
-      mark(table, "\n\r");
-    }
-    // In text a line end is counted as the run is taken.
-    t.text[0] = 1;
-    mark(t.text, "\r<&");
-    mark(t.name, " \t>/=<");
-    mark(t.value, "\"'<");
-    mark(t.comment, "->");
-    mark(t.cdata, "]>");
-    mark(t.pi, "?>");
-    mark(t.declaration, ">");
-    mark(t.reference, " \t;<&");
+    t.name[0] = 1;
+    t.reference[0] = 1;
+    mark(t.name, " \t\n\r>/=<");
+    mark(t.reference, " \t\n\r;<&");
     return t;
   }
 
-  // The stop table of the current state, null where each byte needs a look.
-  const uint8_t* stopTable() const {
+  // The length of the run at p, up to n bytes, of a name or a reference.
+  static size_t nameRun(const unsigned char* p, size_t n) {
     static constexpr StopTables kStops = makeStops();
-    switch (mState) {
-      case Text: return mThin && mDepth == 0 ? nullptr : kStops.text;
-      case StartName:
-      case AttrName:
-      case EndName: return kStops.name;
-      case Value: return kStops.value;
-      case Comment: return kStops.comment;
-      case Cdata: return kStops.cdata;
-      case Pi: return kStops.pi;
-      case Declaration: return kStops.declaration;
-      case Reference: return kStops.reference;
-      default: return nullptr;
+    size_t k = 0;
+    while (k < n && kStops.name[p[k]] == 0) ++k;
+    return k;
+  }
+  static size_t referenceRun(const unsigned char* p, size_t n) {
+    static constexpr StopTables kStops = makeStops();
+    size_t k = 0;
+    while (k < n && kStops.reference[p[k]] == 0) ++k;
+    return k;
+  }
+
+#ifndef XMLGUARD_SSE2
+  // Whether one of the eight bytes of w is 0.
+  static bool hasZero(uint64_t w) { return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0; }
+  static uint64_t spread(unsigned char b) { return 0x0101010101010101ull * b; }
+#endif
+
+  // The offset in p[0, n) of the first a, b or NUL; n when there is none.
+  static size_t findAny(const unsigned char* p, size_t n, unsigned char a, unsigned char b) {
+    size_t k = 0;
+#ifdef XMLGUARD_SSE2
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a)), vb = _mm_set1_epi8(static_cast<char>(b));
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= n; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                       _mm_cmpeq_epi8(v, zero));
+      const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(hit));
+      if (bits != 0) return k + lowBit(bits);
     }
+#else
+    const uint64_t wa = spread(a), wb = spread(b);
+    for (; k + 8 <= n; k += 8) {
+      uint64_t w;
+      memcpy(&w, p + k, 8);
+      if (hasZero(w) || hasZero(w ^ wa) || hasZero(w ^ wb)) break;
+    }
+#endif
+    for (; k < n; ++k) {
+      if (p[k] == a || p[k] == b || p[k] == 0) return k;
+    }
+    return n;
   }
 
   // Queues what stands for the dropped part of the white-space run that
@@ -200,10 +378,15 @@ class MarkupGuard {
   void endRun() {
     mPendingLen = 0;
     if (mRunDroppedLines != 0) {
+      // The parser's lines so far: the LFs passed on, the one queued here
+      // with them.
+      advanceTo(mOffset);
+      mLFDropped += static_cast<uint64_t>(mRunDroppedLines);
+      ++mLFAdded;
+      const int32_t parserLines = static_cast<int32_t>(mLF - mLFDropped + mLFAdded);
       mPending[mPendingLen++] = '\n';
-      ++mParserLines;
       mDelta += mRunDroppedLines - 1;
-      mShifts.push_back({mParserLines + 1, mDelta});
+      mShifts.push_back({parserLines + 1, mDelta});
     }
     uint32_t spaces = mRunTail < kWhiteKept ? mRunTail : kWhiteKept;
     memset(mPending + mPendingLen, ' ', spaces);
@@ -215,19 +398,13 @@ class MarkupGuard {
   }
 
   // The length of the tag at p ("<name>", "<name/>", "</name>") when it
-  // lies whole in the n bytes and needs no refusal, with the state moved
+  // lies whole in the n bytes and needs no refusal, with the depth moved
   // past it; else 0 and nothing changed.
   size_t simpleTag(const unsigned char* p, size_t n) {
-    static constexpr StopTables kStops = makeStops();
     if (n < 3 || p[1] == '!' || p[1] == '?') return 0;
     const bool end = p[1] == '/';
-    size_t j = end ? 2 : 1;
-    const size_t name = j;
-    int32_t columns = 0;
-    while (j < n && kStops.name[p[j]] == 0) {
-      columns += (p[j] & 0xC0) != 0x80;
-      ++j;
-    }
+    const size_t name = end ? 2 : 1;
+    size_t j = name + nameRun(p + name, n - name);
     if (j == name || j == n || (mLimits.maxTokenBytes != 0 && j - name > mLimits.maxTokenBytes)) return 0;
     bool empty = false;
     if (p[j] == '/' && !end && j + 1 < n && p[j + 1] == '>') {
@@ -242,17 +419,142 @@ class MarkupGuard {
       if (mLimits.maxDepth != 0 && mDepth >= mLimits.maxDepth) return 0;
       if (!empty) ++mDepth;
     }
-    ++j;
-    mOffset += j;
-    mColumn += static_cast<int32_t>(name) + columns + (empty ? 2 : 1);
-    mLastCR = false;
-    mRunLength = 0;
-    return j;
+    return j + 1;
+  }
+
+#ifdef XMLGUARD_SSE2
+  // Of the 64 bytes at p, from text, the length of the start that holds
+  // only text, references and tags without attributes that need no
+  // refusal and leave the document element open, with the depth moved on
+  // past it; 0 where there is none. A start cut off before the tag or the
+  // reference that the block ends in. Within a block no name or reference
+  // can be longer than a limit of 64.
+  size_t textBlock(const unsigned char* p) {
+    uint64_t lt = 0, gt = 0, slash = 0, amp = 0, odd = 0;
+    __m128i least = _mm_set1_epi8(-1);
+    for (int q = 0; q < 4; ++q) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+      least = _mm_min_epu8(least, v);
+      // In a tag: white space and the other bytes up to '\'', '=' and '?'.
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('\'')), v);
+      const __m128i bad = _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
+                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
+      const int shift = 16 * q;
+      lt |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')))))
+            << shift;
+      gt |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')))))
+            << shift;
+      slash |= static_cast<uint64_t>(
+                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')))))
+               << shift;
+      amp |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')))))
+             << shift;
+      odd |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(bad))) << shift;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) return 0;  // NUL
+    // The bytes from each '<' to before its '>': '<' and '>' alternate.
+    uint64_t in = lt | gt;
+    in ^= in << 1;
+    in ^= in << 2;
+    in ^= in << 4;
+    in ^= in << 8;
+    in ^= in << 16;
+    in ^= in << 32;
+    if (((lt & ~in) | (gt & in)) != 0) return 0;
+    uint32_t length = 64;
+    if ((in >> 63) != 0) length = highBit64(lt);  // up to the tag left open
+    uint64_t within = length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
+    if ((amp & within) != 0) {
+      // Up to a reference without its ';' in the block.
+      uint64_t semi = 0;
+      for (int q = 0; q < 4; ++q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+        semi |= static_cast<uint64_t>(
+                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')))))
+                << (16 * q);
+      }
+      const uint32_t last = highBit64(amp & within);
+      if ((((semi & within) >> last) >> 1) == 0) {
+        length = last;
+        within = (uint64_t(1) << length) - 1;
+      }
+    }
+    if (length == 0) return 0;
+    if (length != 64) {
+      lt &= within;
+      gt &= within;
+      slash &= within;
+      amp &= within;
+      odd &= within;
+      in &= within;
+      if ((in >> (length - 1)) != 0) return 0;  // cut within a tag
+    }
+    const uint64_t inner = in & ~lt;
+    const uint64_t endSlash = slash & (lt << 1);        // "</"
+    const uint64_t emptySlash = slash & inner & (gt >> 1);  // "/>"
+    const uint64_t endLt = endSlash >> 1;
+    const uint64_t endGt = (in + endLt) & ~in;  // the '>' of each end tag
+    const uint64_t emptyGt = emptySlash << 1;
+    // Names of one byte at least, of name bytes only, ended by '>' or "/>".
+    if ((inner & (odd | amp | (slash & ~(endSlash | emptySlash)))) != 0 || (endGt & emptyGt) != 0 ||
+        ((lt << 1) & gt) != 0)
+      return 0;
+    const uint64_t opened = gt & ~endGt & ~emptyGt;
+    const uint32_t starts = bitCount64(lt & ~endLt), ends = bitCount64(endGt);
+    if (mLimits.maxDepth != 0 && mDepth + starts > mLimits.maxDepth) return 0;
+    if (mDepth <= ends) {
+      // No end tag may close the document element.
+      int64_t depth = mDepth;
+      for (uint64_t events = opened | endGt; events != 0; events &= events - 1) {
+        depth += (opened & events & (~events + 1)) != 0 ? 1 : -1;
+        if (depth <= 0) return 0;
+      }
+    }
+    mDepth = mDepth + bitCount64(opened) - ends;
+    return length;
+  }
+#endif
+
+  // The length of the text and simple tags at p, up to n bytes: up to the
+  // first '&', NUL or other markup, or the end of the document element
+  // when thinning.
+  size_t textRun(const unsigned char* p, size_t n) {
+    size_t k = 0;
+#ifdef XMLGUARD_SSE2
+    // Whole blocks while they hold what is common; else byte by byte to
+    // the end of the block that did not.
+    const bool blocks = mLimits.maxTokenBytes == 0 || mLimits.maxTokenBytes >= 64;
+#endif
+    for (;;) {
+#ifdef XMLGUARD_SSE2
+      if (blocks && mOffset + k >= mNoBlocksBefore) {
+        while (n - k >= 64) {
+          const size_t t = textBlock(p + k);
+          if (t == 0) {
+            mNoBlocksBefore = mOffset + k + 64;
+            break;
+          }
+          k += t;
+        }
+      }
+#endif
+      k += findAny(p + k, n - k, '<', '&');
+      if (k == n || p[k] != '<') return k;
+      const size_t t = simpleTag(p + k, n - k);
+      if (t == 0) return k;
+      k += t;
+      if (mThin && mDepth == 0) return k;
+    }
   }
 
   template <bool Copy>
   size_t run(const unsigned char* in, size_t n, unsigned char* out, size_t room, size_t* used) {
     size_t i = 0, o = 0;
+    if (mBuf == nullptr || in != mBuf + (mOffset - mBufOffset)) {
+      leave();
+      mBuf = in;
+      mBufOffset = mOffset;
+    }
     if (Copy && n == 0 && mRunDropped) endRun();
     while (!mFailed) {
       if (Copy && mPendingPos < mPendingLen) {
@@ -264,96 +566,75 @@ class MarkupGuard {
         if (mPendingPos < mPendingLen) break;
       }
       if (i == n || (Copy && o == room)) break;
-      if (mState == Text && mThin && mDepth == 0 && mRunLength >= kWhiteKept) {
-        // The dropped part of a long white-space run, taken at once.
-        size_t k = i;
-        while (k < n && isSpace(in[k])) {
-          const unsigned char c = in[k++];
-          if (c == '\n') {
-            if (!mLastCR) ++mLine;
-            ++mRunDroppedLines;
-            mRunTail = 0;
-            mColumn = 1;
-          } else if (c == '\r') {
-            ++mLine;
-            ++mRunTail;
-            mColumn = 1;
-          } else {
-            ++mRunTail;
-            ++mColumn;
+      // The bytes that may be taken unchanged now.
+      const size_t most = Copy && n - i > room - o ? room - o : n - i;
+      if (mState == Text) {
+        if (!mThin || mDepth != 0) {
+          const size_t k = textRun(in + i, most);
+          if (k != 0) {
+            if (Copy) memcpy(out + o, in + i, k);
+            i += k;
+            o += Copy ? k : 0;
+            mOffset += k;
+            if (i == n || (Copy && o == room)) break;
+            if (mThin && mDepth == 0) continue;
           }
-          mLastCR = c == '\r';
+        } else if (mRunLength >= kWhiteKept) {
+          // The dropped part of a long white-space run, taken at once.
+          size_t k = i;
+          while (k < n && isSpace(in[k])) {
+            const unsigned char c = in[k++];
+            if (c == '\n') {
+              ++mRunDroppedLines;
+              mRunTail = 0;
+            } else {
+              ++mRunTail;
+            }
+          }
+          if (k != i) {
+            mRunDropped = true;
+            mOffset += k - i;
+            i = k;
+            if (i == n) break;
+          }
         }
-        if (k != i) {
-          mRunDropped = true;
-          mOffset += k - i;
-          i = k;
-          if (i == n) break;
-        }
-      }
-      if (const uint8_t* stop = stopTable()) {
-        // A run of bytes that only lengthens the text or the token, taken
-        // at once; a token no further than its limit, where step refuses.
-        size_t most = n - i;
-        if (Copy && most > room - o) most = room - o;
-        const bool token = mState != Text;
-        if (token && mLimits.maxTokenBytes != 0) {
+      } else {
+        // A run of bytes that only lengthens the token, taken at once; a
+        // token no further than its limit, where step refuses.
+        size_t limit = most;
+        if (mLimits.maxTokenBytes != 0) {
           const size_t allowed = mTokenLength < mLimits.maxTokenBytes ? mLimits.maxTokenBytes - mTokenLength : 0;
-          if (most > allowed) most = allowed;
+          if (limit > allowed) limit = allowed;
         }
         const unsigned char* p = in + i;
         size_t k = 0;
-        int32_t columns = 0;
-        if (!token) {
-          // Text: line ends too; a CR is a stop, so an LF here ends a line
-          // unless the CR before it was the last byte taken.
-          while (k < most) {
-            const unsigned char c = p[k];
-            if (stop[c] != 0) break;
-            if (c == '\n') {
-              if (k != 0 || !mLastCR) ++mLine;
-              ++mParserLines;
-              mColumn = 1;
-              columns = 0;
-            } else {
-              columns += (c & 0xC0) != 0x80;
-            }
-            ++k;
-          }
-        } else {
-          while (k < most && stop[p[k]] == 0) {
-            columns += (p[k] & 0xC0) != 0x80;
-            ++k;
-          }
+        switch (mState) {
+          case StartName:
+          case AttrName:
+          case EndName: k = nameRun(p, limit); break;
+          case Reference: k = referenceRun(p, limit); break;
+          case Value: k = findAny(p, limit, mQuote, '<'); break;
+          case Comment: k = findAny(p, limit, '-', '>'); break;
+          case Cdata: k = findAny(p, limit, ']', '>'); break;
+          case Pi: k = findAny(p, limit, '?', '>'); break;
+          case Declaration: k = findAny(p, limit, '>', '>'); break;
+          default: break;
         }
         if (k != 0) {
           if (Copy) memcpy(out + o, p, k);
           i += k;
           o += Copy ? k : 0;
           mOffset += k;
-          mColumn += columns;
-          mLastCR = false;
-          if (token) mTokenLength += static_cast<uint32_t>(k);
+          mTokenLength += static_cast<uint32_t>(k);
           mMark = 0;
           if (i == n || (Copy && o == room)) break;
-        }
-        if (!token && in[i] == '<' && (!mThin || mDepth != 0)) {
-          // A whole tag without attributes, as most are, taken at once.
-          k = simpleTag(in + i, Copy && room - o < n - i ? room - o : n - i);
-          if (k != 0) {
-            if (Copy) memcpy(out + o, in + i, k);
-            i += k;
-            o += Copy ? k : 0;
-            continue;
-          }
         }
       }
       const unsigned char b = in[i];
       if (b == 0) {
         // Within the first four bytes, most likely UTF-16 or UTF-32.
-        refuse(mOffset < 4 ? "a NUL byte at the start: the document is not in UTF-8 or an encoding like it"
-                           : "a NUL byte, which no XML document may hold",
-               mLine, mColumn);
+        refuseHere(mOffset < 4 ? "a NUL byte at the start: the document is not in UTF-8 or an encoding like it"
+                               : "a NUL byte, which no XML document may hold");
         break;
       }
       if (!step(b)) break;
@@ -363,22 +644,11 @@ class MarkupGuard {
       }
       if (mDropped) {
         mDropped = false;
-      } else {
-        if (Copy) out[o++] = b;
-        if (b == '\n') ++mParserLines;
+      } else if (Copy) {
+        out[o++] = b;
       }
       ++i;
       ++mOffset;
-      if (b == '\n') {
-        if (!mLastCR) ++mLine;
-        mColumn = 1;
-      } else if (b == '\r') {
-        ++mLine;
-        mColumn = 1;
-      } else {
-        mColumn += (b & 0xC0) != 0x80;
-      }
-      mLastCR = b == '\r';
     }
     *used = i;
     return o;
@@ -394,14 +664,14 @@ class MarkupGuard {
           if (mRunDropped) return queueRunEnd();
           mState = Open;
           mMarkupStart = mOffset;
-          mMarkupLine = mLine;
-          mMarkupColumn = mColumn;
+          mMarkupPlaced = false;
           mRunLength = 0;
         } else if (b == '&') {
           if (mRunDropped) return queueRunEnd();
           mState = Reference;
           mMarkupStart = mOffset;
-          startToken("a reference", 0);
+          mMarkupPlaced = false;
+          startToken("a reference", mOffset);
           mRunLength = 0;
         } else if (mThin && mDepth == 0) {
           if (!isSpace(b)) {
@@ -434,33 +704,27 @@ class MarkupGuard {
       case Open:
         if (b == '/') {
           mState = EndName;
-          startToken("a name", 0);
-          ++mTokenColumn;  // the name begins after the '/'
+          startToken("a name", mOffset + 1);  // the name begins after the '/'
         } else if (b == '!') {
           mState = Bang;
           mBangMatched = 0;
-          mTokenKind = "a declaration";
-          mTokenLength = 2;
-          mTokenLine = mMarkupLine;
-          mTokenColumn = mMarkupColumn;
+          startTokenAtMarkup("a declaration", 2);
         } else if (b == '?') {
           mState = Pi;
-          mTokenKind = "a processing instruction";
-          mTokenLength = 2;
-          mTokenLine = mMarkupLine;
-          mTokenColumn = mMarkupColumn;
+          startTokenAtMarkup("a processing instruction", 2);
           mMark = 0;
         } else {
           if (mLimits.maxDepth != 0 && mDepth >= mLimits.maxDepth) {
             char text[96];
             snprintf(text, sizeof text, "elements nested deeper than the limit of %u levels",
                      static_cast<unsigned>(mLimits.maxDepth));
+            placeMarkup();
             refuse(text, mMarkupLine, mMarkupColumn);
             return false;
           }
           mAttributes = 0;
           mState = StartName;
-          startToken("a name", 0);
+          startToken("a name", mOffset);
           mReprocess = true;
           return true;
         }
@@ -495,11 +759,11 @@ class MarkupGuard {
             char text[96];
             snprintf(text, sizeof text, "more attributes on one start tag than the limit of %u",
                      static_cast<unsigned>(mLimits.maxAttributes));
-            refuse(text, mLine, mColumn);
+            refuseHere(text);
             return false;
           }
           mState = AttrName;
-          startToken("a name", 0);
+          startToken("a name", mOffset);
           mReprocess = true;
         }
         return true;
@@ -515,7 +779,7 @@ class MarkupGuard {
         if (b == '"' || b == '\'') {
           mQuote = b;
           mState = Value;
-          startToken("an attribute value", 0);
+          startToken("an attribute value", mOffset);
         } else if (!isSpace(b)) {
           mState = InTag;
           mReprocess = true;
@@ -612,7 +876,6 @@ class MarkupGuard {
   State mState = Text;
   bool mReprocess = false;
   bool mDropped = false;
-  bool mLastCR = false;
   bool mFailed = false;
   uint32_t mDepth = 0;
   uint32_t mAttributes = 0;
@@ -620,17 +883,27 @@ class MarkupGuard {
   char mBangKind = 0;
   uint32_t mBangMatched = 0;
   uint32_t mMark = 0;  // '-', ']' or '?' seen just before
-  // Where the scanner is: the byte offset and the next byte's line and
-  // column (in characters).
-  uint64_t mOffset = 0;
+  uint64_t mOffset = 0;  // of the next byte
+  uint64_t mNoBlocksBefore = 0;  // past a block not taken whole
+  // The bytes at hand and the offset of the first.
+  const unsigned char* mBuf = nullptr;
+  uint64_t mBufOffset = 0;
+  // The place counted to: the line and column (in characters) of the byte
+  // at mPosOffset, whether the byte before it is a CR, and the LFs before it.
+  uint64_t mPosOffset = 0;
   int32_t mLine = 1;
   int32_t mColumn = 1;
-  // The open markup and the open token.
+  bool mLastCR = false;
+  uint64_t mLF = 0;
+  // The open markup and the open token; their line and column once placed.
   uint64_t mMarkupStart = 0;
+  bool mMarkupPlaced = false;
   int32_t mMarkupLine = 0;
   int32_t mMarkupColumn = 0;
   const char* mTokenKind = nullptr;
   uint32_t mTokenLength = 0;
+  uint64_t mTokenStart = 0;
+  bool mTokenPlaced = false;
   int32_t mTokenLine = 0;
   int32_t mTokenColumn = 0;
   // The white-space run outside the document element being thinned.
@@ -641,7 +914,9 @@ class MarkupGuard {
   unsigned char mPending[1 + kWhiteKept];
   uint32_t mPendingLen = 0;
   uint32_t mPendingPos = 0;
-  int32_t mParserLines = 0;  // line ends passed on
+  // LFs of the document dropped, and of the parser's input added.
+  uint64_t mLFDropped = 0;
+  uint64_t mLFAdded = 0;
   int32_t mDelta = 0;
   std::vector<Shift> mShifts;
 

@@ -168,6 +168,47 @@ TYPED_TEST(ReaderLimits, SetLimits) {
   EXPECT_EQ(ERR_XML_PARSE, this->parse(nest(3000), Source::Memory));
 }
 
+// The place of each kind of refusal after many lines of plain markup,
+// with every line end and characters of more than one byte, for reads of
+// every size: wherever the reads split the document, the line and column
+// are the same.
+TYPED_TEST(ReaderLimits, PlacesAgreeForReadsOfEverySize) {
+  OSXMLReaderLimits limits;
+  limits.maxDepth = 2;
+  limits.maxAttributes = 1;
+  limits.maxTokenBytes = 100;
+  this->reader.setLimits(limits);
+  // Three line ends a repetition: 121 is the line after them.
+  const std::string lines = "<r>" + repeat("<a>x\xC3\xA9y</a>&amp;\r\n<b/>\r<c>z</c>\n", 40);
+  const struct {
+    std::string rest;
+    int32_t column;
+    const char* what;
+  } cases[] = {
+      {std::string("ab\xC3\xA9") + '\0' + "</r>", 4, "NUL"},
+      {"x<d><e/></d></r>", 5, "nested"},
+      {"<d \xC3\xA9='1' q='2'/></r>", 10, "attributes"},
+      {"<d v='\n" + std::string(200, 'x') + "'/></r>", 6, "an attribute value"},
+      {"\xC3\xA9<!--" + std::string(200, 'x') + "--></r>", 2, "a comment"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string doc = lines + k.rest;
+    this->expectRefused(doc, Source::Memory, 121, k.column, k.what);
+    for (size_t size = 1; size <= doc.size(); ++size) {
+      SCOPED_TRACE(size);
+      ChunkStream s(doc, size);
+      EXPECT_EQ(ERR_XML_PARSE, this->reader.parse(s));
+      int32_t line = 0, column = 0;
+      const char* message = this->reader.getParseError(&line, &column);
+      ASSERT_NE(nullptr, message);
+      EXPECT_NE(nullptr, std::strstr(message, k.what)) << message;
+      EXPECT_EQ(121, line);
+      EXPECT_EQ(k.column, column);
+    }
+  }
+}
+
 // The default token limit, 16 MiB, on a comment counted with its
 // delimiters: at the limit it passes, one byte more is refused at the '<'.
 TYPED_TEST(ReaderLimits, LargestToken) {
