@@ -965,9 +965,14 @@ TEST_F(Tool, EncodeHonoursPermissions) {
   const std::string file = out.file("out.xml");
   Launch launch;
   launch.user = nobody;
-  launch.umaskBits = 0277;
-  ToolRun r = runTool(dir, {"encode", "--canonical", "-o", file}, "/dev/null", "", launch);
+  ToolRun r = runTool(dir, {"--version"}, "/dev/null", "", launch);
   ASSERT_NE(126, r.status) << "cannot run as user " << nobody;
+  // 127: the tool or its libraries cannot be loaded, as when a directory
+  // above the build tree is closed to other users (a checkout in a mktemp -d).
+  if (r.status == 127) GTEST_SKIP() << "user " << nobody << " cannot load the tool from this build tree";
+  ASSERT_EQ(0, r.status) << r.err;
+  launch.umaskBits = 0277;
+  r = runTool(dir, {"encode", "--canonical", "-o", file}, "/dev/null", "", launch);
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_EQ(recordsDocument(1, true), readFile(file));
   EXPECT_EQ(0400u, modeOf(file));
