@@ -276,6 +276,18 @@ std::string xmlTypeName(const Type& t);
 // Follows references (and nothing else) to the type that defines the value.
 const Type& resolved(const Type& t);
 
+// The tag that orders a SET component in CANONICAL-XER: the outermost tag
+// after tagging; an untagged reference takes the referenced type's; an
+// untagged CHOICE the smallest of its alternatives' (nested ones included);
+// a built-in type its UNIVERSAL tag. False for an untagged open type.
+bool outermostTag(const Type& t, Tag& out);
+// X.680 tag order: UNIVERSAL, APPLICATION, context-specific, PRIVATE, then
+// by number.
+inline bool tagLess(const Tag& a, const Tag& b) {
+  if (a.cls != b.cls) return static_cast<int>(a.cls) < static_cast<int>(b.cls);
+  return a.number < b.number;
+}
+
 // One output file of a module.
 struct OutputFile {
   std::string name;  // file name without directory: PersonnelRecord.h

@@ -13,4 +13,5 @@ void parseModules(const std::string& file, const std::string&, Diagnostics& diag
 void checkModules(std::vector<std::unique_ptr<Module>>&, Diagnostics&) {}
 std::string xmlTypeName(const Type&) { return ""; }
 const Type& resolved(const Type& t) { return t; }
+bool outermostTag(const Type&, Tag&) { return false; }
 }  // namespace xgen
