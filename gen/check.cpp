@@ -412,9 +412,9 @@ class Checker {
     mExpanding.insert(&t);
     std::vector<Type::ComponentsOf> list;
     list.swap(t.componentsOf);
-    // Later positions first, so that earlier positions stay valid.
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Type::ComponentsOf& a, const Type::ComponentsOf& b) { return a.position > b.position; });
+    // Last written first, so that the positions of those before stay valid
+    // and two at one position keep their order.
+    std::reverse(list.begin(), list.end());
     for (auto& co : list) {
       Type* src = follow(co.type.get());
       if (!src) {

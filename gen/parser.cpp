@@ -224,8 +224,11 @@ class Parser {
       Import imp;
       for (;;) {
         const Token& s = cur();
-        if (s.kind != Tok::Word || s.reserved) fail(s, "expected a symbol, found " + describe(s));
-        imp.symbols.emplace_back(s.text, loc(s));
+        if (s.kind != Tok::Word || (s.reserved && !isStringTypeWord(s)))
+          fail(s, "expected a symbol, found " + describe(s));
+        // A built-in string type imported from a 1988-style module is the
+        // built-in type here too.
+        if (!s.reserved) imp.symbols.emplace_back(s.text, loc(s));
         ++mP;
         if (isP("{") && isP("}", 1)) mP += 2;
         if (isP(",")) {
@@ -300,8 +303,22 @@ class Parser {
     return SIZE_MAX;
   }
 
+  static bool isStringTypeWord(const Token& t) {
+    for (const StringName& s : kStrings)
+      if (t.kind == Tok::Word && t.text == s.word) return true;
+    return false;
+  }
+
   void parseAssignment(Module& m) {
     const Token& n = cur();
+    if (isStringTypeWord(n) && isP("::=", 1)) {
+      // 1988-style modules define the newer string types themselves
+      // (UTF8String ::= [UNIVERSAL 12] IMPLICIT OCTET STRING).
+      mDiags.warning(loc(n), "definition of the built-in type " + n.text + " ignored: the built-in type is used");
+      mP += 2;
+      parseType();
+      return;
+    }
     if (n.kind != Tok::Word || n.reserved)
       fail(n, "expected an assignment, found " + describe(n));
     if (isP("{", 1))
