@@ -309,6 +309,7 @@ class Checker {
         for (auto& sym : imp.symbols) {
           if (!defines(src, sym.first)) {
             mD->error(sym.second, sym.first + " is not defined in module " + imp.module);
+            mScopes[m.get()].imported[sym.first] = nullptr;  // its uses are not errors again
           } else if (!src->exportsAll &&
                      std::none_of(src->exports.begin(), src->exports.end(),
                                   [&](const std::pair<std::string, Loc>& e) { return e.first == sym.first; })) {

@@ -205,4 +205,154 @@ TEST(ParserModel, TypesAsChecked) {
   }
 }
 
+
+// Each row: a file's text and every diagnostic it must give, in order, as
+// LINE:COL: kind: text (a row's text is matched as a prefix of the message).
+TEST(ParserErrors, EveryErrorWhereItIs) {
+  const struct {
+    const char* text;
+    std::vector<const char*> expect;
+  } cases[] = {
+      // Lexical errors.
+      {"M DEFINITIONS ::= BEGIN\n  /* open /* nested */ still open\nT ::= INTEGER END",
+       {"2:3: error: unterminated comment"}},
+      {"M DEFINITIONS ::= BEGIN\nv IA5String ::= \"abc\nEND\n", {"2:17: error: unterminated string"}},
+      {"M DEFINITIONS ::= BEGIN\nv BIT STRING ::= '0101\nEND\n", {"2:18: error: unterminated string"}},
+      {"M DEFINITIONS ::= BEGIN\nv BIT STRING ::= '012'B\nEND\n", {"2:18: error: bad binary string"}},
+      {"M DEFINITIONS ::= BEGIN\nv OCTET STRING ::= '0G'H\nEND\n", {"2:20: error: bad hexadecimal string"}},
+      {"M DEFINITIONS ::= BEGIN\nv OCTET STRING ::= '00'X\nEND\n", {"2:20: error: a quoted string must end in 'B or 'H"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER # U ::= BOOLEAN\nEND\n", {"2:15: error: bad character '#'"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= \xc3\xa9 INTEGER\nEND\n",
+       {"2:7: error: bad character 0xC3", "2:8: error: bad character 0xA9"}},
+      // Module structure.
+      {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER\n", {"3:1: error: missing END of module M"}},
+      {"M DEFINITIONS ::= BEGIN T ::= INTEGER END\nN DEFINITIONS ::= BEGIN U ::= BOOLEAN",
+       {"2:38: error: missing END of module N"}},
+      {"M DEFINITIONS ::= T ::= INTEGER END", {"1:19: error: expected BEGIN, found 'T'"}},
+      {"M DEFINITIONS IMPLICIT ::= BEGIN END", {"1:24: error: expected TAGS, found '::='"}},
+      {"m DEFINITIONS ::= BEGIN END", {"1:1: error: expected a module name, found 'm'"}},
+      {"M DEFINITIONS ::= BEGIN END M DEFINITIONS ::= BEGIN END", {"1:29: error: duplicate module M"}},
+      // References, imports and duplicates.
+      {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE {\n  a U }\nEND", {"3:5: error: type U is not defined"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (0..top)\nEND", {"2:19: error: value top is not defined"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= X.U\nEND", {"2:7: error: module X not found"}},
+      {"M DEFINITIONS ::= BEGIN\nIMPORTS A, B FROM Nowhere;\nT ::= SEQUENCE { a A }\nEND",
+       {"2:19: error: module Nowhere not found"}},
+      {"M DEFINITIONS ::= BEGIN\nIMPORTS A, b FROM N;\nT ::= A\nEND\nN DEFINITIONS ::= BEGIN B ::= INTEGER END",
+       {"2:9: error: A is not defined in module N", "2:12: error: b is not defined in module N"}},
+      {"M DEFINITIONS ::= BEGIN\nIMPORTS A FROM N;\nT ::= A\nEND\n"
+       "N DEFINITIONS ::= BEGIN EXPORTS B; A ::= INTEGER B ::= INTEGER END",
+       {"2:9: error: A is not exported by module N"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER\nT ::= BOOLEAN\nv INTEGER ::= 1\nv INTEGER ::= 2\nEND",
+       {"3:1: error: duplicate assignment T (first at line 2)", "5:1: error: duplicate assignment v (first at line 4)"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { a INTEGER,\n a BOOLEAN }\nC ::= CHOICE { x NULL, x REAL }\nEND",
+       {"3:2: error: duplicate component a (first at line 2)", "4:24: error: duplicate alternative x (first at line 4)"}},
+      {"M DEFINITIONS ::= BEGIN\nB ::= SEQUENCE { a INTEGER }\nT ::= SEQUENCE { COMPONENTS OF B, a BOOLEAN }\nEND",
+       {"3:35: error: duplicate component a (first at line 2)"}},
+      {"M DEFINITIONS ::= BEGIN\nE ::= ENUMERATED { a, b, a }\nF ::= ENUMERATED { x(1), y(1) }\n"
+       "G ::= ENUMERATED { p(2), ..., q(2) }\nH ::= ENUMERATED { a, ..., b(5), c(3) }\nEND",
+       {"2:26: error: duplicate name a (first at line 2)", "3:26: error: duplicate number 1 in ENUMERATED",
+        "4:31: error: duplicate number 2 in ENUMERATED", "5:34: error: an ENUMERATED addition's number must be greater"}},
+      {"M DEFINITIONS ::= BEGIN\nI ::= INTEGER { a(1), a(2) }\nB ::= BIT STRING { x(1), x(2) }\nEND",
+       {"2:23: error: duplicate name a (first at line 2)", "3:26: error: duplicate name x (first at line 3)"}},
+      {"M DEFINITIONS ::= BEGIN\nB ::= BIT STRING { x(1), y(-1) }\nEND", {"2:28: error: expected a number, found '-'"}},
+      // Recursion with nothing to hold it.
+      {"M DEFINITIONS ::= BEGIN\nA ::= SEQUENCE { b B }\nB ::= SET { a A, n NULL }\nEND",
+       {"2:1: error: types A, B contain themselves by value"}},
+      {"M DEFINITIONS ::= BEGIN\nA ::= B\nB ::= [0] A\nEND", {"2:1: error: types A, B contain themselves by value"}},
+      {"M DEFINITIONS ::= BEGIN\nA ::= SEQUENCE { a A DEFAULT {}, b A }\nEND",
+       {"2:1: error: type A contains itself by value"}},
+      // COMPONENTS OF and ANY DEFINED BY.
+      {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { COMPONENTS OF INTEGER }\nEND",
+       {"2:18: error: COMPONENTS OF needs a SEQUENCE type, not other"}},
+      {"M DEFINITIONS ::= BEGIN\nS ::= SET { a NULL }\nT ::= SEQUENCE { COMPONENTS OF S }\nEND",
+       {"3:18: error: COMPONENTS OF needs a SEQUENCE type, not SET"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { COMPONENTS OF T }\nEND",
+       {"2:18: error: COMPONENTS OF includes the type itself"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { id INTEGER, v ANY DEFINED BY kind }\nEND",
+       {"2:32: error: ANY DEFINED BY kind: no such component"}},
+      // Values that do not fit their type.
+      {"M DEFINITIONS ::= BEGIN\nE ::= ENUMERATED { a, b }\nT ::= SEQUENCE { e E DEFAULT c, i INTEGER DEFAULT nothing,\n"
+       " s SEQUENCE { x INTEGER } DEFAULT { y 1 }, c CHOICE { p NULL } DEFAULT q : NULL,\n"
+       " bits BIT STRING { r(0) } DEFAULT { r, w }, b BOOLEAN DEFAULT 1 }\nEND",
+       {"3:30: error: c is not an item of the ENUMERATED type", "3:51: error: value nothing is not defined",
+        "4:37: error: no component y in the type", "4:72: error: no alternative q in the CHOICE",
+        "5:40: error: expected a named bit", "5:63: error: expected a BOOLEAN value"}},
+      {"M DEFINITIONS ::= BEGIN\nid OBJECT IDENTIFIER ::= { unknown 1 }\nx OBJECT IDENTIFIER ::= { 1 -2 }\n"
+       "n INTEGER ::= 5\ny OBJECT IDENTIFIER ::= { 1 n }\nz OBJECT IDENTIFIER ::= { 1 y }\nEND",
+       {"2:28: error: value unknown is not defined", "3:29: error: an object identifier arc must not be negative",
+        "6:29: error: y cannot stand in an object identifier here"}},
+      // Syntax errors: each reported, the next assignment read.
+      {"M DEFINITIONS ::= BEGIN\nA ::= SEQUENCE { a INTEGER b BOOLEAN }\nB ::= INTEGER (1..)\n"
+       "C ::= SEQUENCE OF\nD ::= BOOLEAN\nv INTEGER ::= \nE ::= ENUMERATED { }\nF ::= [0 INTEGER\nEND",
+       {"2:28: error: expected ',' or '}', found 'b'", "3:19: error: expected a value, found ')'",
+        "5:1: error: expected a type, found the assignment of D", "7:1: error: expected a value, found 'E'",
+        "7:20: error: expected an identifier, found '}'", "8:10: error: expected ']', found 'INTEGER'"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { a INTEGER, ..., b NULL, ..., c NULL, ... }\n"
+       "U ::= SEQUENCE { [[ a NULL ]] }\nV ::= CHOICE { a NULL DEFAULT NULL }\nEND",
+       {"2:55: error: a third '...' in one type",
+        "3:18: error: an extension addition group outside the extension additions",
+        "4:23: error: expected ',' or '}', found 'DEFAULT'"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= [4294967296] INTEGER\nU ::= [n] INTEGER\nEND",
+       {"2:8: error: tag number too large", "3:8: error: a tag number given by a value reference not supported"}},
+      // Refused constructs, each named, each followed by the next assignment.
+      {"M DEFINITIONS ::= BEGIN\n"
+       "P {X} ::= SEQUENCE { a X }\n"
+       "p {X} X ::= 1\n"
+       "Q ::= P {INTEGER}\n"
+       "MY-CLASS ::= CLASS { &id INTEGER UNIQUE, &Type } WITH SYNTAX { ID &id TYPE &Type }\n"
+       "obj MY-CLASS ::= { ID 1 TYPE INTEGER }\n"
+       "Objs MY-CLASS ::= { obj }\n"
+       "R ::= SEQUENCE { id MY-CLASS.&id ({Objs}), v MY-CLASS.&Type ({Objs}{@id}) }\n"
+       "S ::= SEQUENCE { id INTEGER ({Objs}{@id}) }\n"
+       "Ti ::= TYPE-IDENTIFIER\n"
+       "U ::= TYPE-IDENTIFIER.&Type\n"
+       "E1 ::= EXTERNAL\n"
+       "E2 ::= EMBEDDED PDV\n"
+       "E3 ::= CHARACTER STRING\n"
+       "E4 ::= INSTANCE OF TYPE-IDENTIFIER\n"
+       "E5 ::= DATE\nE6 ::= TIME-OF-DAY\nE7 ::= DATE-TIME\nE8 ::= DURATION\nE9 ::= TIME\n"
+       "X1 ::= [XER:BASE64] OCTET STRING\n"
+       "Vs INTEGER ::= { 1 | 2 }\n"
+       "Sel ::= a < C\n"
+       "Ok ::= BOOLEAN\n"
+       "ENCODING-CONTROL XER GLOBAL-DEFAULTS MODIFIED-ENCODINGS\n"
+       "END",
+       {"2:1: error: parameterized type P not supported", "3:1: error: parameterized value p not supported",
+        "4:7: error: parameterized type reference P{...} not supported",
+        "5:14: error: information object class MY-CLASS not supported",
+        "6:1: error: information object assignment obj not supported",
+        "7:1: error: information object set assignment Objs not supported",
+        "8:21: error: information object class field type not supported",
+        "9:30: error: table constraint not supported",
+        "10:8: error: information object class Ti not supported",
+        "11:7: error: information object class field type not supported",
+        "12:8: error: EXTERNAL not supported", "13:8: error: EMBEDDED PDV not supported",
+        "14:8: error: CHARACTER STRING not supported", "15:8: error: INSTANCE OF not supported",
+        "16:8: error: the DATE type not supported", "17:8: error: the TIME-OF-DAY type not supported",
+        "18:8: error: the DATE-TIME type not supported", "19:8: error: the DURATION type not supported",
+        "20:8: error: the TIME type not supported", "21:9: error: encoding instruction [XER:] not supported",
+        "22:1: error: value set assignment Vs not supported", "23:9: error: selection type not supported",
+        "25:1: error: encoding control section (ENCODING-CONTROL) not supported"}},
+      {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { a &Type }\nEND",
+       {"2:20: error: expected a type, found '&Type'"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    Result r;
+    run(r, k.text);
+    const auto& got = r.diags.entries();
+    std::vector<std::string> errs;
+    for (const auto& e : got) {
+      std::string line = std::to_string(e.at.line) + ":" + std::to_string(e.at.col) + ": " +
+                         (e.isError ? "error" : "warning") + ": " + e.text;
+      if (e.isError) errs.push_back(line);
+    }
+    EXPECT_EQ(k.expect.size(), errs.size()) << r.messages();
+    for (size_t i = 0; i < k.expect.size() && i < errs.size(); ++i)
+      EXPECT_EQ(0u, errs[i].rfind(k.expect[i], 0)) << "got " << errs[i] << "\nwanted " << k.expect[i];
+    EXPECT_TRUE(r.diags.hasErrors());
+  }
+}
+
 }  // namespace
