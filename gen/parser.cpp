@@ -362,7 +362,14 @@ class Parser {
     a->name = n.text;
     a->loc = loc(n);
     a->module = &m;
-    a->type = parseType();
+    mValueType = true;  // name Type ::= : the type's reference stands before "::="
+    try {
+      a->type = parseType();
+    } catch (const Bail&) {
+      mValueType = false;
+      throw;
+    }
+    mValueType = false;
     expectP("::=");
     a->value = parseValue();
     m.values.push_back(std::move(a));
@@ -503,7 +510,7 @@ class Parser {
         if (!isIdent(cur())) fail(cur(), "expected a component identifier, found " + describe(cur()));
         ty.definedBy = take().text;
       }
-    } else if (isTypeRef(k) && isP("::=", 1)) {
+    } else if (isTypeRef(k) && isP("::=", 1) && !mValueType) {
       fail(k, "expected a type, found the assignment of " + w);
     } else if (isTypeRef(k)) {
       ty.kind = Builtin::Reference;
@@ -1035,6 +1042,7 @@ class Parser {
   Diagnostics& mDiags;
   size_t mP = 0;
   int mDepth = 0;
+  bool mValueType = false;  // parsing the type of a value assignment
   std::set<std::string> mClasses;  // names assigned an information object class
 };
 
@@ -1043,7 +1051,10 @@ class Parser {
 void parseModules(const std::string& file, const std::string& text, Diagnostics& diags,
                   std::vector<std::unique_ptr<Module>>& out) {
   std::vector<Token> toks = lex(file, text, diags);
+  size_t before = out.size();
+  size_t errors = diags.errorCount();
   Parser(file, std::move(toks), diags).run(out);
+  if (out.size() == before && diags.errorCount() == errors) diags.error(Loc{file, 1, 1}, "no module in the file");
 }
 
 }  // namespace xgen
