@@ -938,6 +938,11 @@ class Checker {
           mD->error(v.loc, std::string("expected a ") + kindName(r.kind) + " value");
           return;
         }
+        if (v.items.size() == 2 && v.items[0]->kind == Value::Kind::Identifier && v.items[0]->name.empty() &&
+            v.items[1]->kind == Value::Kind::Choice) {
+          mD->error(v.items[1]->loc, "a CHOICE value as a component of a SEQUENCE or SET value not supported");
+          return;
+        }
         // { a 1 } reads like an object identifier: pair the items up.
         if (v.items.size() == 2 && v.items[0]->kind == Value::Kind::Identifier && v.items[0]->name.empty() &&
             v.items[1]->name.empty()) {

@@ -821,6 +821,12 @@ class Parser {
       if (g.size() == 1) {
         v->items.push_back(g[0]);
       } else if (g.size() == 2 && g[0]->kind == Value::Kind::Identifier && g[0]->name.empty()) {
+        // The item's identifier and a CHOICE value's alternative would both
+        // be the value's name.
+        if (g[1]->kind == Value::Kind::Choice) {
+          mDiags.error(g[1]->loc, "a CHOICE value as a component of a SEQUENCE or SET value not supported");
+          throw Bail{};
+        }
         g[1]->name = g[0]->text;
         g[1]->loc = g[0]->loc;
         v->items.push_back(g[1]);
