@@ -335,7 +335,7 @@ TEST(ParserErrors, EveryErrorWhereItIs) {
         "22:1: error: value set assignment Vs not supported", "23:9: error: selection type not supported",
         "25:1: error: encoding control section (ENCODING-CONTROL) not supported"}},
       {"M DEFINITIONS ::= BEGIN\nS ::= SEQUENCE { b CHOICE { c BOOLEAN } }\ns S ::= { b c : TRUE }\nEND",
-       {"3:14: error: a CHOICE value as a component of a SEQUENCE or SET value not supported"}},
+       {"3:13: error: a CHOICE value as a component of a SEQUENCE or SET value not supported"}},
       {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { a &Type }\nEND",
        {"2:20: error: expected a type, found '&Type'"}},
   };
