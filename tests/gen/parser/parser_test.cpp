@@ -262,6 +262,12 @@ TEST(ParserErrors, EveryErrorWhereItIs) {
       {"M DEFINITIONS ::= BEGIN\nA ::= B\nB ::= [0] A\nEND", {"2:1: error: types A, B contain themselves by value"}},
       {"M DEFINITIONS ::= BEGIN\nA ::= SEQUENCE { a A DEFAULT {}, b A }\nEND",
        {"2:1: error: type A contains itself by value"}},
+      // Tags that must differ.
+      {"M DEFINITIONS ::= BEGIN\nS ::= SET { a INTEGER, b [0] NULL,\n c INTEGER }\n"
+       "C ::= CHOICE { x [APPLICATION 1] NULL, y D }\nD ::= CHOICE { p [0] NULL, q [APPLICATION 1] BOOLEAN }\n"
+       "T ::= SET { u D, v [0] REAL }\nEND",
+       {"3:2: error: tag [UNIVERSAL 2] of c is also the tag of a", "4:40: error: tag [APPLICATION 1] of y is also the tag of x",
+        "6:18: error: tag [0] of v is also the tag of u"}},
       // COMPONENTS OF and ANY DEFINED BY.
       {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { COMPONENTS OF INTEGER }\nEND",
        {"2:18: error: COMPONENTS OF needs a SEQUENCE type, not other"}},
@@ -536,8 +542,9 @@ TEST(ParserConstraints, TreeAsWritten) {
   EXPECT_EQ(nullptr, x.upper);
 }
 
-// The constraints that restrict nothing here are read with a warning each.
-TEST(ParserConstraints, IgnoredKindsWarn) {
+// The constraints that restrict nothing here are read with a warning each;
+// so is an IMPLICIT tag that has to be EXPLICIT.
+TEST(ParserWarnings, EachWhereItIs) {
   Result r;
   run(r, "M DEFINITIONS ::= BEGIN\n"
          "A ::= SEQUENCE { x INTEGER OPTIONAL } (WITH COMPONENTS { x PRESENT })\n"
@@ -547,9 +554,12 @@ TEST(ParserConstraints, IgnoredKindsWarn) {
          "E ::= SEQUENCE OF INTEGER (WITH COMPONENT (1..2))\n"
          "G ::= SEQUENCE { p IA5String (PATTERN \"x\") }\n"
          "F ::= SEQUENCE { COMPONENTS OF G }\n"
+         "H ::= SEQUENCE { c [1] IMPLICIT CHOICE { a NULL }, d [2] IMPLICIT ANY }\n"
          "END");
   EXPECT_FALSE(r.diags.hasErrors()) << r.messages();
-  EXPECT_EQ("2:40: warning: constraint WITH COMPONENTS read and ignored\n"
+  EXPECT_EQ("9:20: warning: IMPLICIT tag on a CHOICE or open type: made EXPLICIT\n"
+            "9:54: warning: IMPLICIT tag on a CHOICE or open type: made EXPLICIT\n"
+            "2:40: warning: constraint WITH COMPONENTS read and ignored\n"
             "3:21: warning: constraint CONTAINING read and ignored\n"
             "4:18: warning: constraint PATTERN read and ignored\n"
             "5:21: warning: constraint CONSTRAINED BY read and ignored\n"
