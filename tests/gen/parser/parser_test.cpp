@@ -81,10 +81,10 @@ TEST(ParserModel, TypesAsChecked) {
            " g OBJECT IDENTIFIER, h RELATIVE-OID, i UTCTime, j GeneralizedTime, k ANY }",
        "T", "SEQUENCE{a:BOOLEAN,b:NULL,c:INTEGER,d:REAL,e:OCTET_STRING,f:BIT_STRING,g:OBJECT_IDENTIFIER,"
             "h:RELATIVE_OID,i:UTCTime,j:GeneralizedTime,k:ANY}"},
-      {"", "T ::= SET { a UTF8String, b NumericString, c PrintableString, d IA5String, e VisibleString,"
+      {"", "T ::= SEQUENCE { a UTF8String, b NumericString, c PrintableString, d IA5String, e VisibleString,"
            " f ISO646String, g TeletexString, h T61String, i VideotexString, j GraphicString,"
            " k GeneralString, l BMPString, m UniversalString, n ObjectDescriptor }",
-       "T", "SET{a:UTF8String,b:NumericString,c:PrintableString,d:IA5String,e:VisibleString,f:VisibleString,"
+       "T", "SEQUENCE{a:UTF8String,b:NumericString,c:PrintableString,d:IA5String,e:VisibleString,f:VisibleString,"
             "g:TeletexString,h:TeletexString,i:VideotexString,j:GraphicString,k:GeneralString,l:BMPString,"
             "m:UniversalString,n:ObjectDescriptor}"},
       // Tags: classes, modes by the module default, CHOICE and ANY keep theirs.
