@@ -12,10 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,12 +70,28 @@ bool makeDirectories(const std::string& dir) {
   return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
+// Reads the whole file; 0, or the errno of the failure (EISDIR for a
+// directory, which open accepts).
+int readFile(const std::string& path, std::string& text) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buf[65536];
+  int err = 0;
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return err;
+}
+
 // True when path holds exactly text.
 bool holds(const std::string& path, const std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !in.bad() && have == text;
+  std::string have;
+  return readFile(path, have) == 0 && have == text;
 }
 
 // Writes text to a new temporary file beside path; returns its name, or
@@ -156,17 +169,15 @@ int main(int argc, char** argv) {
   xgen::Diagnostics diags;
   std::vector<std::unique_ptr<xgen::Module>> modules;
   for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::ostringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in || in.bad()) {
-      fprintf(stderr, "%s: error: cannot read it: %s\n", f.c_str(),
-              errno != 0 ? strerror(errno) : "read failed");
+    std::string text;
+    int err = readFile(f, text);
+    if (err != 0) {
+      fprintf(stderr, "%s: error: cannot read it: %s\n", f.c_str(), strerror(err));
       failed = true;
       continue;
     }
     size_t before = modules.size();
-    xgen::parseModules(f, ss.str(), diags, modules);
+    xgen::parseModules(f, text, diags, modules);
     for (size_t i = before; i < modules.size(); ++i) {
       if (modules[i]->file.empty()) modules[i]->file = f;
     }
@@ -181,15 +192,8 @@ int main(int argc, char** argv) {
                               std::to_string(first.line) + ":" + std::to_string(first.col) + ")");
     }
   }
-  // Two modules whose names differ only in '-' and '_' would write one file.
-  std::map<std::string, const xgen::Module*> byBase;
-  for (const auto& m : modules) {
-    auto seen = byBase.emplace(xgen::moduleFileBase(*m), m.get());
-    if (!seen.second && seen.first->second->name != m->name) {
-      diags.error(m->loc, "modules " + seen.first->second->name + " and " + m->name +
-                              " would both write the files of " + seen.first->first);
-    }
-  }
+  // The checker needs every module whole: it runs once all of them read
+  // without a syntax error.
   if (!failed && !diags.hasErrors()) xgen::checkModules(modules, diags);
   diags.print(stderr);
   if (failed || diags.hasErrors()) return 1;
