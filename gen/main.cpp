@@ -7,11 +7,13 @@
 // already is left alone, so that its time stamp does not cause rebuilds.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,46 +96,91 @@ bool holds(const std::string& path, const std::string& text) {
   return readFile(path, have) == 0 && have == text;
 }
 
-// Writes text to a new temporary file beside path; returns its name, or
-// an empty string after reporting the failure.
-std::string writeTemporary(const std::string& path, const std::string& text) {
-  size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string tmp = dir + "." + base + "." + std::to_string(getpid()) + "." +
-                      std::to_string(attempt) + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      fprintf(stderr, "%s: error: cannot create a file there: %s\n", path.c_str(), strerror(errno));
-      return "";
-    }
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-      ssize_t n = write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    int err = left > 0 ? (errno != 0 ? errno : EIO) : 0;
-    if (close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) {
-      fprintf(stderr, "%s: error: cannot write it: %s\n", path.c_str(), strerror(err));
-      unlink(tmp.c_str());
-      return "";
-    }
-    return tmp;
+// The temporary files being written, for the signal handler to remove:
+// set before the first is created, cleared once all are renamed.
+const char* const* volatile gTemporaries = nullptr;
+volatile sig_atomic_t gTemporaryCount = 0;
+
+extern "C" void removeTemporaries(int sig) {
+  for (sig_atomic_t i = 0; i < gTemporaryCount; ++i) unlink(gTemporaries[i]);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Writes text to the new file tmp; false after reporting a failure under
+// the name of path, the file it stands for.
+bool writeFile(const std::string& tmp, const std::string& path, const std::string& text) {
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    // Left by a process of the same number, which is gone.
+    unlink(tmp.c_str());
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   }
-  fprintf(stderr, "%s: error: cannot create a temporary file beside it\n", path.c_str());
-  return "";
+  if (fd < 0) {
+    fprintf(stderr, "%s: error: cannot create a file there: %s\n", path.c_str(), strerror(errno));
+    return false;
+  }
+  const char* p = text.data();
+  size_t left = text.size();
+  int err = 0;
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    fprintf(stderr, "%s: error: cannot write it: %s\n", path.c_str(), strerror(err));
+    return false;
+  }
+  return true;
+}
+
+// Writes the files whose text changed, each first to a temporary file
+// beside it; renames them all once every one is written. On a failure, or
+// a signal that ends the program, the temporary files are removed.
+bool writeOutputs(const std::string& outDir, const std::vector<xgen::OutputFile>& out) {
+  struct Plan {
+    const xgen::OutputFile* file;
+    std::string path, tmp;
+  };
+  std::vector<Plan> plan;
+  const std::string pid = std::to_string(getpid());
+  for (const auto& o : out) {
+    std::string path = outDir + "/" + o.name;
+    if (holds(path, o.text)) continue;
+    plan.push_back({&o, path, outDir + "/." + o.name + "." + pid + ".tmp"});
+  }
+  std::vector<const char*> names;
+  for (const auto& p : plan) names.push_back(p.tmp.c_str());
+  gTemporaries = names.data();
+  gTemporaryCount = static_cast<sig_atomic_t>(names.size());
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    if (signal(sig, removeTemporaries) == SIG_IGN) signal(sig, SIG_IGN);
+  }
+  bool ok = true;
+  for (const auto& p : plan) {
+    if (!(ok = writeFile(p.tmp, p.path, p.file->text))) break;
+  }
+  for (const auto& p : plan) {
+    if (ok && rename(p.tmp.c_str(), p.path.c_str()) != 0) {
+      fprintf(stderr, "%s: error: cannot write it: %s\n", p.path.c_str(), strerror(errno));
+      ok = false;
+    }
+    if (!ok) unlink(p.tmp.c_str());
+  }
+  gTemporaryCount = 0;
+  return ok;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   std::string outDir = ".";
   std::string prefix;
   std::vector<std::string> files;
@@ -215,23 +262,14 @@ int main(int argc, char** argv) {
             strerror(errno));
     return 1;
   }
-  std::vector<std::pair<std::string, std::string>> renames;  // temporary, final
-  for (const auto& o : out) {
-    std::string path = outDir + "/" + o.name;
-    if (holds(path, o.text)) continue;
-    std::string tmp = writeTemporary(path, o.text);
-    if (tmp.empty()) {
-      failed = true;
-      break;
-    }
-    renames.emplace_back(tmp, path);
+  return writeOutputs(outDir, out) ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    fprintf(stderr, "xerrt-gen: error: %s\n", e.what());
+    return 1;
   }
-  for (const auto& r : renames) {
-    if (!failed && rename(r.first.c_str(), r.second.c_str()) != 0) {
-      fprintf(stderr, "%s: error: cannot write it: %s\n", r.second.c_str(), strerror(errno));
-      failed = true;
-    }
-    if (failed) unlink(r.first.c_str());
-  }
-  return failed ? 1 : 0;
 }

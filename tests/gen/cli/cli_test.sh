@@ -142,12 +142,14 @@ gen -o full good.asn1
 touch -d '2001-01-01 00:00' "$work/run/full"/*
 before=$(stamps "$work/run/full")
 sed -i 's/^END$/Extra ::= BOOLEAN\nEND/' "$work/run/good.asn1"
-(cd "$work/run" && ulimit -f 0 && trap '' XFSZ && exec "$tool" -o full good.asn1 >"$work/stdout" 2>"$work/stderr")
+# The limit holds for regular files only: the message comes through a pipe.
+err=$(cd "$work/run" && ulimit -f 0 && trap '' XFSZ && exec "$tool" -o full good.asn1 2>&1 >/dev/null)
 rc=$?
-err=$(cat "$work/stderr")
 [ "$rc" = 1 ] || fail "a failed write exited with $rc: $err"
 [[ "$err" == *"full/Cli_Good"*"cannot write"* ]] || fail "a failed write was reported as: $err"
 [ "$(stamps "$work/run/full")" = "$before" ] || fail "a failed write left: $(stamps "$work/run/full")"
+err=$(cd "$work/run" && ulimit -f 0 && trap '' XFSZ && exec "$tool" -o none good.asn1 2>&1 >/dev/null)
+[ "$?" = 1 ] && [ -z "$(listing "$work/run/none")" ] || fail "a failed write into a new directory left: $(listing "$work/run/none") ($err)"
 
 # An output directory that cannot be made.
 fresh
