@@ -653,4 +653,51 @@ TEST(ParserErrors, GarbageNeverCrashes) {
   }
 }
 
+
+// Module headers: identifier, tag default, extensibility, exports, imports
+// with the forms of a module's identifier.
+TEST(ParserModules, HeadersAndImports) {
+  Result r;
+  run(r, "M { iso(1) 3 m(9) } DEFINITIONS AUTOMATIC TAGS EXTENSIBILITY IMPLIED ::= BEGIN\n"
+         "EXPORTS ALL;\n"
+         "IMPORTS a, B FROM N { 1 2 }\n"
+         "  C FROM O id-o\n"
+         "  d, E FROM P;\n"
+         "T ::= SEQUENCE { b B, c C, e E }\n"
+         "END\n"
+         "N DEFINITIONS IMPLICIT TAGS ::= BEGIN EXPORTS a, B; a INTEGER ::= 1 B ::= BOOLEAN END\n"
+         "O DEFINITIONS EXPLICIT TAGS ::= BEGIN id-o OBJECT IDENTIFIER ::= { 1 9 } C ::= NULL END\n"
+         "P DEFINITIONS ::= BEGIN IMPORTS a FROM N; d INTEGER ::= a E ::= [1] REAL END\n");
+  ASSERT_FALSE(r.diags.hasErrors()) << r.messages();
+  ASSERT_EQ(4u, r.mods.size());
+  const Module& m = *r.mods[0];
+  EXPECT_EQ("M", m.name);
+  EXPECT_EQ(TagDefault::Automatic, m.tagDefault);
+  EXPECT_TRUE(m.extensibilityImplied);
+  EXPECT_TRUE(m.exportsAll);
+  ASSERT_EQ(3u, m.imports.size());
+  const struct {
+    const char* module;
+    std::vector<std::string> symbols;
+  } imports[] = {{"N", {"a", "B"}}, {"O", {"C"}}, {"P", {"d", "E"}}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(imports[i].module, m.imports[i].module);
+    std::vector<std::string> got;
+    for (const auto& sym : m.imports[i].symbols) got.push_back(sym.first);
+    EXPECT_EQ(imports[i].symbols, got);
+  }
+  EXPECT_EQ(TagDefault::Implicit, r.mods[1]->tagDefault);
+  EXPECT_FALSE(r.mods[1]->exportsAll);
+  EXPECT_EQ(TagDefault::Explicit, r.mods[2]->tagDefault);
+  EXPECT_EQ(TagDefault::Explicit, r.mods[3]->tagDefault);
+  EXPECT_FALSE(r.mods[3]->extensibilityImplied);
+  // The imported types are the other modules' own; the tag E's assignment
+  // has is not written in T, so T is tagged automatically.
+  const Type& t = *r.type("T")->type;
+  EXPECT_EQ("SEQUENCEext{b:[C0 I]Ref(B),c:[C1 I]Ref(C),e:[C2 I]Ref(E)}", typeText(t));
+  EXPECT_EQ(r.mods[1]->types[0].get(), t.components[0].type->ref);
+  EXPECT_EQ(r.mods[3].get(), t.components[2].type->ref->module);
+  EXPECT_EQ("1", r.value("d")->value->text);
+}
+
 }  // namespace
