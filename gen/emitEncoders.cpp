@@ -98,7 +98,7 @@ class EncoderWriter {
       case CKind::BitStr:
         if (!r.named.empty()) {
           mNeedNamedBits = true;
-          return "xerEncNamedBits(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+          return "xer_enc_named_bits(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
         }
         return "xerEncBitStr(pctxt, " + ref + ".bitCount, " + ref + ".data, " + nameExpr +
                ", ASN1STRTYPE_BINARY)";
@@ -113,7 +113,7 @@ class EncoderWriter {
       case CKind::UnivStr: return "xerEncUnivStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::Open:
         mNeedOpen = true;
-        return "xerEncOpenValue(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+        return "xer_enc_open(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::Enum: {
         // An enumeration of this module numbered 0, 1, 2...: its names by index.
         if (mLocal.count(&r) != 0 && contiguous(r)) {
@@ -139,7 +139,7 @@ class EncoderWriter {
   }
 
   std::string namesTable(const Type& e) {
-    const std::string name = e.cName + "_names";
+    const std::string name = "xer_names_" + e.cName;
     if (mTableDone.insert(&e).second) {
       std::string s = "static const char* const " + name + "[] = {";
       for (size_t i = 0; i < e.named.size(); ++i)
@@ -175,7 +175,7 @@ class EncoderWriter {
       out.indent();
       if (!isScalar(cKindOf(*c.type))) out.line("memset(&dflt, 0, sizeof dflt);");
       std::string stmts = cAssignValue(*c.type, *c.defaultValue, "dflt",
-                                       "dflt_" + std::to_string(++mTag), mStatics);
+                                       "xer_dflt_" + std::to_string(++mTag), mStatics);
       size_t p = 0;
       while (p < stmts.size()) {
         size_t e = stmts.find('\n', p);
@@ -379,7 +379,7 @@ class EncoderWriter {
     if (t.kind == Builtin::SetOf) {
       // CANONICAL: the items in the order of their encodings.
       mNeedSorted = true;
-      const std::string adapter = "xerEncItem_" + t.cName;
+      const std::string adapter = "xer_enc_item_" + t.cName;
       const std::string et = cTypeOf(e);
       CodeText a;
       a.line("static int " + adapter + "(ASN1CTXT* pctxt, const void* item)");
@@ -389,7 +389,7 @@ class EncoderWriter {
       a.line("");
       mItemAdapters += a.str();
       out.line(std::string("if (pvalue->n > 1 && ") + kCanonical + ") {");
-      out.line("  stat = xerEncSortedItems(pctxt, pvalue->elem, sizeof pvalue->elem[0], pvalue->n, " +
+      out.line("  stat = xer_enc_sorted_items(pctxt, pvalue->elem, sizeof pvalue->elem[0], pvalue->n, " +
                adapter + ");");
       out.line("}");
       out.line("else {");
@@ -418,7 +418,7 @@ class EncoderWriter {
 
   static void namedBitsHelper(CodeText& out) {
     out.line("/* A BIT STRING with named bits: CANONICAL-XER drops its trailing 0 bits. */");
-    out.line("static int xerEncNamedBits(ASN1CTXT* pctxt, const ASN1DynBitStr* pvalue, const char* elemName)");
+    out.line("static int xer_enc_named_bits(ASN1CTXT* pctxt, const ASN1DynBitStr* pvalue, const char* elemName)");
     out.line("{");
     out.line("  uint32_t n = pvalue->bitCount;");
     out.line(std::string("  if (") + kCanonical + " && pvalue->data != NULL) {");
@@ -433,7 +433,7 @@ class EncoderWriter {
     out.line("/* An open type's captured text. CANONICAL-XER writes text made only of hex");
     out.line("   digits and white space in upper case without the white space, so that every");
     out.line("   sender of the value gives the same bytes; other text as captured. */");
-    out.line("static int xerEncOpenValue(ASN1CTXT* pctxt, const ASN1TOpenType* pvalue, const char* elemName)");
+    out.line("static int xer_enc_open(ASN1CTXT* pctxt, const ASN1TOpenType* pvalue, const char* elemName)");
     out.line("{");
     out.line("  uint32_t i, digits = 0;");
     out.line(std::string("  if (") + kCanonical + " && pvalue->data != NULL) {");
@@ -470,7 +470,7 @@ class EncoderWriter {
     out.line("/* CANONICAL-XER SET OF: each item is encoded on its own into a scratch");
     out.line("   buffer, and the encodings are written in ascending order as byte strings,");
     out.line("   a prefix first. */");
-    out.line("static int xerEncSortedItems(ASN1CTXT* pctxt, const void* elems, size_t size, uint32_t n,");
+    out.line("static int xer_enc_sorted_items(ASN1CTXT* pctxt, const void* elems, size_t size, uint32_t n,");
     out.line("                             int (*encItem)(ASN1CTXT*, const void*))");
     out.line("{");
     out.line("  ASN1CTXT scratch;");
