@@ -391,9 +391,23 @@ struct Emitter {
     if (list) {
       cpp << "  if (mValue != nullptr) *mValue = " << h.ctype << "();\n";
       cpp << "  mCap = 0;\n  return true;\n}\n\n";
-    } else {
+    } else if (leaf) {
       cpp << "  if (mValue == nullptr) return false;\n";
       cpp << "  *mValue = " << h.ctype << "();\n  return true;\n}\n\n";
+    } else {
+      // Only what tells presence is cleared: every member a value has is
+      // written by its decoder, or given its DEFAULT at the end.
+      cpp << "  if (mValue == nullptr) return false;\n";
+      if (k == CKind::Choice) {
+        cpp << "  mValue->t = 0;\n";
+      } else {
+        bool bits = false;
+        for (const Component& comp : r.components) bits = bits || hasPresenceBit(comp);
+        if (bits) cpp << "  mValue->m = {};\n";
+        for (const Component& comp : r.components)
+          if (comp.indirect) cpp << "  mValue->" << comp.cName << " = nullptr;\n";
+      }
+      cpp << "  return true;\n}\n\n";
     }
 
     // leafTarget and nestedHandler
