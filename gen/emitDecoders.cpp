@@ -389,11 +389,11 @@ struct Emitter {
     // beginValue
     cpp << "bool " << c << "::beginValue() {\n";
     if (list) {
-      cpp << "  if (mValue != nullptr) *mValue = " << h.ctype << "();\n";
+      cpp << "  if (mValue != nullptr) *mValue = {};\n";
       cpp << "  mCap = 0;\n  return true;\n}\n\n";
     } else if (leaf) {
       cpp << "  if (mValue == nullptr) return false;\n";
-      cpp << "  *mValue = " << h.ctype << "();\n  return true;\n}\n\n";
+      cpp << "  *mValue = {};\n  return true;\n}\n\n";
     } else {
       // Only what tells presence is cleared: every member a value has is
       // written by its decoder, or given its DEFAULT at the end.
@@ -418,11 +418,11 @@ struct Emitter {
       const Type& e = *r.element;
       if (isConstructed(cKindOf(e))) {
         const std::string n = handlerClassOf(e);
-        nestCases << "  mItem = " << cTypeOf(e) << "();\n";
+        nestCases << "  mItem = {};\n";
         nestCases << handlerAccess(c, n, "&mItem");
         leafCases << "  return nullptr;\n";
       } else {
-        leafCases << "  mItem = " << cTypeOf(e) << "();\n  return &mItem;\n";
+        leafCases << "  mItem = {};\n  return &mItem;\n";
       }
     } else {
       leafCases << "  switch (idx) {\n";
