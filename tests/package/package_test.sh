@@ -156,9 +156,7 @@ fi
 # The README's example of xerrt-gen, which decodes through libxml2: its
 # files are taken from the README, and its CMake project names only C.
 example=0
-if ls "$src"/gen/stub_*.cpp >/dev/null 2>&1; then
-  echo "xerrt-gen still has placeholders: the README's example is skipped" >&2
-elif [ "$readers" = 1 ] && [ -x "$prefix/bin/xerrt-gen" ]; then
+if [ "$readers" = 1 ] && [ -x "$prefix/bin/xerrt-gen" ]; then
   example=1
   ex="$work/readme"
   run bash "$here/readme_files.sh" "$src/README.md" "$ex/files"
