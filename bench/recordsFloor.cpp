@@ -310,10 +310,14 @@ size_t floorAllTypes(char* buf, size_t capacity, const AllTypes& v, bool c) {
   if (v.m.openPresent) return 0;  // none in the benchmark values
   if (v.m.optIntPresent) intLeaf(o, c, 1, "<optInt>", v.optInt, "</optInt>");
   indent(o, c, 1);
-  o.lit("<list>");
-  for (uint32_t k = 0; k < v.list.n; ++k) intLeaf(o, c, 2, "<INTEGER>", v.list.elem[k], "</INTEGER>");
-  if (v.list.n != 0) indent(o, c, 1);
-  o.lit("</list>");
+  if (c && v.list.n == 0) {
+    o.lit("<list/>");  // CANONICAL-XER's empty content
+  } else {
+    o.lit("<list>");
+    for (uint32_t k = 0; k < v.list.n; ++k) intLeaf(o, c, 2, "<INTEGER>", v.list.elem[k], "</INTEGER>");
+    if (v.list.n != 0) indent(o, c, 1);
+    o.lit("</list>");
+  }
   indent(o, c, 0);
   o.lit("</AllTypes>");
   return o.length();

@@ -884,8 +884,9 @@ TEST(AllTypesValue, Equality) {
   }
 }
 
-// The dump: one line per field, in order, and no raw control character
-// even for strings full of them.
+// The dump: the type's name, then a line per field in order, two spaces in
+// (the list's items on lines of their own below it), and no raw control
+// character even for strings full of them.
 TEST(AllTypesValue, PrintEscapes) {
   const std::string controls = "a\x01\x1F\x7F\t\r\nb";
   std::vector<uint16_t> bmp(controls.begin(), controls.end());
@@ -901,16 +902,22 @@ TEST(AllTypesValue, PrintEscapes) {
   static const char* const fields[] = {"int32", "int64", "bigInt", "flag",    "null",    "colour", "real",
                                        "octets", "bits", "oid",    "relOid", "utf8",    "bmp",    "univ",
                                        "genTime", "utcTime", "open", "optInt", "list"};
-  size_t at = 0;
+  ASSERT_EQ(0u, text.rfind("AllTypes {\n", 0)) << text;
+  size_t at = text.find('\n') + 1;
   for (const char* f : fields) {
     SCOPED_TRACE(f);
-    const std::string line = std::string(f) + ": ";
+    const std::string line = std::string("  ") + f + " ";
     ASSERT_EQ(0u, text.compare(at, line.size(), line)) << text;
     at = text.find('\n', at);
     ASSERT_NE(std::string::npos, at);
     ++at;
   }
-  EXPECT_EQ(text.size(), at);
+  // The list's five items and its end, then the value's end.
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(0u, text.compare(at, 12, "    INTEGER ")) << text;
+    at = text.find('\n', at) + 1;
+  }
+  EXPECT_EQ("  }\n}\n", text.substr(at)) << text;
   for (unsigned char ch : text) {
     EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch != 0x7F)) << static_cast<int>(ch);
   }
