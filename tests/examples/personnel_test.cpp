@@ -596,10 +596,12 @@ TYPED_TEST(Personnel, Failures) {
       {"repeated children", replaced(a, "</children>", "</children><children></children>"), ERR_UNEXPECTED_ELEMENT, nullptr, "children"},
       {"repeated dateOfBirth", replaced(a, "</dateOfBirth>", "</dateOfBirth><dateOfBirth>1</dateOfBirth>"), ERR_UNEXPECTED_ELEMENT, nullptr, "dateOfBirth"},
       {"repeated name in child", replaced(a, "<dateOfBirth>", ralph + "<dateOfBirth>"), ERR_UNEXPECTED_ELEMENT, nullptr, "name"},
+      // A SEQUENCE component may be skipped until its end tag shows it
+      // missing; one that comes back after a later one is out of order.
       {"Name out of order", replaced(a, "<givenName>John</givenName><initial>P</initial>",
                                      "<initial>P</initial><givenName>John</givenName>"),
-       ERR_UNEXPECTED_ELEMENT, nullptr, "initial"},
-      {"Name skips one", replaced(a, "<initial>P</initial>", ""), ERR_UNEXPECTED_ELEMENT, nullptr, "familyName"},
+       ERR_UNEXPECTED_ELEMENT, nullptr, "givenName"},
+      {"Name skips one", replaced(a, "<initial>P</initial>", ""), ERR_MISSING_ELEMENT, nullptr, "initial"},
       {"Name repeats one", replaced(a, "</initial>", "</initial><initial>P</initial>"), ERR_UNEXPECTED_ELEMENT, nullptr, "initial"},
       {"missing number", replaced(a, "<number>51</number>", ""), ERR_MISSING_ELEMENT, nullptr, "number"},
       {"missing name", replaced(a, "<name><givenName>John</givenName><initial>P</initial><familyName>Smith</familyName></name>", ""), ERR_MISSING_ELEMENT, nullptr, "name"},
@@ -673,7 +675,7 @@ TYPED_TEST(Personnel, BulkFailures) {
       {"text between records", replaced(doc, "</PersonnelRecord>", "</PersonnelRecord>x"), ERR_UNEXPECTED_ELEMENT, 1, "PersonnelRecords"},
       {"bad number in the third", replaced(doc, third, "<number>5x</number>"), ERR_BAD_CHAR, 2, "number"},
       {"missing number in the third", replaced(doc, third, ""), ERR_MISSING_ELEMENT, 2, "number"},
-      {"missing initial in a child", replaced(doc, "<initial>K</initial>", ""), ERR_UNEXPECTED_ELEMENT, 1, "familyName"},
+      {"missing initial in a child", replaced(doc, "<initial>K</initial>", ""), ERR_MISSING_ELEMENT, 1, "initial"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);

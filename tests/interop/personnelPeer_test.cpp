@@ -157,7 +157,8 @@ TEST(PersonnelPeer, BulkDocuments) {
       {"several records", {personnelAnnexA, second, third, personnelAnnexA}, kAgreesButDefault,
        kNoChildren, &kAgreesButEmpty},
       {"200 records", many, kAgreesButDefault, kNoChildren, &kAgreesButEmpty},
-      {"no records", {}, kAgrees, ""},
+      {"no records", {}, kAgreesButEmpty,
+       "the peer writes empty content as <a></a> in CANONICAL-XER, we as <a/>"},
   };
   for (const BulkRow& row : rows) {
     SCOPED_TRACE(row.name);
