@@ -700,4 +700,26 @@ TEST(ParserModules, HeadersAndImports) {
   EXPECT_EQ("1", r.value("d")->value->text);
 }
 
+
+// Long chains of references: followed to their end where the model needs it,
+// and no recursion as deep as the chain.
+TEST(ParserModel, LongReferenceChains) {
+  std::string body;
+  for (int i = 0; i < 500; ++i) body += "A" + std::to_string(i) + " ::= A" + std::to_string(i + 1) + "\n";
+  body += "A500 ::= [APPLICATION 5] INTEGER (0..9)\n";
+  const int n = 50000;
+  for (int i = 0; i < n; ++i) body += "B" + std::to_string(i) + " ::= SEQUENCE { b B" + std::to_string(i + 1) + " }\n";
+  body += "B" + std::to_string(n) + " ::= SEQUENCE { b B0 OPTIONAL }\n";
+  Result r;
+  run(r, mod(body));
+  ASSERT_FALSE(r.diags.hasErrors()) << r.messages().substr(0, 500);
+  const Type& a0 = *r.type("A0")->type;
+  EXPECT_EQ("Ref(A1)(0..9)", typeText(a0));
+  Tag tg;
+  ASSERT_TRUE(outermostTag(a0, tg));
+  EXPECT_EQ("[A5 E]", tagText(tg));
+  EXPECT_EQ(r.type("A500")->type.get(), &resolved(a0));
+  EXPECT_EQ("SEQUENCE{b:Ref(B0) opt indirect}", typeText(*r.type("B" + std::to_string(n))->type));
+}
+
 }  // namespace
