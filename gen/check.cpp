@@ -260,8 +260,8 @@ class Checker {
     for (auto& m : mMods) {
       auto it = mByName.find(m->name);
       if (it != mByName.end()) {
-        mD->error(m->loc, "duplicate module " + m->name + " (first at " + it->second->file + ":" +
-                             std::to_string(it->second->loc.line) + ")");
+        mD->error(m->loc, "module " + m->name + " defined twice (first at " + it->second->file + ":" +
+                              std::to_string(it->second->loc.line) + ")");
         continue;
       }
       mByName[m->name] = m.get();

@@ -231,7 +231,7 @@ TEST(ParserErrors, EveryErrorWhereItIs) {
       {"M DEFINITIONS ::= T ::= INTEGER END", {"1:19: error: expected BEGIN, found 'T'"}},
       {"M DEFINITIONS IMPLICIT ::= BEGIN END", {"1:24: error: expected TAGS, found '::='"}},
       {"m DEFINITIONS ::= BEGIN END", {"1:1: error: expected a module name, found 'm'"}},
-      {"M DEFINITIONS ::= BEGIN END M DEFINITIONS ::= BEGIN END", {"1:29: error: duplicate module M"}},
+      {"M DEFINITIONS ::= BEGIN END M DEFINITIONS ::= BEGIN END", {"1:29: error: module M defined twice"}},
       // References, imports and duplicates.
       {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE {\n  a U }\nEND", {"3:5: error: type U is not defined"}},
       {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (0..top)\nEND", {"2:19: error: value top is not defined"}},
