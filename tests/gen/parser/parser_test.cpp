@@ -228,6 +228,9 @@ TEST(ParserErrors, EveryErrorWhereItIs) {
       {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER\n", {"3:1: error: missing END of module M"}},
       {"M DEFINITIONS ::= BEGIN T ::= INTEGER END\nN DEFINITIONS ::= BEGIN U ::= BOOLEAN",
        {"2:38: error: missing END of module N"}},
+      {"M DEFINITIONS ::= BEGIN T ::= INTEGER\nN { 1 2 } DEFINITIONS ::= BEGIN U ::= BOOLEAN END\n"
+       "O DEFINITIONS ::= BEGIN V ::= NULL\nP DEFINITIONS ::= BEGIN W ::= REAL END",
+       {"2:1: error: missing END of module M", "4:1: error: missing END of module O"}},
       {"M DEFINITIONS ::= T ::= INTEGER END", {"1:19: error: expected BEGIN, found 'T'"}},
       {"M DEFINITIONS IMPLICIT ::= BEGIN END", {"1:24: error: expected TAGS, found '::='"}},
       {"m DEFINITIONS ::= BEGIN END", {"1:1: error: expected a module name, found 'm'"}},
