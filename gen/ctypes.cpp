@@ -144,21 +144,22 @@ std::string realLiteral(const Value& v) {
     // A decimal integer as a double literal: "5" -> "5.0".
     return s + ".0";
   }
+  if (v.kind == Value::Kind::Braces && v.items.size() == 3) {
+    // { mantissa, base, exponent }: base 10 as a decimal literal, which the
+    // C compiler rounds correctly; base 2 exactly, as a hexadecimal one.
+    const std::string& m = v.items[0]->text;
+    const std::string& e = v.items[2]->text;
+    if (v.items[1]->text == "10") return (m.empty() ? "0" : m) + "e" + (e.empty() ? "0" : e);
+    double d = std::ldexp(std::strtod(m.c_str(), nullptr), static_cast<int>(std::strtol(e.c_str(), nullptr, 10)));
+    if (std::isinf(d)) return d > 0 ? "rtGetPlusInfinity()" : "rtGetMinusInfinity()";
+    char buf[64];
+    snprintf(buf, sizeof buf, "%a", d);
+    return buf;
+  }
   if (v.kind == Value::Kind::Real) {
     if (v.text == "PLUS-INFINITY") return "rtGetPlusInfinity()";
     if (v.text == "MINUS-INFINITY") return "rtGetMinusInfinity()";
     if (v.text == "NOT-A-NUMBER") return "rtGetNaN()";
-    if (v.items.size() == 3) {
-      // { mantissa, base, exponent }
-      double m = std::strtod(v.items[0]->text.c_str(), nullptr);
-      long base = std::strtol(v.items[1]->text.c_str(), nullptr, 10);
-      long e = std::strtol(v.items[2]->text.c_str(), nullptr, 10);
-      double d = base == 2 ? std::ldexp(m, static_cast<int>(e)) : m * std::pow(static_cast<double>(base), static_cast<double>(e));
-      if (std::isinf(d)) return d > 0 ? "rtGetPlusInfinity()" : "rtGetMinusInfinity()";
-      char buf[64];
-      snprintf(buf, sizeof buf, "%a", d);
-      return buf;
-    }
     std::string s = v.text;
     if (s.empty()) return "0.0";
     // "5." and "1e5" are valid C; make a bare integer text a double.

@@ -238,6 +238,8 @@ TEST(CTypes, DefaultValues) {
       {"c E DEFAULT green", "v = E_green;\n", ""},
       {"c REAL DEFAULT 5", "v = 5.0;\n", ""},
       {"c REAL DEFAULT MINUS-INFINITY", "v = rtGetMinusInfinity();\n", ""},
+      {"c REAL DEFAULT { mantissa 314, base 10, exponent -2 }", "v = 314e-2;\n", ""},
+      {"c REAL DEFAULT { mantissa 3, base 2, exponent -1 }", "v = 0x1.8p+0;\n", ""},
       {"c F DEFAULT { read, exec }", "v.bitCount = 3;\nv.data = t;\n",
        "static const unsigned char t[] = {0xA0};\n"},
       {"c F DEFAULT {}", "v.bitCount = 0;\nv.data = 0;\n", ""},
