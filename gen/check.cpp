@@ -309,6 +309,7 @@ class Checker {
         for (auto& sym : imp.symbols) {
           if (!defines(src, sym.first)) {
             mD->error(sym.second, sym.first + " is not defined in module " + imp.module);
+            mScopes[m.get()].imported[sym.first] = nullptr;  // its uses are not errors again
           } else if (!src->exportsAll &&
                      std::none_of(src->exports.begin(), src->exports.end(),
                                   [&](const std::pair<std::string, Loc>& e) { return e.first == sym.first; })) {
@@ -396,7 +397,11 @@ class Checker {
   }
 
   void settleTags(Module& m, Type& t) {
-    for (size_t i = 0; i < t.tags.size(); ++i) settleTag(m.tagDefault, t, i);
+    for (size_t i = 0; i < t.tags.size(); ++i) {
+      if (t.tags[i].mode == TagMode::Implicit && innerIsChoiceOrAny(t, i))
+        mD->warning(t.tags[i].loc, "IMPLICIT tag on a CHOICE or open type: made EXPLICIT");
+      settleTag(m.tagDefault, t, i);
+    }
   }
 
   // Follows references to the defining type (mutable).
@@ -597,6 +602,7 @@ class Checker {
           mD->error(c.type->loc, "ANY DEFINED BY " + c.type->definedBy + ": no such component");
       }
     }
+    if (t.kind == Builtin::Set || t.kind == Builtin::Choice) checkDistinctTags(t);
     if (t.kind == Builtin::Integer || t.kind == Builtin::BitString || t.kind == Builtin::Enumerated) {
       std::map<std::string, const NamedNumber*> seen;
       for (const NamedNumber& n : t.named) {
@@ -612,6 +618,46 @@ class Checker {
             if (t.kind == Builtin::BitString && isNeg(v)) mD->error(n.loc, "a named bit must not be negative");
             n.number = v;
           }
+        }
+      }
+    }
+  }
+
+  static std::string tagName(const Tag& t) {
+    static const char* const cls[] = {"UNIVERSAL ", "APPLICATION ", "", "PRIVATE "};
+    return "[" + std::string(cls[static_cast<int>(t.cls)]) + std::to_string(t.number) + "]";
+  }
+
+  // The outermost tags a value of t can have: one, or every alternative's
+  // of an untagged CHOICE; none for an untagged open type.
+  static void possibleTags(const Type& t, std::vector<Tag>& out, int depth) {
+    if (depth > kMaxHops) return;
+    if (t.tags.empty() && t.kind == Builtin::Choice) {
+      for (const Component& c : t.components)
+        if (c.type) possibleTags(*c.type, out, depth + 1);
+      return;
+    }
+    if (t.tags.empty() && t.kind == Builtin::Reference) {
+      if (t.ref && t.ref->type) possibleTags(*t.ref->type, out, depth + 1);
+      return;
+    }
+    Tag tg;
+    if (outermostTag(t, tg)) out.push_back(tg);
+  }
+
+  // The alternatives of a CHOICE and the components of a SET must differ
+  // in their tags.
+  void checkDistinctTags(const Type& t) {
+    std::map<std::pair<int, uint32_t>, const Component*> seen;
+    for (const Component& c : t.components) {
+      if (!c.type) continue;
+      std::vector<Tag> tags;
+      possibleTags(*c.type, tags, 0);
+      for (const Tag& tg : tags) {
+        auto r = seen.emplace(std::make_pair(static_cast<int>(tg.cls), tg.number), &c);
+        if (!r.second && r.first->second != &c) {
+          mD->error(c.loc, "tag " + tagName(tg) + " of " + c.name + " is also the tag of " + r.first->second->name);
+          break;
         }
       }
     }
@@ -693,8 +739,18 @@ class Checker {
       if (known) mD->error(v.loc, "value " + v.text + " is not defined");
       return false;
     }
-    if (!a->value || !a->module) return false;
-    return integerOf(*a->module, *a->value, a->type.get(), out, depth + 1);
+    if (!a->value || !a->module || !enter(a)) return false;
+    bool ok = integerOf(*a->module, *a->value, a->type.get(), out, depth + 1);
+    mEvaluating.erase(a);
+    return ok;
+  }
+
+  // Marks a value assignment as being evaluated; false (and an error, once)
+  // when it already is: its value is defined by itself.
+  bool enter(const ValueAssignment* a) {
+    if (mEvaluating.insert(a).second) return true;
+    if (mCyclic.insert(a).second) mD->error(a->loc, "value " + a->name + " is defined by itself");
+    return false;
   }
 
   // Object identifier arcs of v (a value of OBJECT IDENTIFIER, or of
@@ -706,7 +762,10 @@ class Checker {
       ValueAssignment* a = lookupValue(m, v);
       if (!a) return false;
       v.ref = a;
-      if (!oidArcs(*a->module, *a->value, relative, depth + 1)) return false;
+      if (!enter(a)) return false;
+      bool ok = oidArcs(*a->module, *a->value, relative, depth + 1);
+      mEvaluating.erase(a);
+      if (!ok) return false;
       v.arcs = a->value->arcs;
       return true;
     }
@@ -750,7 +809,10 @@ class Checker {
         arcs.push_back(n);
       } else if ((at.kind == Builtin::ObjectIdentifier && i == 0 && !relative) ||
                  at.kind == Builtin::RelativeOid) {
-        if (!oidArcs(*a->module, *a->value, at.kind == Builtin::RelativeOid, depth + 1)) return false;
+        if (!enter(a)) return false;
+        bool ok = oidArcs(*a->module, *a->value, at.kind == Builtin::RelativeOid, depth + 1);
+        mEvaluating.erase(a);
+        if (!ok) return false;
         arcs.insert(arcs.end(), a->value->arcs.begin(), a->value->arcs.end());
       } else {
         mD->error(it.loc, it.text + " cannot stand in an object identifier here");
@@ -919,6 +981,11 @@ class Checker {
         }
         if (v.kind != Value::Kind::Braces) {
           mD->error(v.loc, std::string("expected a ") + kindName(r.kind) + " value");
+          return;
+        }
+        if (v.items.size() == 2 && v.items[0]->kind == Value::Kind::Identifier && v.items[0]->name.empty() &&
+            v.items[1]->kind == Value::Kind::Choice) {
+          mD->error(v.items[1]->loc, "a CHOICE value as a component of a SEQUENCE or SET value not supported");
           return;
         }
         // { a 1 } reads like an object identifier: pair the items up.
@@ -1149,6 +1216,8 @@ class Checker {
   std::set<const Type*> mAutoTagged;
   std::set<const Type*> mRanged;
   std::set<const Constraint*> mWarned;
+  std::set<const ValueAssignment*> mEvaluating;  // values being evaluated (cycles)
+  std::set<const ValueAssignment*> mCyclic;      // reported as defined by themselves
 };
 
 }  // namespace
