@@ -171,6 +171,37 @@ std::string realLiteral(const Value& v) {
 
 }  // namespace
 
+bool isScalarKind(CKind k) {
+  switch (k) {
+    case CKind::Bool: case CKind::Int32: case CKind::Int64: case CKind::UInt64: case CKind::BigInt:
+    case CKind::Enum: case CKind::Real: case CKind::CStr: case CKind::UTCTime: case CKind::GenTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool cValueNeedsStorage(const Type& t, const Value& v0) {
+  const Value& v = followRef(v0);
+  const Type& r = resolved(t);
+  switch (cKindOf(t)) {
+    case CKind::List:
+      return !v.items.empty() && r.element && !isScalarKind(cKindOf(*r.element));
+    case CKind::Struct:
+      for (const auto& item : v.items)
+        for (const Component& c : r.components)
+          if (c.name == item->name && c.type && !c.indirect && cValueNeedsStorage(*c.type, *item)) return true;
+      return false;
+    case CKind::Choice:
+      if (v.kind != Value::Kind::Choice || v.items.empty()) return false;
+      for (const Component& c : r.components)
+        if (c.name == v.name && c.type && !c.indirect) return cValueNeedsStorage(*c.type, *v.items[0]);
+      return false;
+    default:
+      return false;
+  }
+}
+
 CKind cKindOf(const Type& t0) {
   const Type& t = resolved(t0);
   switch (t.kind) {
@@ -303,19 +334,32 @@ std::string cAssignValue(const Type& t, const Value& v0, const std::string& lval
     case CKind::List: {
       const Type& r = resolved(t);
       if (v.items.empty() || !r.element) return lvalue + ".n = 0;\n" + lvalue + ".elem = 0;\n";
-      // Items of a list value: an array filled item by item, kept in static
-      // storage only for constant scalars; the others are set at run time
-      // into an array that lives as long as the statements' block.
       const Type& e = *r.element;
       const std::string et = cTypeOf(e);
+      const std::string arr = tag + "_items";
+      const std::string n = std::to_string(v.items.size());
+      if (isScalarKind(cKindOf(e))) {
+        // Constant items: a static array of their literals.
+        std::string list;
+        for (size_t i = 0; i < v.items.size(); ++i) {
+          std::string one = cAssignValue(e, *v.items[i], "x", tag + "_" + std::to_string(i), statics);
+          // "x = literal;\n"
+          std::string lit = one.size() > 6 ? one.substr(4, one.size() - 6) : "0";
+          list += (i == 0 ? "" : ", ") + lit;
+        }
+        statics += "static " + et + " const " + arr + "[" + n + "] = {" + list + "};\n";
+        return lvalue + ".n = " + n + ";\n" + lvalue + ".elem = (" + et + "*)" + arr + ";\n";
+      }
+      // Items with parts of their own: an array set at run time, which lives
+      // as long as the block the statements stand in (see
+      // cValueNeedsStorage).
       std::string s;
-      std::string arr = tag + "_items";
-      s += et + " " + arr + "[" + std::to_string(v.items.size()) + "];\n";
+      s += et + " " + arr + "[" + n + "];\n";
       s += "memset(" + arr + ", 0, sizeof " + arr + ");\n";
       for (size_t i = 0; i < v.items.size(); ++i)
         s += cAssignValue(e, *v.items[i], arr + "[" + std::to_string(i) + "]",
                           tag + "_" + std::to_string(i), statics);
-      s += lvalue + ".n = " + std::to_string(v.items.size()) + ";\n";
+      s += lvalue + ".n = " + n + ";\n";
       s += lvalue + ".elem = " + arr + ";\n";
       return s;
     }

@@ -11,16 +11,6 @@ namespace {
 
 const char* const kCanonical = "(pctxt->optionFlags & FLAG_CANONICAL) != 0";
 
-// Kinds that one assignment sets whole.
-bool isScalar(CKind k) {
-  switch (k) {
-    case CKind::Bool: case CKind::Int32: case CKind::Int64: case CKind::UInt64: case CKind::BigInt:
-    case CKind::Enum: case CKind::Real: case CKind::CStr: case CKind::UTCTime: case CKind::GenTime:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The address of an lvalue expression: "(*p)" -> "p", "x" -> "&x".
 std::string addressOf(const std::string& ref) {
@@ -169,22 +159,22 @@ class EncoderWriter {
       out.indent();
       out.line(ct + " dflt;");
       out.line(ct + " const* pv;");
-      out.line("if (" + bit + ") pv = " + (c.indirect ? member : "&" + member) + ";");
-      out.line("else {");
-      out.indent();
-      if (!isScalar(cKindOf(*c.type))) out.line("memset(&dflt, 0, sizeof dflt);");
-      std::string stmts = cAssignValue(*c.type, *c.defaultValue, "dflt",
-                                       "xer_dflt_" + std::to_string(++mTag), mStatics);
-      size_t p = 0;
-      while (p < stmts.size()) {
-        size_t e = stmts.find('\n', p);
-        if (e == std::string::npos) e = stmts.size();
-        out.line(stmts.substr(p, e - p));
-        p = e + 1;
+      // A default whose parts live in this block is set here; the others
+      // only when used.
+      const bool scoped = cValueNeedsStorage(*c.type, *c.defaultValue);
+      const std::string own = c.indirect ? member : "&" + member;
+      if (scoped) {
+        setDefault(out, c);
+        out.line("pv = " + bit + " ? " + own + " : &dflt;");
+      } else {
+        out.line("if (" + bit + ") pv = " + own + ";");
+        out.line("else {");
+        out.indent();
+        setDefault(out, c);
+        out.line("pv = &dflt;");
+        out.dedent();
+        out.line("}");
       }
-      out.line("pv = &dflt;");
-      out.dedent();
-      out.line("}");
       out.line("stat = " + std::string(c.indirect ? "pv == NULL ? ERR_BAD_VALUE : " : "") +
                encodeExpr(*c.type, "(*pv)", name) + ";");
       out.dedent();
@@ -195,6 +185,20 @@ class EncoderWriter {
       out.line((first ? "stat = " : "if (stat == 0) stat = ") + expr + ";");
     }
     first = false;
+  }
+
+  // Statements that set the local dflt to c's default value.
+  void setDefault(CodeText& out, const Component& c) {
+    if (!isScalarKind(cKindOf(*c.type))) out.line("memset(&dflt, 0, sizeof dflt);");
+    std::string stmts =
+        cAssignValue(*c.type, *c.defaultValue, "dflt", "xer_dflt_" + std::to_string(++mTag), mStatics);
+    size_t p = 0;
+    while (p < stmts.size()) {
+      size_t e = stmts.find('\n', p);
+      if (e == std::string::npos) e = stmts.size();
+      out.line(stmts.substr(p, e - p));
+      p = e + 1;
+    }
   }
 
   // The encoders of inline types are static and always given a name.

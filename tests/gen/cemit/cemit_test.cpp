@@ -256,6 +256,8 @@ TEST(CTypes, DefaultValues) {
        "static const uint32_t t[] = {128512u};\n"},
       {"c UTF8String DEFAULT \"say \"\"hi\"\"\"", "v = \"say \\\"hi\\\"\";\n", ""},
       {"c SEQUENCE OF INTEGER DEFAULT {}", "v.n = 0;\nv.elem = 0;\n", ""},
+      {"c SEQUENCE OF INTEGER (0..9) DEFAULT { 1, 2 }", "v.n = 2;\nv.elem = (int32_t*)t_items;\n",
+       "static int32_t const t_items[2] = {1, 2};\n"},
       {"c SEQUENCE { a INTEGER (0..9), b BOOLEAN OPTIONAL } DEFAULT { a 3, b TRUE }",
        "v.a = 3;\nv.m.bPresent = 1;\nv.b = 1;\n", ""},
       {"c CHOICE { x INTEGER (0..9), y BOOLEAN } DEFAULT y : TRUE", "v.t = T_c_y;\nv.u.y = 1;\n", ""},
