@@ -249,6 +249,7 @@ class EncoderWriter {
       case Builtin::Enumerated: enumBody(out, t, docName); break;
       default:
         frameStart(out, docName);
+        if (cKindOf(t) == CKind::Null) out.line("(void)pvalue;");
         out.line("stat = " + encodeExpr(t, "(*pvalue)", "elemName") + ";");
         out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
         out.line("return 0;");

@@ -433,6 +433,7 @@ class UtilWriter {
         out.line("return *a == *b;");
         break;
       default:
+        if (cKindOf(t) == CKind::Null) out.line("(void)a;\n  (void)b;");
         out.line("return " + equalExpr(t, "(*a)", "(*b)") + ";");
         break;
     }
