@@ -56,6 +56,8 @@ XER_CODEC(Copied)
 XER_CODEC(Copied_Too)
 XER_CODEC(Payload)
 XER_CODEC(Numbers)
+XER_CODEC(FILE_2)
+XER_CODEC(Tree_children)
 XER_CODEC(Empty_Seq)
 XER_CODEC(Wrapped)
 XER_CODEC(Alias)
@@ -346,6 +348,16 @@ Defaults defaultsOther(Store& st) {
   v.d_big = "-123456789012345678901234567891";
   v.m.d_timePresent = 1;
   v.d_time = "19991231235959.5Z";
+  v.m.d_choicePresent = 1;
+  v.d_choice = innerNothing();
+  v.m.d_bmpPresent = 1;
+  v.d_bmp = bmp(st, {});
+  v.m.d_intsPresent = 1;
+  setList(v.d_ints, st, {});
+  v.m.d_seqPresent = 1;
+  v.d_seq.id = 2;
+  v.m.d_refPresent = 1;
+  v.d_ref = 100;
   return v;
 }
 
@@ -380,6 +392,18 @@ Defaults defaultsEqual(Store& st) {
   v.d_big = "123456789012345678901234567890";
   v.m.d_timePresent = 1;
   v.d_time = "20240229123456Z";
+  v.m.d_choicePresent = 1;
+  v.d_choice = innerNum(5);
+  v.m.d_bmpPresent = 1;
+  v.d_bmp = bmp(st, {'b', 0xE9});
+  v.m.d_intsPresent = 1;
+  setList(v.d_ints, st, {1, 2});
+  v.m.d_seqPresent = 1;
+  v.d_seq.id = 1;
+  v.d_seq.m.kindPresent = 1;
+  v.d_seq.kind = Base_Record_kind_fancy_kind;
+  v.m.d_refPresent = 1;
+  v.d_ref = 8;
   return v;
 }
 
@@ -721,6 +745,13 @@ TEST(Constructs, RoundTrips) {
        }},
       {"Wrapped", [](Store&) { roundTrip<k::Wrapped>(numbersMin()); }},
       {"Empty-Seq", [](Store&) { roundTrip<k::Empty_Seq>(Empty_Seq{}); }},
+      {"types whose C names clash",
+       [](Store& st) {
+         roundTrip<k::FILE_2>(1);
+         Tree_children v{};
+         setList(v, st, {0, 1});
+         roundTrip<k::Tree_children>(v);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -755,7 +786,9 @@ TEST(Constructs, CanonicalBytes) {
        "<d-enum><green/></d-enum><d-real>2.5E0</d-real><d-bits>101</d-bits><d-bstr>1010</d-bstr>"
        "<d-octets>0AFF</d-octets><d-oid>1.3.6.99.5</d-oid><d-relo>3.4</d-relo>"
        "<d-utf8>d\xC3\xA9" "faut</d-utf8><d-list/><d-big>123456789012345678901234567890</d-big>"
-       "<d-time>20240229123456Z</d-time></Defaults>"},
+       "<d-time>20240229123456Z</d-time><d-choice><num>5</num></d-choice><d-bmp>b\xC3\xA9</d-bmp>"
+       "<d-ints><INTEGER>1</INTEGER><INTEGER>2</INTEGER></d-ints><d-seq><id>1</id><kind><fancy-kind/></kind></d-seq>"
+       "<d-ref>8</d-ref></Defaults>"},
       {"every DEFAULT present with its default value: the same bytes",
        [](Store& st) { return canonical<k::Defaults>(defaultsEqual(st)); },
        canonical<k::Defaults>(Defaults{})},
@@ -765,7 +798,9 @@ TEST(Constructs, CanonicalBytes) {
        "<d-enum><blue/></d-enum><d-real>-2.5E-1</d-real><d-bits>011</d-bits><d-bstr>1</d-bstr>"
        "<d-octets/><d-oid>2.999.1</d-oid><d-relo>0</d-relo><d-utf8>\xC3\xA9t\xC3\xA9 \xE4\xB8\xAD</d-utf8>"
        "<d-list><INTEGER>1</INTEGER><INTEGER>-2</INTEGER><INTEGER>123456789012345678901234567890123</INTEGER>"
-       "</d-list><d-big>-123456789012345678901234567891</d-big><d-time>19991231235959.5Z</d-time></Defaults>"},
+       "</d-list><d-big>-123456789012345678901234567891</d-big><d-time>19991231235959.5Z</d-time>"
+       "<d-choice><nothing/></d-choice><d-bmp/><d-ints/><d-seq><id>2</id><kind><plain/></kind></d-seq><d-ref>100</d-ref>"
+       "</Defaults>"},
       {"named bits: trailing zero bits dropped, other bit strings kept whole",
        [](Store& st) {
          Defaults v{};
@@ -916,6 +951,15 @@ TEST(Constructs, CanonicalBytes) {
       {"INTEGER with named numbers: decimal", [](Store&) { return canonical<k::Version>(Version_v2); },
        "<Version>1</Version>"},
       {"ENUMERATED", [](Store&) { return canonical<k::Colour>(Colour_blue); }, "<Colour><blue/></Colour>"},
+      {"a type renamed in C keeps its ASN.1 name", [](Store&) { return canonical<k::FILE_2>(0); },
+       "<FILE><false/></FILE>"},
+      {"a type named as another's inline type",
+       [](Store& st) {
+         Tree_children v{};
+         setList(v, st, {1});
+         return canonical<k::Tree_children>(v);
+       },
+       "<Tree-children><true/></Tree-children>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -968,7 +1012,8 @@ TEST(Constructs, DecodingForms) {
                              got.m.d_enumPresent + got.m.d_realPresent + got.m.d_bitsPresent +
                              got.m.d_bstrPresent + got.m.d_octetsPresent + got.m.d_oidPresent +
                              got.m.d_reloPresent + got.m.d_utf8Present + got.m.d_listPresent +
-                             got.m.d_bigPresent + got.m.d_timePresent);
+                             got.m.d_bigPresent + got.m.d_timePresent + got.m.d_choicePresent +
+                             got.m.d_bmpPresent + got.m.d_intsPresent + got.m.d_seqPresent + got.m.d_refPresent);
            ASSERT_NE(nullptr, got.d_int);
            EXPECT_STREQ("42", got.d_int);
            EXPECT_EQ(Version_v2, got.d_named);
@@ -995,6 +1040,18 @@ TEST(Constructs, DecodingForms) {
            EXPECT_STREQ("123456789012345678901234567890", got.d_big);
            ASSERT_NE(nullptr, got.d_time);
            EXPECT_STREQ("20240229123456Z", got.d_time);
+           EXPECT_EQ(Inner_num, got.d_choice.t);
+           EXPECT_EQ(5, got.d_choice.u.num);
+           ASSERT_EQ(2u, got.d_bmp.charCount);
+           EXPECT_EQ('b', got.d_bmp.data[0]);
+           EXPECT_EQ(0xE9, got.d_bmp.data[1]);
+           ASSERT_EQ(2u, got.d_ints.n);
+           EXPECT_EQ(1, got.d_ints.elem[0]);
+           EXPECT_EQ(2, got.d_ints.elem[1]);
+           EXPECT_EQ(1, got.d_seq.id);
+           EXPECT_EQ(Base_Record_kind_fancy_kind, got.d_seq.kind);
+           EXPECT_EQ(0u, got.d_seq.m.notePresent);
+           EXPECT_EQ(8, got.d_ref);
          });
        }},
       {"a DEFAULT that came keeps its presence bit", "<Defaults><d-bool><false/></d-bool><d-big>1</d-big></Defaults>",
@@ -1284,7 +1341,7 @@ TEST(Constructs, Equality) {
          // equal fails the case.
          const Defaults other = defaultsOther(st);
          int anyEqual = 0;
-         for (int i = 0; i < 14; ++i) {
+         for (int i = 0; i < 19; ++i) {
            Defaults a{}, b = defaultsEqual(st);
            switch (i) {
              case 0: b.d_int = other.d_int; break;
@@ -1300,7 +1357,12 @@ TEST(Constructs, Equality) {
              case 10: b.d_utf8 = other.d_utf8; break;
              case 11: b.d_list = other.d_list; break;
              case 12: b.d_big = other.d_big; break;
-             default: b.d_time = other.d_time; break;
+             case 13: b.d_time = other.d_time; break;
+             case 14: b.d_choice = other.d_choice; break;
+             case 15: b.d_bmp = other.d_bmp; break;
+             case 16: b.d_ints = other.d_ints; break;
+             case 17: b.d_seq = other.d_seq; break;
+             default: b.d_ref = other.d_ref; break;
            }
            anyEqual |= k::Defaults::equal(&a, &b);
          }
