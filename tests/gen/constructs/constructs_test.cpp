@@ -187,24 +187,29 @@ std::unique_ptr<ASN1XERDecodeBuffer> source(const std::string& doc, bool oneByte
   return std::make_unique<ASN1XERDecodeBuffer>(bytes(doc), static_cast<uint32_t>(doc.size()));
 }
 
-// Decodes with a new handler at level 0: the status, thrown or returned,
-// and the handler's error element. The value's memory is buf's.
-template <class K>
-int decode(ASN1XERDecodeBuffer& buf, Rd rd, typename K::C* out, std::string* element) {
-  typename K::Handler handler(buf, out);
+// Parses buf's document into a handler made ready at level 0: the
+// status, thrown or returned.
+template <class H>
+int parse(ASN1XERDecodeBuffer& buf, Rd rd, H& handler) {
   handler.init(0);
-  int status;
   try {
     if (rd == Rd::expat) {
       OSXMLExpatReader reader(&handler);
-      status = buf.decodeXML(&reader);
-    } else {
-      OSXMLLibxml2Reader reader(&handler);
-      status = buf.decodeXML(&reader);
+      return buf.decodeXML(&reader);
     }
+    OSXMLLibxml2Reader reader(&handler);
+    return buf.decodeXML(&reader);
   } catch (OSRTSAXExceptionImpl& e) {
-    status = e.getStatus();
+    return e.getStatus();
   }
+}
+
+// Decodes with a new handler: the status and the handler's error element.
+// The value's memory is buf's.
+template <class K>
+int decode(ASN1XERDecodeBuffer& buf, Rd rd, typename K::C* out, std::string* element) {
+  typename K::Handler handler(buf, out);
+  const int status = parse(buf, rd, handler);
   if (element != nullptr) *element = handler.getErrorElement();
   return status;
 }
@@ -1307,6 +1312,48 @@ TEST(Constructs, BadDocuments) {
       std::string element;
       EXPECT_EQ(c.status, c.decode(c.doc, rd, element));
       EXPECT_EQ(c.element, element);
+    }
+  }
+}
+
+// A list handler hands each item to itemDecoded as it ends, which by
+// default appends it to the value; with no value to fill it only counts.
+class ChoicesSeen : public ChoicesSAXHandler {
+ public:
+  using ChoicesSAXHandler::ChoicesSAXHandler;
+  std::vector<int> seen;
+
+ protected:
+  void itemDecoded(Outer& item) override { seen.push_back(item.t); }
+};
+
+TEST(Constructs, ListItemsOneByOne) {
+  Store st;
+  Choices v{};
+  setList(v, st, {outerLater("a"), outerDeepA(true), outerInner(innerNum(2)), outerLater("b")});
+  Flag_List flags{};
+  setList(flags, st, {1, 1, 0});
+  for (bool canon : {false, true}) {
+    std::string doc, flagDoc;
+    ASSERT_EQ(0, encode<k::Choices>(v, canon, doc));
+    ASSERT_EQ(0, encode<k::Flag_List>(flags, canon, flagDoc));
+    for (Rd rd : {Rd::libxml2, Rd::expat}) {
+      SCOPED_TRACE(std::string(rdName(rd)) + ": " + doc);
+      {
+        ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()));
+        Choices got{};
+        ChoicesSeen handler(buf, &got);
+        ASSERT_EQ(0, parse(buf, rd, handler));
+        EXPECT_EQ((std::vector<int>{Outer_later, Outer_deep_2, Outer_inner, Outer_later}), handler.seen);
+        EXPECT_EQ(4u, handler.itemCount());
+        EXPECT_EQ(0u, got.n);
+      }
+      {
+        ASN1XERDecodeBuffer buf(bytes(flagDoc), static_cast<uint32_t>(flagDoc.size()));
+        Flag_ListSAXHandler handler(buf, nullptr);
+        ASSERT_EQ(0, parse(buf, rd, handler));
+        EXPECT_EQ(3u, handler.itemCount());
+      }
     }
   }
 }
