@@ -161,6 +161,8 @@ struct Component {
   // contains this component, so C holds it through a pointer.
   bool indirect = false;
   std::string cName;  // names pass: the C member name
+  // Names pass, CHOICE alternatives: the constant of t (Choice_alt).
+  std::string cAltName;
 };
 
 struct Type {
@@ -214,7 +216,8 @@ struct Type {
 
   // Names pass: the C type of an inline (unnamed) type that needs a
   // typedef of its own (SEQUENCE, SET, CHOICE, ENUMERATED, SEQUENCE OF,
-  // SET OF inside another type); empty otherwise.
+  // SET OF inside another type), and of a type assignment's own type (the
+  // assignment's cName); empty otherwise.
   std::string cName;
 };
 

@@ -1,58 +1,233 @@
 // xerrt-gen: reads ASN.1 modules and writes, for each, its C types, XER
 // encoders, value helpers and SAX decode handlers.
+//
+// A run writes all of its files or none: each output goes to a temporary
+// file in the output directory, and only once every one of them is written
+// are they renamed over their names. A file whose text is what it holds
+// already is left alone, so that its time stamp does not cause rebuilds.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "ast.hpp"
+
+namespace {
+
+const char kUsage[] = "usage: xerrt-gen [-o DIR] [--prefix P] FILE.asn1...\n";
+
+const char kHelp[] =
+    "Writes, for every ASN.1 module of the files, the C declarations (M.h), the XER\n"
+    "encoders (MEnc.c), the equality and print functions (MUtil.c) and the C++ SAX\n"
+    "decode handlers (MDec.hpp, MDec.cpp), where M is the module name with '-' made '_'.\n"
+    "Imports are resolved among the modules of the files given.\n"
+    "\n"
+    "  -o DIR         write the files into DIR (default: the current directory),\n"
+    "                 which is created when missing\n"
+    "  --prefix P     prepend P to every exported C name (a C identifier)\n"
+    "  --help         print this text and exit\n"
+    "  --version      print the version and exit\n"
+    "  --             what follows is a file, even when it starts with '-'\n"
+    "\n"
+    "Errors and warnings are written as FILE:LINE:COL: error: TEXT (or warning:).\n"
+    "Exit status: 0 when the files were written, 1 for errors in the modules or a\n"
+    "failure to read or write a file (nothing of the run is written then), 2 for a\n"
+    "usage error. A file whose text has not changed is not rewritten.\n";
+
+int usageError(const char* what, const char* arg) {
+  fprintf(stderr, "xerrt-gen: %s%s\n%s", what, arg, kUsage);
+  return 2;
+}
+
+bool isCIdentifier(const std::string& s) {
+  if (s.empty()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+// Creates dir and its missing parents; false with errno set on failure.
+bool makeDirectories(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
+  size_t slash = dir.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !makeDirectories(dir.substr(0, slash))) {
+    return false;
+  }
+  return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+// True when path holds exactly text.
+bool holds(const std::string& path, const std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !in.bad() && have == text;
+}
+
+// Writes text to a new temporary file beside path; returns its name, or
+// an empty string after reporting the failure.
+std::string writeTemporary(const std::string& path, const std::string& text) {
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tmp = dir + "." + base + "." + std::to_string(getpid()) + "." +
+                      std::to_string(attempt) + ".tmp";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      fprintf(stderr, "%s: error: cannot create a file there: %s\n", path.c_str(), strerror(errno));
+      return "";
+    }
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+      ssize_t n = write(fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    int err = left > 0 ? (errno != 0 ? errno : EIO) : 0;
+    if (close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
+      fprintf(stderr, "%s: error: cannot write it: %s\n", path.c_str(), strerror(err));
+      unlink(tmp.c_str());
+      return "";
+    }
+    return tmp;
+  }
+  fprintf(stderr, "%s: error: cannot create a temporary file beside it\n", path.c_str());
+  return "";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string outDir = ".";
   std::string prefix;
   std::vector<std::string> files;
+  bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-      outDir = argv[++i];
-    } else if (strcmp(argv[i], "--prefix") == 0 && i + 1 < argc) {
-      prefix = argv[++i];
+    const char* a = argv[i];
+    if (optionsEnd || a[0] != '-') {
+      files.push_back(a);
+    } else if (strcmp(a, "--") == 0) {
+      optionsEnd = true;
+    } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+      fputs(kUsage, stdout);
+      fputs(kHelp, stdout);
+      return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+    } else if (strcmp(a, "--version") == 0) {
+      printf("xerrt-gen %s\n", XERRTGEN_VERSION);
+      return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+    } else if (strcmp(a, "-o") == 0 || strcmp(a, "--prefix") == 0) {
+      if (i + 1 >= argc) return usageError("missing argument of ", a);
+      (a[1] == 'o' ? outDir : prefix) = argv[++i];
+      if (a[1] == 'o' && outDir.empty()) return usageError("empty directory after ", a);
     } else {
-      files.push_back(argv[i]);
+      return usageError("unknown option ", a);
     }
   }
-  if (files.empty()) {
-    fprintf(stderr, "usage: xerrt-gen [-o DIR] [--prefix P] FILE.asn1...\n");
-    return 2;
+  if (files.empty()) return usageError("no module file given", "");
+  if (!prefix.empty() && !isCIdentifier(prefix)) {
+    return usageError("the prefix must be a C identifier: ", prefix.c_str());
   }
+
+  // Every file is read and parsed, so that a run reports the errors of all.
+  bool failed = false;
   xgen::Diagnostics diags;
   std::vector<std::unique_ptr<xgen::Module>> modules;
   for (const auto& f : files) {
     std::ifstream in(f, std::ios::binary);
-    if (!in) {
-      fprintf(stderr, "xerrt-gen: cannot read %s\n", f.c_str());
-      return 1;
-    }
     std::ostringstream ss;
-    ss << in.rdbuf();
+    if (in) ss << in.rdbuf();
+    if (!in || in.bad()) {
+      fprintf(stderr, "%s: error: cannot read it: %s\n", f.c_str(),
+              errno != 0 ? strerror(errno) : "read failed");
+      failed = true;
+      continue;
+    }
+    size_t before = modules.size();
     xgen::parseModules(f, ss.str(), diags, modules);
+    for (size_t i = before; i < modules.size(); ++i) {
+      if (modules[i]->file.empty()) modules[i]->file = f;
+    }
   }
-  if (!diags.hasErrors()) xgen::checkModules(modules, diags);
+  // A module defined twice would be written twice; the checker sees one.
+  std::map<std::string, const xgen::Module*> byName;
+  for (const auto& m : modules) {
+    auto seen = byName.emplace(m->name, m.get());
+    if (!seen.second) {
+      const xgen::Loc& first = seen.first->second->loc;
+      diags.error(m->loc, "module " + m->name + " is defined twice (first at " + first.file + ":" +
+                              std::to_string(first.line) + ":" + std::to_string(first.col) + ")");
+    }
+  }
+  // Two modules whose names differ only in '-' and '_' would write one file.
+  std::map<std::string, const xgen::Module*> byBase;
+  for (const auto& m : modules) {
+    auto seen = byBase.emplace(xgen::moduleFileBase(*m), m.get());
+    if (!seen.second && seen.first->second->name != m->name) {
+      diags.error(m->loc, "modules " + seen.first->second->name + " and " + m->name +
+                              " would both write the files of " + seen.first->first);
+    }
+  }
+  if (!failed && !diags.hasErrors()) xgen::checkModules(modules, diags);
   diags.print(stderr);
-  if (diags.hasErrors()) return 1;
+  if (failed || diags.hasErrors()) return 1;
+
   xgen::assignNames(modules, prefix);
   xgen::EmitOptions opts;
   opts.prefix = prefix;
   opts.toolVersion = XERRTGEN_VERSION;
+  std::vector<xgen::OutputFile> out;
   for (const auto& m : modules) {
-    std::vector<xgen::OutputFile> out;
     xgen::emitHeader(*m, opts, out);
     xgen::emitEncoders(*m, opts, out);
     xgen::emitUtil(*m, opts, out);
     xgen::emitDecoders(*m, opts, out);
-    for (const auto& o : out) {
-      std::ofstream f(outDir + "/" + o.name, std::ios::binary);
-      f << o.text;
-    }
   }
-  return 0;
+
+  if (!makeDirectories(outDir)) {
+    fprintf(stderr, "%s: error: cannot create the output directory: %s\n", outDir.c_str(),
+            strerror(errno));
+    return 1;
+  }
+  std::vector<std::pair<std::string, std::string>> renames;  // temporary, final
+  for (const auto& o : out) {
+    std::string path = outDir + "/" + o.name;
+    if (holds(path, o.text)) continue;
+    std::string tmp = writeTemporary(path, o.text);
+    if (tmp.empty()) {
+      failed = true;
+      break;
+    }
+    renames.emplace_back(tmp, path);
+  }
+  for (const auto& r : renames) {
+    if (!failed && rename(r.first.c_str(), r.second.c_str()) != 0) {
+      fprintf(stderr, "%s: error: cannot write it: %s\n", r.second.c_str(), strerror(errno));
+      failed = true;
+    }
+    if (failed) unlink(r.first.c_str());
+  }
+  return failed ? 1 : 0;
 }

@@ -1,0 +1,74 @@
+// Small helpers that the C emitters share: C identifiers, decimal text
+// arithmetic for ranges, and building indented source text.
+#ifndef XERRTGEN_EMITTEXT_HPP
+#define XERRTGEN_EMITTEXT_HPP
+
+#include <string>
+#include <vector>
+
+#include "ast.hpp"
+
+namespace xgen {
+
+// An ASN.1 name as a C identifier: hyphens made underscores.
+std::string cIdent(const std::string& asn1Name);
+
+// True for a keyword of C99, C11 or C++ (up to C++20, alternative tokens
+// included), and for names the C and C++ standard headers define as macros
+// that would break a declaration (errno, linux, unix...).
+bool isCReserved(const std::string& name);
+
+// Compares two decimal integer texts ("-" first when negative) as numbers:
+// <0, 0, >0.
+int compareDecimal(const std::string& a, const std::string& b);
+
+// Source text built line by line with two-space indentation.
+class CodeText {
+ public:
+  // Appends one line at the current depth (an empty line stays empty).
+  CodeText& line(const std::string& s);
+  // Appends text unchanged.
+  CodeText& raw(const std::string& s) {
+    mText += s;
+    return *this;
+  }
+  void indent() { ++mDepth; }
+  void dedent() {
+    if (mDepth > 0) --mDepth;
+  }
+  const std::string& str() const { return mText; }
+
+ private:
+  std::string mText;
+  int mDepth = 0;
+};
+
+// The comment text of a type as written, shortened: tags, the built-in
+// type or reference, and for ENUMERATED its items ("[APPLICATION 1]
+// IMPLICIT SEQUENCE", "SEQUENCE OF ChildInformation", "ENUMERATED { red,
+// green }"). Never holds "*/".
+std::string typeNotation(const Type& t);
+
+// The element name of a component whose type is t: the identifier as
+// written. For a list item: the item identifier or xmlTypeName(item).
+std::string itemElementName(const Type& list);
+
+// True when a list item of type t is written without a wrapping element
+// (BOOLEAN, ENUMERATED and CHOICE, references and tags followed).
+bool isValueListItem(const Type& t);
+
+// The components of a SET or SEQUENCE in CANONICAL order: SET by the tag
+// order (stable for equal or missing tags), SEQUENCE as defined.
+std::vector<const Component*> canonicalOrder(const Type& t);
+
+// True when the struct of t has a presence bit for c.
+inline bool hasPresenceBit(const Component& c) {
+  return c.optional || c.defaultValue != nullptr || c.extension;
+}
+
+// True when the struct of a SEQUENCE or SET has the presence-bit set m.
+bool structHasPresenceBits(const Type& t);
+
+}  // namespace xgen
+
+#endif  // XERRTGEN_EMITTEXT_HPP
