@@ -56,7 +56,7 @@ XER_CODEC(Copied)
 XER_CODEC(Copied_Too)
 XER_CODEC(Payload)
 XER_CODEC(Numbers)
-XER_CODEC(FILE_2)
+XER_CODEC(FILE_)
 XER_CODEC(Tree_children)
 XER_CODEC(Empty_Seq)
 XER_CODEC(Wrapped)
@@ -752,7 +752,7 @@ TEST(Constructs, RoundTrips) {
       {"Empty-Seq", [](Store&) { roundTrip<k::Empty_Seq>(Empty_Seq{}); }},
       {"types whose C names clash",
        [](Store& st) {
-         roundTrip<k::FILE_2>(1);
+         roundTrip<k::FILE_>(1);
          Tree_children v{};
          setList(v, st, {0, 1});
          roundTrip<k::Tree_children>(v);
@@ -956,7 +956,7 @@ TEST(Constructs, CanonicalBytes) {
       {"INTEGER with named numbers: decimal", [](Store&) { return canonical<k::Version>(Version_v2); },
        "<Version>1</Version>"},
       {"ENUMERATED", [](Store&) { return canonical<k::Colour>(Colour_blue); }, "<Colour><blue/></Colour>"},
-      {"a type renamed in C keeps its ASN.1 name", [](Store&) { return canonical<k::FILE_2>(0); },
+      {"a type renamed in C keeps its ASN.1 name", [](Store&) { return canonical<k::FILE_>(0); },
        "<FILE><false/></FILE>"},
       {"a type named as another's inline type",
        [](Store& st) {
@@ -974,7 +974,7 @@ TEST(Constructs, CanonicalBytes) {
 }
 
 // BASIC-XER writes a DEFAULT component only when its presence bit is set,
-// whatever its value.
+// whatever its value (an empty one in either form).
 TEST(Constructs, BasicDefaultsAsHeld) {
   Store st;
   std::string absent, equal;
@@ -982,7 +982,7 @@ TEST(Constructs, BasicDefaultsAsHeld) {
   ASSERT_EQ(0, encode<k::Defaults>(defaultsEqual(st), false, equal));
   EXPECT_EQ(std::string::npos, absent.find("d-")) << absent;
   for (const char* elem : {"<d-int>42</d-int>", "<d-null/>", "<d-enum><green/></d-enum>", "<d-bits>101</d-bits>",
-                           "<d-list/>"}) {
+                           "<d-list"}) {
     EXPECT_NE(std::string::npos, equal.find(elem)) << elem << "\n" << equal;
   }
 }
