@@ -21,7 +21,8 @@
 # called outside a function (or call enable_language(CXX) yourself).
 #
 # Properties set on <target>: XERRT_GENERATED_DIR (the directory) and
-# XERRT_GENERATED_FILES (every file written, in module order).
+# XERRT_GENERATED_FILES (every file written, in module order). One call per
+# target: imports are resolved among the files of one call.
 #
 # The tool is the executable target xerrt::xerrt-gen: the installed program
 # in a package, the one being built inside xerrt's own tree.
@@ -99,6 +100,11 @@ function(xerrt_generate target)
   if(NOT TARGET ${target})
     message(FATAL_ERROR "xerrt_generate: ${target} is not a target")
   endif()
+  get_target_property(done ${target} XERRT_GENERATED_DIR)
+  if(done)
+    message(FATAL_ERROR "xerrt_generate(${target}): called twice for the target; give all its "
+                        "files in one call (imports are resolved among them)")
+  endif()
   if(NOT arg_FILES)
     message(FATAL_ERROR "xerrt_generate(${target}): no FILES given")
   endif()
@@ -168,7 +174,7 @@ function(xerrt_generate target)
   target_include_directories(${target} PUBLIC ${dir})
   target_link_libraries(${target} PUBLIC xerrt::xerrt xerrt::${arg_READER})
   set_property(TARGET ${target} PROPERTY XERRT_GENERATED_DIR ${dir})
-  set_property(TARGET ${target} APPEND PROPERTY XERRT_GENERATED_FILES ${outputs})
+  set_property(TARGET ${target} PROPERTY XERRT_GENERATED_FILES ${outputs})
 endfunction()
 
 cmake_policy(POP)

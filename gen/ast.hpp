@@ -121,6 +121,7 @@ struct Constraint {
   bool lowerOpen = false, upperOpen = false;
   std::vector<std::shared_ptr<Constraint>> items;
   TypePtr type;  // Contained
+  std::string what;  // Ignored: the construct read (PATTERN, WITH COMPONENTS...)
 };
 using ConstraintPtr = std::shared_ptr<Constraint>;
 

@@ -27,30 +27,8 @@ CKind integerKind(const Type& t) {
 
 // The C type of a built-in type, ignoring any name it has.
 std::string builtinCType(const Type& t) {
-  switch (cKindOf(t)) {
-    case CKind::Bool: return "uint8_t";
-    case CKind::Null: return "uint8_t";
-    case CKind::Int32: return "int32_t";
-    case CKind::Int64: return "int64_t";
-    case CKind::UInt64: return "uint64_t";
-    case CKind::BigInt: return "const char*";
-    case CKind::Real: return "double";
-    case CKind::BitStr: return "ASN1DynBitStr";
-    case CKind::OctStr: return "ASN1DynOctStr";
-    case CKind::ObjId:
-    case CKind::RelOid: return "ASN1OBJID";
-    case CKind::CStr:
-    case CKind::UTCTime:
-    case CKind::GenTime: return "const char*";
-    case CKind::BMPStr: return "Asn116BitCharString";
-    case CKind::UnivStr: return "Asn132BitCharString";
-    case CKind::Open: return "ASN1TOpenType";
-    case CKind::Enum:
-    case CKind::Struct:
-    case CKind::Choice:
-    case CKind::List: break;
-  }
-  return "void";
+  std::string s = cLeafType(cKindOf(t));
+  return s.empty() ? std::string("void") : s;
 }
 
 // The decimal text of an INTEGER value: a number, a named number of the

@@ -205,6 +205,61 @@ std::vector<const Component*> canonicalOrder(const Type& t) {
   return out;
 }
 
+std::string cLeafType(CKind k) {
+  switch (k) {
+    case CKind::Bool: return "uint8_t";
+    case CKind::Null: return "uint8_t";
+    case CKind::Int32: return "int32_t";
+    case CKind::Int64: return "int64_t";
+    case CKind::UInt64: return "uint64_t";
+    case CKind::BigInt: return "const char*";
+    case CKind::Real: return "double";
+    case CKind::BitStr: return "ASN1DynBitStr";
+    case CKind::OctStr: return "ASN1DynOctStr";
+    case CKind::ObjId:
+    case CKind::RelOid: return "ASN1OBJID";
+    case CKind::CStr:
+    case CKind::UTCTime:
+    case CKind::GenTime: return "const char*";
+    case CKind::BMPStr: return "Asn116BitCharString";
+    case CKind::UnivStr: return "Asn132BitCharString";
+    case CKind::Open: return "ASN1TOpenType";
+    case CKind::Enum:
+    case CKind::Struct:
+    case CKind::Choice:
+    case CKind::List: break;
+  }
+  return "";
+}
+
+namespace {
+void collectInline(const Type& t, std::vector<NamedType>& out) {
+  if (t.kind == Builtin::Sequence || t.kind == Builtin::Set || t.kind == Builtin::Choice) {
+    for (const Component& c : t.components) {
+      if (!c.type) continue;
+      if (!c.type->cName.empty() && c.type->kind != Builtin::Reference)
+        out.push_back(NamedType{c.type.get(), nullptr, c.name});
+      collectInline(*c.type, out);
+    }
+  } else if ((t.kind == Builtin::SequenceOf || t.kind == Builtin::SetOf) && t.element) {
+    const Type& e = *t.element;
+    if (!e.cName.empty() && e.kind != Builtin::Reference)
+      out.push_back(NamedType{&e, nullptr, t.itemName});
+    collectInline(e, out);
+  }
+}
+}  // namespace
+
+std::vector<NamedType> namedTypes(const Module& m) {
+  std::vector<NamedType> out;
+  for (const auto& ta : m.types) {
+    if (!ta->type) continue;
+    out.push_back(NamedType{ta->type.get(), ta.get(), ta->name});
+    collectInline(*ta->type, out);
+  }
+  return out;
+}
+
 bool structHasPresenceBits(const Type& t) {
   for (const Component& c : t.components)
     if (hasPresenceBit(c)) return true;

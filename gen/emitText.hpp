@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ast.hpp"
+#include "ctypes.hpp"
 
 namespace xgen {
 
@@ -68,6 +69,22 @@ inline bool hasPresenceBit(const Component& c) {
 
 // True when the struct of a SEQUENCE or SET has the presence-bit set m.
 bool structHasPresenceBits(const Type& t);
+
+// A type of a module that has a C name: a type assignment's type, or an
+// inline SEQUENCE, SET, CHOICE, ENUMERATED or list inside one.
+struct NamedType {
+  const Type* type;
+  const TypeAssignment* assignment;  // the type assignment; null for an inline type
+  std::string label;                 // inline: the member or item identifier ("" for none)
+};
+
+// Every named type of m: each type assignment followed by the inline types
+// inside it, depth first in definition order.
+std::vector<NamedType> namedTypes(const Module& m);
+
+// The C type of a leaf kind (BOOLEAN, INTEGER, strings...): "uint8_t",
+// "const char*", "ASN1DynOctStr"; empty for ENUMERATED and constructed kinds.
+std::string cLeafType(CKind k);
 
 }  // namespace xgen
 

@@ -7,15 +7,14 @@
 // already is left alone, so that its time stamp does not cause rebuilds.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,54 +72,115 @@ bool makeDirectories(const std::string& dir) {
   return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-// True when path holds exactly text.
-bool holds(const std::string& path, const std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !in.bad() && have == text;
+// Reads the whole file; 0, or the errno of the failure (EISDIR for a
+// directory, which open accepts).
+int readFile(const std::string& path, std::string& text) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buf[65536];
+  int err = 0;
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return err;
 }
 
-// Writes text to a new temporary file beside path; returns its name, or
-// an empty string after reporting the failure.
-std::string writeTemporary(const std::string& path, const std::string& text) {
-  size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string tmp = dir + "." + base + "." + std::to_string(getpid()) + "." +
-                      std::to_string(attempt) + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      fprintf(stderr, "%s: error: cannot create a file there: %s\n", path.c_str(), strerror(errno));
-      return "";
-    }
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-      ssize_t n = write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    int err = left > 0 ? (errno != 0 ? errno : EIO) : 0;
-    if (close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) {
-      fprintf(stderr, "%s: error: cannot write it: %s\n", path.c_str(), strerror(err));
-      unlink(tmp.c_str());
-      return "";
-    }
-    return tmp;
+// True when path holds exactly text.
+bool holds(const std::string& path, const std::string& text) {
+  std::string have;
+  return readFile(path, have) == 0 && have == text;
+}
+
+// The temporary files being written, for the signal handler to remove:
+// set before the first is created, cleared once all are renamed.
+const char* const* volatile gTemporaries = nullptr;
+volatile sig_atomic_t gTemporaryCount = 0;
+
+extern "C" void removeTemporaries(int sig) {
+  for (sig_atomic_t i = 0; i < gTemporaryCount; ++i) unlink(gTemporaries[i]);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Writes text to the new file tmp; false after reporting a failure under
+// the name of path, the file it stands for.
+bool writeFile(const std::string& tmp, const std::string& path, const std::string& text) {
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    // Left by a process of the same number, which is gone.
+    unlink(tmp.c_str());
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   }
-  fprintf(stderr, "%s: error: cannot create a temporary file beside it\n", path.c_str());
-  return "";
+  if (fd < 0) {
+    fprintf(stderr, "%s: error: cannot create a file there: %s\n", path.c_str(), strerror(errno));
+    return false;
+  }
+  const char* p = text.data();
+  size_t left = text.size();
+  int err = 0;
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    fprintf(stderr, "%s: error: cannot write it: %s\n", path.c_str(), strerror(err));
+    return false;
+  }
+  return true;
+}
+
+// Writes the files whose text changed, each first to a temporary file
+// beside it; renames them all once every one is written. On a failure, or
+// a signal that ends the program, the temporary files are removed.
+bool writeOutputs(const std::string& outDir, const std::vector<xgen::OutputFile>& out) {
+  struct Plan {
+    const xgen::OutputFile* file;
+    std::string path, tmp;
+  };
+  std::vector<Plan> plan;
+  const std::string pid = std::to_string(getpid());
+  for (const auto& o : out) {
+    std::string path = outDir + "/" + o.name;
+    if (holds(path, o.text)) continue;
+    plan.push_back({&o, path, outDir + "/." + o.name + "." + pid + ".tmp"});
+  }
+  std::vector<const char*> names;
+  for (const auto& p : plan) names.push_back(p.tmp.c_str());
+  gTemporaries = names.data();
+  gTemporaryCount = static_cast<sig_atomic_t>(names.size());
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    if (signal(sig, removeTemporaries) == SIG_IGN) signal(sig, SIG_IGN);
+  }
+  bool ok = true;
+  for (const auto& p : plan) {
+    if (!(ok = writeFile(p.tmp, p.path, p.file->text))) break;
+  }
+  for (const auto& p : plan) {
+    if (ok && rename(p.tmp.c_str(), p.path.c_str()) != 0) {
+      fprintf(stderr, "%s: error: cannot write it: %s\n", p.path.c_str(), strerror(errno));
+      ok = false;
+    }
+    if (!ok) unlink(p.tmp.c_str());
+  }
+  gTemporaryCount = 0;
+  return ok;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   std::string outDir = ".";
   std::string prefix;
   std::vector<std::string> files;
@@ -156,17 +216,15 @@ int main(int argc, char** argv) {
   xgen::Diagnostics diags;
   std::vector<std::unique_ptr<xgen::Module>> modules;
   for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::ostringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in || in.bad()) {
-      fprintf(stderr, "%s: error: cannot read it: %s\n", f.c_str(),
-              errno != 0 ? strerror(errno) : "read failed");
+    std::string text;
+    int err = readFile(f, text);
+    if (err != 0) {
+      fprintf(stderr, "%s: error: cannot read it: %s\n", f.c_str(), strerror(err));
       failed = true;
       continue;
     }
     size_t before = modules.size();
-    xgen::parseModules(f, ss.str(), diags, modules);
+    xgen::parseModules(f, text, diags, modules);
     for (size_t i = before; i < modules.size(); ++i) {
       if (modules[i]->file.empty()) modules[i]->file = f;
     }
@@ -181,15 +239,8 @@ int main(int argc, char** argv) {
                               std::to_string(first.line) + ":" + std::to_string(first.col) + ")");
     }
   }
-  // Two modules whose names differ only in '-' and '_' would write one file.
-  std::map<std::string, const xgen::Module*> byBase;
-  for (const auto& m : modules) {
-    auto seen = byBase.emplace(xgen::moduleFileBase(*m), m.get());
-    if (!seen.second && seen.first->second->name != m->name) {
-      diags.error(m->loc, "modules " + seen.first->second->name + " and " + m->name +
-                              " would both write the files of " + seen.first->first);
-    }
-  }
+  // The checker needs every module whole: it runs once all of them read
+  // without a syntax error.
   if (!failed && !diags.hasErrors()) xgen::checkModules(modules, diags);
   diags.print(stderr);
   if (failed || diags.hasErrors()) return 1;
@@ -211,23 +262,14 @@ int main(int argc, char** argv) {
             strerror(errno));
     return 1;
   }
-  std::vector<std::pair<std::string, std::string>> renames;  // temporary, final
-  for (const auto& o : out) {
-    std::string path = outDir + "/" + o.name;
-    if (holds(path, o.text)) continue;
-    std::string tmp = writeTemporary(path, o.text);
-    if (tmp.empty()) {
-      failed = true;
-      break;
-    }
-    renames.emplace_back(tmp, path);
+  return writeOutputs(outDir, out) ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    fprintf(stderr, "xerrt-gen: error: %s\n", e.what());
+    return 1;
   }
-  for (const auto& r : renames) {
-    if (!failed && rename(r.first.c_str(), r.second.c_str()) != 0) {
-      fprintf(stderr, "%s: error: cannot write it: %s\n", r.second.c_str(), strerror(errno));
-      failed = true;
-    }
-    if (failed) unlink(r.first.c_str());
-  }
-  return failed ? 1 : 0;
 }

@@ -12,5 +12,6 @@
 #include "asn1XerMsgBuf.hpp"
 #include "asn1XerStream.hpp"
 #include "asn1CXerOpenType.hpp"
+#include "asn1XerSaxValueHandler.hpp"
 
 #endif  // ASN1XER_HPP

@@ -4,7 +4,11 @@
 # against it twice, through find_package(xerrt) and through pkg-config, runs
 # both and compares their output with expected.txt. When the XML readers are
 # installed, a C++ consumer of both is built the same two ways and its
-# output compared with expected-readers.txt.
+# output compared with expected-readers.txt. With the readers, the README's
+# example of xerrt-gen is built as it stands, through xerrt_generate in a
+# C-only project and through pkg-config and the installed tool, and its
+# output compared with the output the README gives; the CMake build is then
+# changed in three ways that must rebuild what they change and no more.
 #
 #   package_test.sh --work DIR --source DIR --kind static|shared
 #                   (--install-from BUILD_DIR | --rebuild) [options]
@@ -67,7 +71,7 @@ work=$(cd "$work" && pwd)
 # The scratch build of --rebuild is kept between runs so that a rerun is
 # incremental; everything installed or built from the prefix starts afresh.
 rm -rf "$work/stage" "$work/prefix" "$work/consumer-cmake" "$work/consumer-pc" \
-       "$work/readers-cmake" "$work/readers-pc" "$work/mixed"
+       "$work/readers-cmake" "$work/readers-pc" "$work/mixed" "$work/readme"
 
 if [ "$rebuild" = 1 ]; then
   from="$work/build"
@@ -149,6 +153,54 @@ else
   echo "the readers are not installed: their consumers are skipped" >&2
 fi
 
+# The README's example of xerrt-gen, which decodes through libxml2: its
+# files are taken from the README, and its CMake project names only C.
+example=0
+if ls "$src"/gen/stub_*.cpp >/dev/null 2>&1; then
+  echo "xerrt-gen still has placeholders: the README's example is skipped" >&2
+elif [ "$readers" = 1 ] && [ -x "$prefix/bin/xerrt-gen" ]; then
+  example=1
+  ex="$work/readme"
+  run bash "$here/readme_files.sh" "$src/README.md" "$ex/files"
+  run cp -a "$ex/files" "$ex/cmake-src"
+  run "$cmake" -S "$ex/cmake-src" -B "$ex/cmake" "${gen[@]}" \
+      -DCMAKE_BUILD_TYPE="$config" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+      -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+  run "$cmake" --build "$ex/cmake" --config "$config"
+  prog=$(find "$ex/cmake" -type f -name point -perm -u+x | head -n 1)
+  [ -n "$prog" ] || die "the README's CMake example was not built"
+  check "$prog" "$ex/files/point-output.txt"
+  gendir="$ex/cmake/xerrt-gen/point"
+  [ -f "$gendir/Geometry.h" ] || die "xerrt_generate wrote no $gendir/Geometry.h"
+
+  # build WHAT: builds the example again after a change, keeping the log.
+  build() {
+    out=$(run "$cmake" --build "$ex/cmake" --config "$config" 2>&1) || die "$1: the build failed: $out"
+    printf '%s\n' "$out" >&2
+  }
+  # A module touched but not changed compiles nothing again.
+  sleep 1
+  touch "$ex/cmake-src/Geometry.asn1"
+  build "a touched module"
+  if grep -q 'Building' <<<"$out"; then die "a module touched but unchanged was compiled again"; fi
+  # A type added to the module is generated.
+  sleep 1
+  sed -i 's/^END$/Flag ::= BOOLEAN\nEND/' "$ex/cmake-src/Geometry.asn1"
+  build "a type added"
+  grep -q 'xerEnc_Flag' "$gendir/Geometry.h" || die "the type added to the module was not generated"
+  # A renamed module configures again: new file names, the old files gone.
+  sleep 1
+  sed -i 's/^Geometry DEFINITIONS/Plane-Geometry DEFINITIONS/' "$ex/cmake-src/Geometry.asn1"
+  sed -i 's/"Geometry\(Dec\.hpp\|\.h\)"/"Plane_Geometry\1"/' "$ex/cmake-src/point.c" "$ex/cmake-src/decode.cpp"
+  build "a module renamed"
+  [ -f "$gendir/Plane_Geometry.h" ] || die "the renamed module's files were not generated"
+  [ ! -e "$gendir/Geometry.h" ] || die "the files of the module's old name were left in $gendir"
+  check "$prog" "$ex/files/point-output.txt"
+else
+  echo "xerrt-gen or the readers are not installed: the README's example is skipped" >&2
+fi
+
 # 2. pkg-config, with the strictest C flags; --static brings in the C++
 # run-time libraries that a static library needs, and a shared library is
 # found at run time through the run path given here.
@@ -175,6 +227,26 @@ if [ "$readers" = 1 ]; then
       "$here/reader_consumer.cpp" -o "$work/readers-pc/reader_consumer" "${libs[@]}" \
       ${rpath[@]+"${rpath[@]}"}
   check "$work/readers-pc/reader_consumer" "$here/expected-readers.txt"
+fi
+
+if [ "$example" = 1 ]; then
+  # The README's commands, run as they stand with the installed tool on the
+  # path; cc and c++ are this build's compilers, with warnings as errors.
+  mkdir -p "$ex/bin" "$ex/pc"
+  printf '#!/bin/sh\nexec "%s" -pedantic-errors -Wall -Wextra -Werror "$@"\n' "$cc" >"$ex/bin/cc"
+  printf '#!/bin/sh\nexec "%s" -Wall -Wextra -Werror "$@"\n' "$cxx" >"$ex/bin/c++"
+  chmod +x "$ex/bin/cc" "$ex/bin/c++"
+  run cp "$ex/files/Geometry.asn1" "$ex/files/point.c" "$ex/files/decode.cpp" "$ex/pc/"
+  if ! out=$(cd "$ex/pc" && PATH="$prefix/bin:$ex/bin:$PATH" run bash -e "$ex/files/build.sh"); then
+    die "the README's pkg-config commands failed"
+  fi
+  if [ "$out" != "$(cat "$ex/files/point-output.txt")" ]; then
+    printf 'unexpected output of the README'"'"'s commands:\n%s\n--- expected:\n%s\n' "$out" \
+        "$(cat "$ex/files/point-output.txt")" >&2
+    exit 1
+  fi
+  echo "the README's pkg-config commands: output as expected" >&2
+  check "$ex/pc/point" "$ex/files/point-output.txt"
 fi
 
 # 3. Both kinds in one prefix: the second install warns.

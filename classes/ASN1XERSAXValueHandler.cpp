@@ -1,0 +1,578 @@
+#include "asn1XerSaxValueHandler.hpp"
+
+#include <stddef.h>
+#include <stdlib.h>
+
+#include "asn1xer.h"
+
+namespace {
+
+// A BMPString or UniversalString whose text holds NULs, each put there for
+// a <nul/> escape. The decoders read up to the first NUL, so each run
+// between NULs is decoded on its own and the runs are joined with U+0000
+// between them.
+template <typename Str, typename Ch>
+int decodeWithNuls(ASN1CTXT* c, Str* out, int (*dec)(ASN1CTXT*, Str*), const char* unit) {
+  const uint32_t start = c->msgBuffer.index;
+  const uint32_t end = c->msgBuffer.size;
+  const unsigned char* text = c->msgBuffer.data;
+  size_t total = 0;
+  for (uint32_t at = start; at <= end;) {
+    const int32_t n = rtUTF8Len(text + at);
+    if (n < 0) return rtErrSetData(&c->errorInfo, n, unit, __LINE__);
+    total += static_cast<size_t>(n) + (at != start);
+    at += static_cast<uint32_t>(strlen(reinterpret_cast<const char*>(text + at))) + 1;
+  }
+  Ch* all = static_cast<Ch*>(rtMemHeapAlloc(&c->memHeap, total * sizeof(Ch)));
+  if (all == nullptr) return rtErrSetData(&c->errorInfo, ERR_NO_MEMORY, unit, __LINE__);
+  size_t k = 0;
+  for (uint32_t at = start; at <= end;) {
+    if (at != start) all[k++] = 0;
+    Str part{};
+    c->msgBuffer.index = at;
+    const int stat = dec(c, &part);
+    if (stat != 0) return stat;
+    if (part.charCount != 0) memcpy(all + k, part.data, part.charCount * sizeof(Ch));
+    k += part.charCount;
+    rtMemHeapFreePtr(&c->memHeap, part.data);
+    at += static_cast<uint32_t>(strlen(reinterpret_cast<const char*>(text + at))) + 1;
+  }
+  c->msgBuffer.index = start;
+  out->charCount = static_cast<uint32_t>(total);
+  out->data = all;
+  return 0;
+}
+
+bool sameName(const char* name, const char* ident, uint32_t length) {
+  return memcmp(name, ident, length) == 0 && name[length] == '\0';
+}
+
+// The kinds whose content is one empty element naming the value.
+bool namesValue(ASN1XERSAXValueHandler::Kind k) {
+  return k == ASN1XERSAXValueHandler::KIND_BOOL || k == ASN1XERSAXValueHandler::KIND_ENUM ||
+         k == ASN1XERSAXValueHandler::KIND_REAL;
+}
+
+
+}  // namespace
+
+ASN1XERSAXValueHandler::ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, const char* typeName,
+                                               const char* unit, Shape shape,
+                                               const Component* table, uint32_t count)
+    : mMsgBuf(msgBuf),
+      mItemCount(0),
+      mUnit(unit),
+      mTypeName(typeName),
+      mElemName(typeName),
+      mElemLength(static_cast<uint32_t>(strlen(typeName))),
+      mShape(shape),
+      mTable(table),
+      mCount(count),
+      mSeenWords(count > 64 ? (count + 63) / 64 : 1),
+      mSeen(count > 64 ? new uint64_t[2 * ((count + 63) / 64)] : mBitsInline),
+      mMandatory(mSeen + mSeenWords),
+      mCurrent(-1),
+      mNext(0),
+      mLeafDepth(shape == SHAPE_LEAF ? 1 : 2),
+      mNuls(0),
+      mInner(0),
+      mBareLeaf(false),
+      mBare(false),
+      mNested(nullptr),
+      mNestedValue(nullptr) {
+  for (uint32_t i = 0; i < mSeenWords; ++i) mSeen[i] = mMandatory[i] = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if ((table[i].flags & FLAG_MANDATORY) != 0) mMandatory[i >> 6] |= uint64_t(1) << (i & 63);
+  mErrorElement[0] = '\0';
+  rtMemBufInit(msgBuf.getCtxtPtr(), &mText, 0);
+  setTypeName(typeName);
+}
+
+ASN1XERSAXValueHandler::~ASN1XERSAXValueHandler() {
+  rtMemBufFree(&mText);
+  if (mSeen != mBitsInline) delete[] mSeen;
+}
+
+void ASN1XERSAXValueHandler::setElemName(const char* name) {
+  mElemName = name != nullptr ? name : mTypeName;
+  mElemLength = static_cast<uint32_t>(strlen(mElemName));
+}
+
+void ASN1XERSAXValueHandler::init(int32_t lvl) {
+  ASN1XERSAXDecodeHandler::init(lvl);
+  resetErrorInfo();
+  mErrorElement[0] = '\0';
+  mItemCount = 0;
+  for (uint32_t i = 0; i < mSeenWords; ++i) mSeen[i] = 0;
+  mCurrent = -1;
+  mNext = 0;
+  mInner = 0;
+  mBareLeaf = false;
+  mBare = false;
+  mNested = nullptr;
+  mNestedValue = nullptr;
+  mOpen.reset();
+}
+
+void ASN1XERSAXValueHandler::beginWithoutElement() {
+  // The value's element is taken as open already: the next element is at
+  // depth 2, where the alternatives are.
+  --startLevel;
+  mBare = true;
+  if (!beginValue()) fail(ERR_BAD_PARAM, nullptr, __LINE__);
+  state = XER_STATE_STARTED;
+}
+
+int32_t ASN1XERSAXValueHandler::findComponent(const char* name, const Component* table,
+                                              uint32_t count) {
+  const size_t len = strlen(name);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (table[i].length == len && memcmp(table[i].name, name, len) == 0)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t ASN1XERSAXValueHandler::findEnumItem(const char* text, size_t length,
+                                             const EnumItem* items, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (items[i].length == length && memcmp(items[i].name, text, length) == 0)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+ASN1XERSAXValueHandler* ASN1XERSAXValueHandler::nestedHandler(int32_t) { return nullptr; }
+
+void ASN1XERSAXValueHandler::endValue() {}
+
+void ASN1XERSAXValueHandler::itemDone() {}
+
+void* ASN1XERSAXValueHandler::allocValue(size_t size) {
+  return rtMemHeapAllocZ(&mMsgBuf.getCtxtPtr()->memHeap, size);
+}
+
+void ASN1XERSAXValueHandler::growArray(void*& array, uint32_t count, uint32_t& capacity,
+                                       size_t elemSize, const char* elem) {
+  if (count < capacity) return;
+  const uint32_t newCap = capacity == 0 ? 4 : capacity * 2;
+  void* p = nullptr;
+  if (capacity <= UINT32_MAX / 2 && newCap <= SIZE_MAX / elemSize)
+    p = rtMemHeapRealloc(&mMsgBuf.getCtxtPtr()->memHeap, array, newCap * elemSize);
+  if (p == nullptr) fail(ERR_NO_MEMORY, elem, __LINE__);
+  array = p;
+  capacity = newCap;
+}
+
+void ASN1XERSAXValueHandler::noteElement(const char* name) {
+  if (name == nullptr) name = "";
+  size_t n = strlen(name);
+  if (n >= sizeof mErrorElement) n = sizeof mErrorElement - 1;
+  memcpy(mErrorElement, name, n);
+  mErrorElement[n] = '\0';
+}
+
+void ASN1XERSAXValueHandler::fail(int stat, const char* elem, int line) {
+  noteElement(elem);
+  rtErrSetData(&mMsgBuf.getCtxtPtr()->errorInfo, stat, mUnit, line);
+  throwSAXException(stat, __FILE__, line);
+  abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
+}
+
+// A decoder failed and has recorded the status on the context.
+void ASN1XERSAXValueHandler::failValue(int stat, const char* elem, int line) {
+  noteElement(elem);
+  throwSAXException(stat, __FILE__, line);
+  abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
+}
+
+// The failure of a nested handler becomes this handler's, so that the
+// outermost handler tells it.
+void ASN1XERSAXValueHandler::takeOver(ASN1XERSAXDecodeHandler& nested, const char* nestedElement) {
+  int32_t stat = 0;
+  const char* file = nullptr;
+  int32_t line = 0;
+  if (nested.getErrorInfo(&stat, &file, &line)) setErrorInfo(stat, file, line);
+  noteElement(nestedElement);
+}
+
+// The element holding text at the given depth.
+const char* ASN1XERSAXValueHandler::holder(int32_t depth) const {
+  if (mShape == SHAPE_LEAF || depth <= 1 || mCurrent < 0) return mElemName;
+  return mTable[mCurrent].name;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void ASN1XERSAXValueHandler::startElement(const char* uri, const char* localName,
+                                          const char* qName, const char* const* attrs) {
+  ++level;
+  if (mNested != nullptr) {
+    try {
+      mNested->startElement(uri, localName, qName, attrs);
+    } catch (...) {
+      takeOver(*mNested, mNestedValue != nullptr ? mNestedValue->getErrorElement() : "");
+      throw;
+    }
+    return;
+  }
+  ownStart(uri, localName, qName, attrs);
+}
+
+void ASN1XERSAXValueHandler::characters(const char* chars, uint32_t length) {
+  if (mNested != nullptr) {
+    try {
+      mNested->characters(chars, length);
+    } catch (...) {
+      takeOver(*mNested, mNestedValue != nullptr ? mNestedValue->getErrorElement() : "");
+      throw;
+    }
+    return;
+  }
+  const int32_t depth = level - startLevel;
+  // The common case first: text of the open leaf, straight into the
+  // buffer while it has room.
+  if (depth == mLeafDepth && mCurrent >= 0 && !mBareLeaf && mInner == 0 && !mOpen) {
+    ASN1MemBuf& text = mText;
+    if (text.buffer != nullptr && text.bufsize - text.usedCount >= length) {
+      memcpy(text.buffer + text.usedCount, chars, length);
+      text.usedCount += length;
+      return;
+    }
+    const int stat = rtMemBufAppend(&text, chars, length);
+    if (stat != 0) fail(stat, nullptr, __LINE__);
+    return;
+  }
+  ownCharacters(chars, length);
+}
+
+void ASN1XERSAXValueHandler::endElement(const char* uri, const char* localName,
+                                        const char* qName) {
+  if (mNested != nullptr) {
+    ASN1XERSAXDecodeHandler* nested = mNested;
+    try {
+      nested->endElement(uri, localName, qName);
+    } catch (...) {
+      takeOver(*nested, mNestedValue != nullptr ? mNestedValue->getErrorElement() : "");
+      throw;
+    }
+    --level;
+    if (nested->getState() == XER_STATE_COMPLETE) {
+      mNested = nullptr;
+      mNestedValue = nullptr;
+      markSeen(mCurrent);
+      mCurrent = -1;
+      if (mShape == SHAPE_LIST) {
+        ++mItemCount;
+        itemDone();
+      }
+      if (mBare && level - startLevel == 1) finishValue();
+    }
+    return;
+  }
+  ownEnd(uri, localName, qName);
+}
+
+[[gnu::noinline]] void ASN1XERSAXValueHandler::ownStart(const char* uri, const char* localName,
+                                                        const char* qName,
+                                                        const char* const* attrs) {
+  const int32_t depth = level - startLevel;
+  if (depth == 1) {
+    if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+    if (!sameName(qName, mElemName, mElemLength)) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (!beginValue()) fail(ERR_BAD_PARAM, qName, __LINE__);
+    state = XER_STATE_STARTED;
+    if (mShape == SHAPE_LEAF) {
+      mCurrent = 0;
+      mInner = 0;
+      mNuls = 0;
+      if (mTable[0].kind == KIND_OPEN) {
+        ASN1TOpenType* p = static_cast<ASN1TOpenType*>(leafTarget(0));
+        if (p == nullptr) fail(ERR_NO_MEMORY, qName, __LINE__);
+        p->octetCount = 0;
+        p->data = nullptr;
+        mOpen.emplace(mMsgBuf, *p);
+        mOpen->init(0);
+      } else {
+        rtMemBufReset(&mText);
+      }
+    }
+    return;
+  }
+  if (depth == 2 && mShape != SHAPE_LEAF) {
+    startComponent(uri, localName, qName, attrs);
+    return;
+  }
+  if (depth <= 0 || mCurrent < 0) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+  if (mOpen) {
+    try {
+      mOpen->startElement(uri, localName, qName, attrs);
+    } catch (...) {
+      takeOver(*mOpen, nullptr);
+      throw;
+    }
+    return;
+  }
+  if (depth != mLeafDepth + 1 || mInner != 0 || mBareLeaf)
+    fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+  startLeafContent(qName);
+}
+
+// An element inside a leaf's element: an escape element of a character
+// string, or the element naming a BOOLEAN, ENUMERATED or REAL value.
+void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
+  const Component& comp = mTable[mCurrent];
+  int32_t stat;
+  switch (comp.kind) {
+    case KIND_BOOL:
+    case KIND_ENUM:
+    case KIND_REAL:
+      stat = valueElementStart(mText, qName);
+      if (stat != 0) fail(stat, holder(mLeafDepth), __LINE__);
+      mInner = 2;
+      return;
+    case KIND_BMPSTR:
+    case KIND_UNIVSTR:
+      stat = appendEscapeChar(mText, qName, true);
+      if (stat < 0) fail(stat, stat == ERR_BAD_VALUE ? qName : nullptr, __LINE__);
+      if (stat == 0) ++mNuls;  // the decoders stop at a NUL: see decodeWithNuls
+      mInner = 1;
+      return;
+    case KIND_UTF8STR:
+    case KIND_ASCSTR:  // C strings: <nul/> is refused like an unknown name
+      stat = appendEscapeChar(mText, qName, false);
+      if (stat < 0) fail(stat, stat == ERR_BAD_VALUE ? qName : nullptr, __LINE__);
+      mInner = 1;
+      return;
+    default:  // content of text only
+      fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+  }
+}
+
+void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localName,
+                                            const char* qName, const char* const* attrs) {
+  int32_t idx = 0;
+  bool bare = false;
+  if (mShape == SHAPE_LIST) {
+    const Component& item = mTable[0];
+    const bool named = sameName(qName, item.name, item.length);
+    if ((item.flags & FLAG_VALUE_LIST) != 0) {
+      bare = !(named && (item.flags & FLAG_NAMED) != 0);
+    } else if (!named) {
+      fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    }
+  } else {
+    idx = findComponent(qName, mTable, mCount);
+    if (idx < 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (mShape == SHAPE_SEQUENCE) {
+      // Components come in order; one skipped is missing only if it never
+      // comes, which the end tag tells.
+      if (idx < mNext) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+      mNext = idx + 1;
+    } else if (mShape == SHAPE_SET) {
+      if (isSeen(idx)) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+    } else {  // CHOICE: one alternative
+      if (mNext != 0) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+      mNext = 1;
+    }
+  }
+  const Component& comp = mTable[idx];
+  mCurrent = idx;
+  switch (comp.kind) {
+    case KIND_NESTED: {
+      ASN1XERSAXValueHandler* h = nestedHandler(idx);
+      if (h == nullptr) fail(ERR_NO_MEMORY, qName, __LINE__);
+      if (bare) {
+        h->init(level - 1);
+        h->beginWithoutElement();
+      } else {
+        h->setElemName(comp.name);
+        h->init(level - 1);
+      }
+      mNested = h;
+      mNestedValue = h;
+      try {
+        h->startElement(uri, localName, qName, attrs);
+      } catch (...) {
+        takeOver(*h, h->getErrorElement());
+        throw;
+      }
+      return;
+    }
+    case KIND_OPEN: {
+      ASN1TOpenType* p = static_cast<ASN1TOpenType*>(leafTarget(idx));
+      if (p == nullptr) fail(ERR_NO_MEMORY, qName, __LINE__);
+      p->octetCount = 0;
+      p->data = nullptr;
+      mOpen.emplace(mMsgBuf, *p);
+      mOpen->init(0);
+      return;
+    }
+    default:
+      rtMemBufReset(&mText);
+      mNuls = 0;
+      mInner = 0;
+      if (bare) {
+        // The element names the value (<true/>): nothing may be inside it.
+        const int stat = valueElementStart(mText, qName);
+        if (stat != 0) fail(stat, comp.name, __LINE__);
+        mBareLeaf = true;
+      }
+      return;
+  }
+}
+
+[[gnu::noinline]] void ASN1XERSAXValueHandler::ownCharacters(const char* chars, uint32_t length) {
+  const int32_t depth = level - startLevel;
+  if (mOpen && depth >= mLeafDepth) {
+    try {
+      mOpen->characters(chars, length);
+    } catch (...) {
+      takeOver(*mOpen, nullptr);
+      throw;
+    }
+    return;
+  }
+  if (depth == mLeafDepth && mCurrent >= 0 && !mBareLeaf && mInner == 0) {
+    const int stat = rtMemBufAppend(&mText, chars, length);
+    if (stat != 0) fail(stat, nullptr, __LINE__);
+    return;
+  }
+  // Inside the element that names a value, which is empty, not even white
+  // space; or where only white space may be, between components and inside
+  // an escape element.
+  const bool empty = (mInner == 2 && depth == mLeafDepth + 1) || (mBareLeaf && depth == 2);
+  if ((empty && length != 0) || !isBlankText(chars, length))
+    fail(ERR_UNEXPECTED_ELEMENT, holder(depth), __LINE__);
+}
+
+[[gnu::noinline]] void ASN1XERSAXValueHandler::ownEnd(const char* uri, const char* localName,
+                                                      const char* qName) {
+  const int32_t depth = level - startLevel;
+  if (depth <= 0) return;
+  if (mOpen) {
+    // The open-type element's own end completes the capture, text after
+    // the last inner element included.
+    try {
+      mOpen->endElement(uri, localName, qName);
+    } catch (...) {
+      takeOver(*mOpen, nullptr);
+      throw;
+    }
+    if (depth > mLeafDepth) {
+      --level;
+      return;
+    }
+    mOpen.reset();
+    markSeen(mCurrent);
+    mCurrent = -1;
+    if (mShape == SHAPE_LIST) {
+      ++mItemCount;
+      itemDone();
+    }
+    --level;
+    if (depth == 1) finishValue();
+    return;
+  }
+  if (depth == mLeafDepth + 1) {  // an escape element or a value's element
+    mInner = 0;
+    --level;
+    return;
+  }
+  if (depth == mLeafDepth && mCurrent >= 0) finishLeaf();
+  --level;
+  if (depth == 1 || (mBare && depth == 2)) finishValue();
+}
+
+// At a leaf's end tag: the text decoded into the leaf's place.
+void ASN1XERSAXValueHandler::finishLeaf() {
+  const int32_t idx = mCurrent;
+  const Component& comp = mTable[idx];
+  if (namesValue(comp.kind)) {
+    // The name of the value's element alone, or for REAL a number.
+    const int stat = valueElementEnd(mText, comp.kind == KIND_REAL);
+    if (stat != 0) fail(stat, comp.name == nullptr || mShape == SHAPE_LEAF ? mElemName : comp.name,
+                        __LINE__);
+  }
+  void* target = leafTarget(idx);
+  if (target == nullptr && comp.kind != KIND_NULL) fail(ERR_NO_MEMORY, comp.name, __LINE__);
+  const int stat = decodeLeaf(comp, target);
+  if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
+  markSeen(idx);
+  mCurrent = -1;
+  mBareLeaf = false;
+  mInner = 0;
+  if (mShape == SHAPE_LIST) {
+    ++mItemCount;
+    itemDone();
+  }
+}
+
+int ASN1XERSAXValueHandler::decodeLeaf(const Component& comp, void* target) {
+  ASN1CTXT* c = nullptr;
+  int fstat = 0;
+  try {
+    c = finalizeMemBuf(&mMsgBuf, mText);
+  } catch (const RTLError& e) {
+    fstat = e.getStatus();
+  }
+  if (c == nullptr) fail(fstat != 0 ? fstat : ERR_NO_MEMORY, nullptr, __LINE__);
+  switch (comp.kind) {
+    case KIND_BOOL: return xerDecBool(c, static_cast<uint8_t*>(target));
+    case KIND_NULL: {
+      const char* text = reinterpret_cast<const char*>(c->msgBuffer.data + c->msgBuffer.index);
+      const uint32_t len = c->msgBuffer.size - c->msgBuffer.index;
+      if (!isBlankText(text, len)) return rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, mUnit, __LINE__);
+      return 0;
+    }
+    case KIND_INT32: return xerDecInt(c, static_cast<int32_t*>(target));
+    case KIND_INT64: return xerDecInt64(c, static_cast<int64_t*>(target));
+    case KIND_UINT64: return xerDecUInt64(c, static_cast<uint64_t*>(target));
+    case KIND_BIGINT: return xerDecBigInt(c, static_cast<const char**>(target), 10);
+    case KIND_ENUM: {
+      const char* text = reinterpret_cast<const char*>(c->msgBuffer.data + c->msgBuffer.index);
+      const size_t len = c->msgBuffer.size - c->msgBuffer.index;
+      const int32_t k = findEnumItem(text, len, comp.items, comp.itemCount);
+      if (k < 0) return rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, mUnit, __LINE__);
+      memcpy(target, &comp.items[k].value, sizeof(int));
+      return 0;
+    }
+    case KIND_REAL: return xerDecReal(c, static_cast<double*>(target));
+    case KIND_BITSTR: return xerDecDynBitStr(c, static_cast<ASN1DynBitStr*>(target));
+    case KIND_OCTSTR: return xerDecDynOctStr(c, static_cast<ASN1DynOctStr*>(target));
+    case KIND_OBJID: return xerDecObjId(c, static_cast<ASN1OBJID*>(target));
+    case KIND_RELOID: return xerDecRelativeOID(c, static_cast<ASN1OBJID*>(target));
+    case KIND_UTF8STR: return xerDecDynUTF8Str(c, static_cast<const char**>(target));
+    case KIND_ASCSTR: return xerDecDynAscCharStr(c, static_cast<const char**>(target));
+    case KIND_BMPSTR: {
+      Asn116BitCharString* p = static_cast<Asn116BitCharString*>(target);
+      return mNuls == 0 ? xerDecBMPStr(c, p)
+                        : decodeWithNuls<Asn116BitCharString, uint16_t>(c, p, xerDecBMPStr, mUnit);
+    }
+    case KIND_UNIVSTR: {
+      Asn132BitCharString* p = static_cast<Asn132BitCharString*>(target);
+      return mNuls == 0 ? xerDecUnivStr(c, p)
+                        : decodeWithNuls<Asn132BitCharString, uint32_t>(c, p, xerDecUnivStr, mUnit);
+    }
+    default: return 0;
+  }
+}
+
+// At the value's end tag: every mandatory component must have come.
+void ASN1XERSAXValueHandler::finishValue() {
+  if (mShape == SHAPE_CHOICE) {
+    if (mNext == 0) fail(ERR_MISSING_ELEMENT, mElemName, __LINE__);
+  } else if (mShape == SHAPE_SEQUENCE || mShape == SHAPE_SET) {
+    for (uint32_t w = 0; w < mSeenWords; ++w) {
+      const uint64_t missing = mMandatory[w] & ~mSeen[w];
+      if (missing != 0) {
+        uint32_t i = w * 64;
+        while ((missing >> (i & 63) & 1) == 0) ++i;
+        fail(ERR_MISSING_ELEMENT, mTable[i].name, __LINE__);
+      }
+    }
+  }
+  endValue();
+  state = XER_STATE_COMPLETE;
+}

@@ -1,0 +1,1208 @@
+// The checker: completes the parsed model (references, COMPONENTS OF,
+// tags, extensibility, numbers, object identifiers, ranges, recursion).
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "ast.hpp"
+
+namespace xgen {
+
+namespace {
+
+const int kMaxHops = 64;  // references followed before giving up (cycles are errors)
+
+// --- decimal integers as text ---
+
+bool isNeg(const std::string& s) { return !s.empty() && s[0] == '-'; }
+
+int cmpMag(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  int c = a.compare(b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int cmpDec(const std::string& a, const std::string& b) {
+  bool na = isNeg(a), nb = isNeg(b);
+  if (na != nb) return na ? -1 : 1;
+  int c = cmpMag(na ? a.substr(1) : a, nb ? b.substr(1) : b);
+  return na ? -c : c;
+}
+
+// Magnitude plus one / minus one (magnitude > 0 for minus).
+std::string incMag(std::string m) {
+  for (size_t i = m.size(); i-- > 0;) {
+    if (m[i] != '9') {
+      ++m[i];
+      return m;
+    }
+    m[i] = '0';
+  }
+  return "1" + m;
+}
+std::string decMag(std::string m) {
+  for (size_t i = m.size(); i-- > 0;) {
+    if (m[i] != '0') {
+      --m[i];
+      break;
+    }
+    m[i] = '9';
+  }
+  size_t z = 0;
+  while (z + 1 < m.size() && m[z] == '0') ++z;
+  return m.substr(z);
+}
+std::string addOne(const std::string& s) {
+  if (!isNeg(s)) return incMag(s);
+  std::string m = decMag(s.substr(1));
+  return m == "0" ? "0" : "-" + m;
+}
+std::string subOne(const std::string& s) {
+  if (isNeg(s)) return "-" + incMag(s.substr(1));
+  if (s == "0") return "-1";
+  return decMag(s);
+}
+
+// An evaluated constraint: the hull of the values (or sizes) it permits.
+struct Eval {
+  bool restricts = false;
+  std::string lo, hi;  // empty: open side
+  bool ext = false;
+};
+
+Eval unrestricted() { return Eval{}; }
+
+Eval intersect(const Eval& a, const Eval& b) {
+  if (!a.restricts) return b;
+  if (!b.restricts) return a;
+  Eval r;
+  r.restricts = true;
+  r.lo = a.lo.empty() ? b.lo : (b.lo.empty() ? a.lo : (cmpDec(a.lo, b.lo) >= 0 ? a.lo : b.lo));
+  r.hi = a.hi.empty() ? b.hi : (b.hi.empty() ? a.hi : (cmpDec(a.hi, b.hi) <= 0 ? a.hi : b.hi));
+  r.ext = a.ext || b.ext;
+  return r;
+}
+
+Eval hull(const Eval& a, const Eval& b) {
+  if (!a.restricts || !b.restricts) return unrestricted();
+  Eval r;
+  r.restricts = true;
+  r.lo = (a.lo.empty() || b.lo.empty()) ? "" : (cmpDec(a.lo, b.lo) <= 0 ? a.lo : b.lo);
+  r.hi = (a.hi.empty() || b.hi.empty()) ? "" : (cmpDec(a.hi, b.hi) >= 0 ? a.hi : b.hi);
+  return r;
+}
+
+uint32_t universalTag(const Type& t) {
+  switch (t.kind) {
+    case Builtin::Boolean: return 1;
+    case Builtin::Integer: return 2;
+    case Builtin::BitString: return 3;
+    case Builtin::OctetString: return 4;
+    case Builtin::Null: return 5;
+    case Builtin::ObjectIdentifier: return 6;
+    case Builtin::Real: return 9;
+    case Builtin::Enumerated: return 10;
+    case Builtin::RelativeOid: return 13;
+    case Builtin::Sequence:
+    case Builtin::SequenceOf: return 16;
+    case Builtin::Set:
+    case Builtin::SetOf: return 17;
+    case Builtin::UTCTime: return 23;
+    case Builtin::GeneralizedTime: return 24;
+    case Builtin::CharString:
+      switch (t.string) {
+        case StringKind::UTF8: return 12;
+        case StringKind::Numeric: return 18;
+        case StringKind::Printable: return 19;
+        case StringKind::Teletex: return 20;
+        case StringKind::Videotex: return 21;
+        case StringKind::IA5: return 22;
+        case StringKind::Graphic: return 25;
+        case StringKind::Visible: return 26;
+        case StringKind::General: return 27;
+        case StringKind::Universal: return 28;
+        case StringKind::BMP: return 30;
+        case StringKind::ObjectDescriptor: return 7;
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+bool outermostTagAt(const Type& t, Tag& out, int depth) {
+  if (depth > kMaxHops) return false;
+  if (!t.tags.empty()) {
+    out = t.tags.front();
+    return true;
+  }
+  if (t.kind == Builtin::Reference) return t.ref && t.ref->type && outermostTagAt(*t.ref->type, out, depth + 1);
+  if (t.kind == Builtin::Any) return false;
+  if (t.kind == Builtin::Choice) {
+    bool any = false;
+    for (const Component& c : t.components) {
+      Tag tg;
+      if (c.type && outermostTagAt(*c.type, tg, depth + 1) && (!any || tagLess(tg, out))) {
+        out = tg;
+        any = true;
+      }
+    }
+    return any;
+  }
+  out = Tag{};
+  out.cls = TagClass::Universal;
+  out.number = universalTag(t);
+  out.mode = TagMode::Implicit;
+  out.loc = t.loc;
+  return true;
+}
+
+// Every type object in t, t included, before its parts.
+void forEachType(const TypePtr& t, const std::function<void(const TypePtr&)>& fn) {
+  if (!t) return;
+  fn(t);
+  for (Component& c : t->components) forEachType(c.type, fn);
+  for (auto& co : t->componentsOf) forEachType(co.type, fn);
+  forEachType(t->element, fn);
+  std::function<void(const ConstraintPtr&)> walkC = [&](const ConstraintPtr& c) {
+    if (!c) return;
+    forEachType(c->type, fn);
+    for (auto& i : c->items) walkC(i);
+  };
+  for (auto& c : t->constraints) walkC(c);
+}
+
+ValuePtr cloneValue(const ValuePtr& v) {
+  if (!v) return v;
+  auto n = std::make_shared<Value>(*v);
+  for (auto& i : n->items) i = cloneValue(i);
+  return n;
+}
+
+TypePtr cloneType(const TypePtr& t) {
+  if (!t) return t;
+  auto n = std::make_shared<Type>(*t);
+  for (Component& c : n->components) {
+    c.type = cloneType(c.type);
+    c.defaultValue = cloneValue(c.defaultValue);
+  }
+  n->element = cloneType(n->element);
+  for (NamedNumber& nn : n->named) nn.value = cloneValue(nn.value);
+  return n;
+}
+
+const char* kindName(Builtin k) {
+  switch (k) {
+    case Builtin::Sequence: return "SEQUENCE";
+    case Builtin::Set: return "SET";
+    case Builtin::Choice: return "CHOICE";
+    case Builtin::SequenceOf: return "SEQUENCE OF";
+    case Builtin::SetOf: return "SET OF";
+    default: return "other";
+  }
+}
+
+class Checker {
+ public:
+  Checker(std::vector<std::unique_ptr<Module>>& mods, Diagnostics& d) : mMods(mods), mD(&d) {}
+
+  void run() {
+    buildScopes();
+    resolveImports();
+    for (auto& m : mMods) forModuleTypes(*m, [&](const TypePtr& t) { mTypeModule.emplace(t.get(), m.get()); });
+    forAll([&](Module& m, Type& t) { resolveRef(m, t); });
+    forAll([&](Module& m, Type& t) { settleTags(m, t); });
+    forAll([&](Module&, Type& t) { expandComponentsOf(t); });
+    forAll([&](Module& m, Type& t) { autoTag(m, t); });
+    checkRecursion();
+    forAll([&](Module& m, Type& t) { checkLocal(m, t); });
+    for (auto& m : mMods)
+      for (auto& v : m->values) checkValue(*m, *v->type, *v->value, 0);
+    forAll([&](Module& m, Type& t) {
+      for (Component& c : t.components) {
+        if (!c.defaultValue) continue;
+        // A copy's value was checked where it was written: say nothing twice.
+        Diagnostics scratch;
+        Diagnostics* keep = mD;
+        if (c.fromComponentsOf) mD = &scratch;
+        checkValue(m, *c.type, *c.defaultValue, 0);
+        mD = keep;
+      }
+    });
+    forAll([&](Module& m, Type& t) { computeRanges(m, t, 0); });
+  }
+
+  // Every type of every module with the module it is written in (copies
+  // made by COMPONENTS OF: the module of what they copy).
+  void forAll(const std::function<void(Module&, Type&)>& fn) {
+    for (auto& m : mMods)
+      forModuleTypes(*m, [&](const TypePtr& t) {
+        auto it = mTypeModule.find(t.get());
+        fn(it != mTypeModule.end() ? *it->second : *m, *t);
+      });
+  }
+
+ private:
+  struct Scope {
+    std::map<std::string, TypeAssignment*> types;
+    std::map<std::string, ValueAssignment*> values;
+    std::map<std::string, Module*> imported;  // null: from a module not found
+  };
+
+  void forModuleTypes(Module& m, const std::function<void(const TypePtr&)>& fn) {
+    for (auto& a : m.types) forEachType(a->type, fn);
+    for (auto& v : m.values) forEachType(v->type, fn);
+  }
+
+  static std::string where(const Loc& l) { return "line " + std::to_string(l.line); }
+
+  void buildScopes() {
+    for (auto& m : mMods) {
+      auto it = mByName.find(m->name);
+      if (it != mByName.end()) {
+        mD->error(m->loc, "duplicate module " + m->name + " (first at " + it->second->file + ":" +
+                             std::to_string(it->second->loc.line) + ")");
+        continue;
+      }
+      mByName[m->name] = m.get();
+    }
+    for (auto& m : mMods) {
+      Scope& s = mScopes[m.get()];
+      for (auto& a : m->types) {
+        auto r = s.types.emplace(a->name, a.get());
+        if (!r.second)
+          mD->error(a->loc, "duplicate assignment " + a->name + " (first at " + where(r.first->second->loc) + ")");
+      }
+      for (auto& v : m->values) {
+        auto r = s.values.emplace(v->name, v.get());
+        if (!r.second)
+          mD->error(v->loc, "duplicate assignment " + v->name + " (first at " + where(r.first->second->loc) + ")");
+      }
+    }
+  }
+
+  bool defines(Module* m, const std::string& name) {
+    Scope& s = mScopes[m];
+    return s.types.count(name) || s.values.count(name) || s.imported.count(name);
+  }
+
+  void resolveImports() {
+    for (auto& m : mMods) {
+      Scope& s = mScopes[m.get()];
+      for (auto& imp : m->imports) {
+        auto it = mByName.find(imp.module);
+        Module* src = it == mByName.end() ? nullptr : it->second;
+        if (!src) mD->error(imp.loc, "module " + imp.module + " not found");
+        for (auto& sym : imp.symbols) {
+          if (s.types.count(sym.first) || s.values.count(sym.first))
+            mD->error(sym.second, sym.first + " is both imported and defined in module " + m->name);
+          s.imported[sym.first] = src;
+        }
+      }
+    }
+    // Symbols checked once every module's imports are known (re-exports).
+    for (auto& m : mMods) {
+      for (auto& imp : m->imports) {
+        auto it = mByName.find(imp.module);
+        if (it == mByName.end()) continue;
+        Module* src = it->second;
+        for (auto& sym : imp.symbols) {
+          if (!defines(src, sym.first)) {
+            mD->error(sym.second, sym.first + " is not defined in module " + imp.module);
+          } else if (!src->exportsAll &&
+                     std::none_of(src->exports.begin(), src->exports.end(),
+                                  [&](const std::pair<std::string, Loc>& e) { return e.first == sym.first; })) {
+            mD->error(sym.second, sym.first + " is not exported by module " + imp.module);
+          }
+        }
+      }
+      if (!m->exportsAll)
+        for (auto& e : m->exports)
+          if (!defines(m.get(), e.first)) mD->error(e.second, "exported symbol " + e.first + " is not defined");
+    }
+  }
+
+  // The type assignment `name` means in module m (its own, then imported);
+  // `known` is false when it comes from a module that was not found.
+  TypeAssignment* findType(Module* m, const std::string& name, bool& known, int depth = 0) {
+    known = true;
+    if (!m || depth > kMaxHops) return nullptr;
+    Scope& s = mScopes[m];
+    auto t = s.types.find(name);
+    if (t != s.types.end()) return t->second;
+    auto i = s.imported.find(name);
+    if (i != s.imported.end()) {
+      if (!i->second) {
+        known = false;
+        return nullptr;
+      }
+      return findType(i->second, name, known, depth + 1);
+    }
+    return nullptr;
+  }
+
+  ValueAssignment* findValue(Module* m, const std::string& name, bool& known, int depth = 0) {
+    known = true;
+    if (!m || depth > kMaxHops) return nullptr;
+    Scope& s = mScopes[m];
+    auto t = s.values.find(name);
+    if (t != s.values.end()) return t->second;
+    auto i = s.imported.find(name);
+    if (i != s.imported.end()) {
+      if (!i->second) {
+        known = false;
+        return nullptr;
+      }
+      return findValue(i->second, name, known, depth + 1);
+    }
+    return nullptr;
+  }
+
+  void resolveRef(Module& m, Type& t) {
+    if (t.kind != Builtin::Reference || t.ref) return;
+    bool known = true;
+    if (!t.refModule.empty()) {
+      auto it = mByName.find(t.refModule);
+      if (it == mByName.end()) {
+        mD->error(t.loc, "module " + t.refModule + " not found");
+        return;
+      }
+      t.ref = findType(it->second, t.refName, known);
+      if (!t.ref && known) mD->error(t.loc, "type " + t.refName + " is not defined in module " + t.refModule);
+      return;
+    }
+    t.ref = findType(&m, t.refName, known);
+    if (!t.ref && known) mD->error(t.loc, "type " + t.refName + " is not defined");
+  }
+
+  // The type inside the tag at index i of t is an untagged CHOICE or open
+  // type, which an IMPLICIT tag cannot replace.
+  static bool innerIsChoiceOrAny(const Type& t, size_t i) {
+    if (i + 1 < t.tags.size()) return false;
+    const Type* p = &t;
+    for (int hop = 0; hop <= kMaxHops; ++hop) {
+      if (p->kind == Builtin::Choice || p->kind == Builtin::Any) return true;
+      if (p->kind != Builtin::Reference || !p->ref || !p->ref->type) return false;
+      p = p->ref->type.get();
+      if (!p->tags.empty()) return false;
+    }
+    return false;
+  }
+
+  static void settleTag(TagDefault def, Type& t, size_t i) {
+    Tag& tg = t.tags[i];
+    if (tg.mode == TagMode::Default) tg.mode = def == TagDefault::Explicit ? TagMode::Explicit : TagMode::Implicit;
+    if (tg.mode == TagMode::Implicit && innerIsChoiceOrAny(t, i)) tg.mode = TagMode::Explicit;
+  }
+
+  void settleTags(Module& m, Type& t) {
+    for (size_t i = 0; i < t.tags.size(); ++i) settleTag(m.tagDefault, t, i);
+  }
+
+  // Follows references to the defining type (mutable).
+  static Type* follow(Type* t) {
+    for (int hop = 0; t && t->kind == Builtin::Reference && hop <= kMaxHops; ++hop)
+      t = t->ref && t->ref->type ? t->ref->type.get() : nullptr;
+    return t && t->kind != Builtin::Reference ? t : nullptr;
+  }
+
+  void expandComponentsOf(Type& t) {
+    if (t.componentsOf.empty()) return;
+    if (mExpanding.count(&t)) return;  // reported by the caller that found the cycle
+    mExpanding.insert(&t);
+    std::vector<Type::ComponentsOf> list;
+    list.swap(t.componentsOf);
+    // Last written first, so that the positions of those before stay valid
+    // and two at one position keep their order.
+    std::reverse(list.begin(), list.end());
+    for (auto& co : list) {
+      Type* src = follow(co.type.get());
+      if (!src) {
+        if (co.type->kind != Builtin::Reference || co.type->ref)
+          mD->error(co.loc, "COMPONENTS OF needs a " + std::string(kindName(t.kind)) + " type");
+        continue;
+      }
+      if (src->kind != t.kind) {
+        if (t.kind == Builtin::Set && src->kind == Builtin::Sequence) {
+          mD->warning(co.loc, "COMPONENTS OF a SEQUENCE type in a SET");
+        } else {
+          mD->error(co.loc, "COMPONENTS OF needs a " + std::string(kindName(t.kind)) + " type, not " +
+                               (src->kind == Builtin::Reference ? "a reference" : kindName(src->kind)));
+          continue;
+        }
+      }
+      if (src == &t || mExpanding.count(src)) {
+        mD->error(co.loc, "COMPONENTS OF includes the type itself");
+        continue;
+      }
+      expandComponentsOf(*src);
+      std::vector<Component> copies;
+      for (const Component& c : src->components) {
+        if (c.extension) continue;
+        Component n = c;
+        n.type = cloneType(c.type);
+        auto srcModule = mTypeModule.find(src);
+        if (srcModule != mTypeModule.end())
+          forEachType(n.type, [&](const TypePtr& x) { mTypeModule[x.get()] = srcModule->second; });
+        n.defaultValue = cloneValue(c.defaultValue);
+        n.fromComponentsOf = true;
+        n.indirect = false;
+        copies.push_back(std::move(n));
+      }
+      size_t at = std::min(co.position, t.components.size());
+      t.components.insert(t.components.begin() + static_cast<std::ptrdiff_t>(at), copies.begin(), copies.end());
+    }
+    mExpanding.erase(&t);
+  }
+
+  void autoTag(Module& m, Type& t) {
+    if (m.tagDefault != TagDefault::Automatic) return;
+    if (t.kind != Builtin::Sequence && t.kind != Builtin::Set && t.kind != Builtin::Choice) return;
+    if (mAutoTagged.count(&t)) return;
+    mAutoTagged.insert(&t);
+    for (const Component& c : t.components)
+      if (!c.fromComponentsOf && c.type && !c.type->tags.empty()) return;
+    uint32_t n = 0;
+    for (Component& c : t.components) {
+      if (!c.type) continue;
+      Tag tg;
+      tg.cls = TagClass::Context;
+      tg.number = n++;
+      tg.mode = TagMode::Implicit;
+      tg.loc = c.loc;
+      c.type->tags.insert(c.type->tags.begin(), tg);
+      settleTag(m.tagDefault, *c.type, 0);
+    }
+  }
+
+  // --- recursion ---
+  struct Edge {
+    Type* to;
+    Component* comp;  // null for a reference
+    bool breaks;      // OPTIONAL, DEFAULT or a CHOICE alternative
+  };
+
+  void checkRecursion() {
+    std::map<Type*, TypeAssignment*> owner;
+    std::vector<Type*> nodes;
+    for (auto& m : mMods)
+      for (auto& a : m->types) {
+        TypeAssignment* ta = a.get();
+        forEachType(a->type, [&](const TypePtr& t) {
+          if (owner.emplace(t.get(), ta).second) nodes.push_back(t.get());
+        });
+      }
+    std::map<Type*, std::vector<Edge>> edges;
+    for (Type* t : nodes) {
+      auto& e = edges[t];
+      if (t->kind == Builtin::Sequence || t->kind == Builtin::Set || t->kind == Builtin::Choice) {
+        for (Component& c : t->components)
+          if (c.type)
+            e.push_back({c.type.get(), &c, t->kind == Builtin::Choice || c.optional || c.defaultValue != nullptr});
+      } else if (t->kind == Builtin::Reference && t->ref && t->ref->type) {
+        e.push_back({t->ref->type.get(), nullptr, false});
+      }
+    }
+    auto sccs = components(nodes, edges, false);
+    for (auto& scc : sccs) {
+      std::set<Type*> in(scc.begin(), scc.end());
+      bool cyclic = scc.size() > 1;
+      for (Type* t : scc)
+        for (Edge& e : edges[t])
+          if (e.to == t) cyclic = true;
+      if (!cyclic) continue;
+      for (Type* t : scc)
+        for (Edge& e : edges[t])
+          if (e.breaks && in.count(e.to)) e.comp->indirect = true;
+      // What is left without the edges that break a cycle must be acyclic.
+      std::map<Type*, std::vector<Edge>> hard;
+      for (Type* t : scc)
+        for (Edge& e : edges[t])
+          if (!e.breaks && in.count(e.to)) hard[t].push_back(e);
+      for (auto& bad : components(scc, hard, true)) {
+        std::vector<TypeAssignment*> names;
+        for (Type* t : bad)
+          if (std::find(names.begin(), names.end(), owner[t]) == names.end()) names.push_back(owner[t]);
+        std::sort(names.begin(), names.end(), [](TypeAssignment* a, TypeAssignment* b) {
+          return a->loc.file != b->loc.file ? a->loc.file < b->loc.file : a->loc.line < b->loc.line;
+        });
+        std::string list;
+        for (auto* n : names) list += (list.empty() ? "" : ", ") + n->name;
+        bool one = names.size() == 1;
+        mD->error(names.front()->loc, (one ? "type " : "types ") + list + (one ? " contains itself" : " contain themselves") +
+                                          " by value: no SEQUENCE OF, SET OF, OPTIONAL or CHOICE on the cycle");
+      }
+    }
+  }
+
+  // Strongly connected components (Tarjan); with onlyCycles, only those
+  // that hold a cycle.
+  std::vector<std::vector<Type*>> components(const std::vector<Type*>& nodes,
+                                             std::map<Type*, std::vector<Edge>>& edges, bool onlyCycles) {
+    std::map<Type*, int> index, low;
+    std::set<Type*> onStack;
+    std::vector<Type*> stack;
+    std::vector<std::vector<Type*>> out;
+    int counter = 0;
+    std::function<void(Type*)> visit = [&](Type* v) {
+      index[v] = low[v] = counter++;
+      stack.push_back(v);
+      onStack.insert(v);
+      auto it = edges.find(v);
+      if (it != edges.end())
+        for (Edge& e : it->second) {
+          if (!index.count(e.to)) {
+            visit(e.to);
+            low[v] = std::min(low[v], low[e.to]);
+          } else if (onStack.count(e.to)) {
+            low[v] = std::min(low[v], index[e.to]);
+          }
+        }
+      if (low[v] == index[v]) {
+        std::vector<Type*> scc;
+        Type* w;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          onStack.erase(w);
+          scc.push_back(w);
+        } while (w != v);
+        bool keep = !onlyCycles || scc.size() > 1;
+        if (!keep && it != edges.end())
+          for (Edge& e : it->second)
+            if (e.to == v) keep = true;
+        if (keep) out.push_back(std::move(scc));
+      }
+    };
+    for (Type* n : nodes)
+      if (!index.count(n)) visit(n);
+    return out;
+  }
+
+  // --- names, numbers, extensibility ---
+  void checkLocal(Module& m, Type& t) {
+    if (t.kind == Builtin::Sequence || t.kind == Builtin::Set || t.kind == Builtin::Choice ||
+        t.kind == Builtin::Enumerated)
+      t.extensible = t.hasExtensionMarker || m.extensibilityImplied;
+    if (t.kind == Builtin::Sequence || t.kind == Builtin::Set || t.kind == Builtin::Choice) {
+      std::map<std::string, const Component*> seen;
+      for (const Component& c : t.components) {
+        auto r = seen.emplace(c.name, &c);
+        if (!r.second)
+          mD->error(c.loc, std::string("duplicate ") + (t.kind == Builtin::Choice ? "alternative " : "component ") +
+                              c.name + " (first at " + where(r.first->second->loc) + ")");
+        if (c.type && c.type->kind == Builtin::Any && !c.type->definedBy.empty() &&
+            std::none_of(t.components.begin(), t.components.end(),
+                         [&](const Component& o) { return o.name == c.type->definedBy; }))
+          mD->error(c.type->loc, "ANY DEFINED BY " + c.type->definedBy + ": no such component");
+      }
+    }
+    if (t.kind == Builtin::Integer || t.kind == Builtin::BitString || t.kind == Builtin::Enumerated) {
+      std::map<std::string, const NamedNumber*> seen;
+      for (const NamedNumber& n : t.named) {
+        auto r = seen.emplace(n.name, &n);
+        if (!r.second) mD->error(n.loc, "duplicate name " + n.name + " (first at " + where(r.first->second->loc) + ")");
+      }
+      if (t.kind == Builtin::Enumerated) {
+        numberEnum(m, t);
+      } else {
+        for (NamedNumber& n : t.named) {
+          std::string v;
+          if (n.value && integerOf(m, *n.value, nullptr, v, 0)) {
+            if (t.kind == Builtin::BitString && isNeg(v)) mD->error(n.loc, "a named bit must not be negative");
+            n.number = v;
+          }
+        }
+      }
+    }
+  }
+
+  void numberEnum(Module& m, Type& t) {
+    std::set<std::string, bool (*)(const std::string&, const std::string&)> used(
+        [](const std::string& a, const std::string& b) { return cmpDec(a, b) < 0; });
+    std::map<std::string, const NamedNumber*> byNumber;
+    auto take = [&](NamedNumber& n) {
+      auto r = byNumber.emplace(n.number, &n);
+      if (!r.second)
+        mD->error(n.loc, "duplicate number " + n.number + " in ENUMERATED (" + r.first->second->name + " has it)");
+      used.insert(n.number);
+    };
+    for (NamedNumber& n : t.named)
+      if (!n.extension && n.value) {
+        std::string v;
+        if (integerOf(m, *n.value, nullptr, v, 0)) {
+          n.number = v;
+          take(n);
+        }
+      }
+    std::string next = "0";
+    for (NamedNumber& n : t.named)
+      if (!n.extension && !n.value) {
+        while (used.count(next)) next = addOne(next);
+        n.number = next;
+        take(n);
+      }
+    // An addition without a number: the smallest unused value above the
+    // additions before it.
+    std::string last;
+    for (NamedNumber& n : t.named) {
+      if (!n.extension) continue;
+      if (n.value) {
+        std::string v;
+        if (!integerOf(m, *n.value, nullptr, v, 0)) continue;
+        if (!last.empty() && cmpDec(v, last) <= 0)
+          mD->error(n.loc, "an ENUMERATED addition's number must be greater than the additions' before it");
+        n.number = v;
+      } else {
+        std::string v = last.empty() ? "0" : addOne(last);
+        while (used.count(v)) v = addOne(v);
+        n.number = v;
+      }
+      last = n.number;
+      take(n);
+    }
+  }
+
+  // --- values ---
+  // The integer that v stands for: a number, a named number of `names`
+  // (INTEGER's), or a reference to an INTEGER value.
+  bool integerOf(Module& m, const Value& v, const Type* names, std::string& out, int depth) {
+    if (depth > kMaxHops) return false;
+    if (v.kind == Value::Kind::Integer) {
+      out = v.text;
+      return true;
+    }
+    if (v.kind != Value::Kind::Identifier) {
+      mD->error(v.loc, "expected an integer value");
+      return false;
+    }
+    if (names) {
+      const Type* r = &resolved(*names);
+      for (const NamedNumber& n : r->named)
+        if (n.name == v.text) {
+          if (!n.number.empty()) {
+            out = n.number;
+            return true;
+          }
+          if (n.value && n.value.get() != &v) return integerOf(m, *n.value, nullptr, out, depth + 1);
+        }
+    }
+    bool known = true;
+    ValueAssignment* a = findValue(&m, v.text, known);
+    if (!a) {
+      if (known) mD->error(v.loc, "value " + v.text + " is not defined");
+      return false;
+    }
+    if (!a->value || !a->module) return false;
+    return integerOf(*a->module, *a->value, a->type.get(), out, depth + 1);
+  }
+
+  // Object identifier arcs of v (a value of OBJECT IDENTIFIER, or of
+  // RELATIVE-OID when relative).
+  bool oidArcs(Module& m, Value& v, bool relative, int depth) {
+    if (depth > kMaxHops) return false;
+    if (!v.arcs.empty()) return true;
+    if (v.kind == Value::Kind::Identifier) {
+      ValueAssignment* a = lookupValue(m, v);
+      if (!a) return false;
+      v.ref = a;
+      if (!oidArcs(*a->module, *a->value, relative, depth + 1)) return false;
+      v.arcs = a->value->arcs;
+      return true;
+    }
+    if (v.kind != Value::Kind::Braces) {
+      mD->error(v.loc, relative ? "expected a RELATIVE-OID value" : "expected an OBJECT IDENTIFIER value");
+      return false;
+    }
+    std::vector<std::string> arcs;
+    for (size_t i = 0; i < v.items.size(); ++i) {
+      Value& it = *v.items[i];
+      if (it.kind == Value::Kind::Integer) {
+        if (isNeg(it.text)) {
+          mD->error(it.loc, "an object identifier arc must not be negative");
+          return false;
+        }
+        arcs.push_back(it.text);
+        continue;
+      }
+      if (it.kind != Value::Kind::Identifier) {
+        mD->error(it.loc, "bad object identifier component");
+        return false;
+      }
+      if (!it.name.empty()) {  // name(ref)
+        std::string n;
+        if (!integerOf(m, it, nullptr, n, depth + 1)) return false;
+        arcs.push_back(n);
+        continue;
+      }
+      std::string wk = wellKnownArc(arcs, it.text, relative, i);
+      if (!wk.empty() && (!mScopes[&m].values.count(it.text))) {
+        arcs.push_back(wk);
+        continue;
+      }
+      ValueAssignment* a = lookupValue(m, it);
+      if (!a) return false;
+      it.ref = a;
+      const Type& at = resolved(*a->type);
+      if (at.kind == Builtin::Integer) {
+        std::string n;
+        if (!integerOf(*a->module, *a->value, a->type.get(), n, depth + 1)) return false;
+        arcs.push_back(n);
+      } else if ((at.kind == Builtin::ObjectIdentifier && i == 0 && !relative) ||
+                 at.kind == Builtin::RelativeOid) {
+        if (!oidArcs(*a->module, *a->value, at.kind == Builtin::RelativeOid, depth + 1)) return false;
+        arcs.insert(arcs.end(), a->value->arcs.begin(), a->value->arcs.end());
+      } else {
+        mD->error(it.loc, it.text + " cannot stand in an object identifier here");
+        return false;
+      }
+    }
+    if (arcs.empty()) {
+      mD->error(v.loc, "an object identifier needs at least one arc");
+      return false;
+    }
+    v.arcs = arcs;
+    return true;
+  }
+
+  static std::string wellKnownArc(const std::vector<std::string>& before, const std::string& name, bool relative,
+                                  size_t i) {
+    if (relative) return "";
+    if (i == 0) {
+      if (name == "itu-t" || name == "ccitt") return "0";
+      if (name == "iso") return "1";
+      if (name == "joint-iso-itu-t" || name == "joint-iso-ccitt") return "2";
+      return "";
+    }
+    if (i != 1 || before.size() != 1) return "";
+    if (before[0] == "1") {
+      if (name == "standard") return "0";
+      if (name == "registration-authority") return "1";
+      if (name == "member-body") return "2";
+      if (name == "identified-organization") return "3";
+    } else if (before[0] == "0") {
+      if (name == "recommendation") return "0";
+      if (name == "question") return "1";
+      if (name == "administration") return "2";
+      if (name == "network-operator") return "3";
+      if (name == "identified-organization") return "4";
+    }
+    return "";
+  }
+
+  ValueAssignment* lookupValue(Module& m, const Value& v) {
+    bool known = true;
+    ValueAssignment* a = findValue(&m, v.text, known);
+    if (!a && known) mD->error(v.loc, "value " + v.text + " is not defined");
+    if (a && (!a->value || !a->module || !a->type)) return nullptr;
+    return a;
+  }
+
+  // Checks v as a value of type t and completes it: references resolved,
+  // object identifiers expanded, SEQUENCE values' items named.
+  void checkValue(Module& m, const Type& t, Value& v, int depth) {
+    if (depth > kMaxHops) return;
+    const Type& r = resolved(t);
+    if (r.kind == Builtin::Reference) return;  // unresolved: reported already
+    switch (r.kind) {
+      case Builtin::Integer:
+        if (v.kind == Value::Kind::Identifier) {
+          for (const NamedNumber& n : r.named)
+            if (n.name == v.text) return;
+          ValueAssignment* a = lookupValue(m, v);
+          std::string n;
+          if (a && integerOf(*a->module, *a->value, a->type.get(), n, depth + 1)) {
+            v.ref = a;
+            v.kind = Value::Kind::Integer;
+            v.text = n;
+          }
+        } else if (v.kind != Value::Kind::Integer) {
+          mD->error(v.loc, "expected an INTEGER value");
+        }
+        return;
+      case Builtin::Boolean:
+        if (v.kind == Value::Kind::Identifier) {
+          ValueAssignment* a = lookupValue(m, v);
+          if (!a) return;
+          v.ref = a;
+          for (int hop = 0; a && a->value->kind == Value::Kind::Identifier && hop < kMaxHops; ++hop)
+            a = lookupValue(*a->module, *a->value);
+          if (a && a->value->kind == Value::Kind::Boolean) {
+            v.kind = Value::Kind::Boolean;
+            v.boolean = a->value->boolean;
+          } else if (a) {
+            mD->error(v.loc, "expected a BOOLEAN value");
+          }
+        } else if (v.kind != Value::Kind::Boolean) {
+          mD->error(v.loc, "expected a BOOLEAN value");
+        }
+        return;
+      case Builtin::Null:
+        if (v.kind != Value::Kind::Null && v.kind != Value::Kind::Identifier) mD->error(v.loc, "expected NULL");
+        return;
+      case Builtin::ObjectIdentifier:
+      case Builtin::RelativeOid:
+        oidArcs(m, v, r.kind == Builtin::RelativeOid, depth + 1);
+        return;
+      case Builtin::Enumerated:
+        if (v.kind != Value::Kind::Identifier) {
+          mD->error(v.loc, "expected an ENUMERATED item");
+          return;
+        }
+        for (const NamedNumber& n : r.named)
+          if (n.name == v.text) return;
+        if (ValueAssignment* a = findValueQuiet(m, v.text)) {
+          v.ref = a;
+          return;
+        }
+        mD->error(v.loc, v.text + " is not an item of the ENUMERATED type");
+        return;
+      case Builtin::BitString:
+        if (v.kind == Value::Kind::Braces) {
+          for (auto& i : v.items) {
+            if (i->kind != Value::Kind::Identifier ||
+                std::none_of(r.named.begin(), r.named.end(), [&](const NamedNumber& n) { return n.name == i->text; }))
+              mD->error(i->loc, "expected a named bit of the BIT STRING type");
+          }
+        } else if (v.kind == Value::Kind::Identifier) {
+          if (ValueAssignment* a = findValueQuiet(m, v.text)) v.ref = a;
+          else mD->error(v.loc, "value " + v.text + " is not defined");
+        } else if (v.kind != Value::Kind::BString && v.kind != Value::Kind::HString) {
+          mD->error(v.loc, "expected a BIT STRING value");
+        }
+        return;
+      case Builtin::OctetString:
+        if (v.kind == Value::Kind::Identifier) {
+          if (ValueAssignment* a = findValueQuiet(m, v.text)) v.ref = a;
+          else mD->error(v.loc, "value " + v.text + " is not defined");
+        } else if (v.kind != Value::Kind::BString && v.kind != Value::Kind::HString) {
+          mD->error(v.loc, "expected an OCTET STRING value");
+        }
+        return;
+      case Builtin::Real:
+        if (v.kind == Value::Kind::Braces) {
+          if (v.items.size() == 3) {
+            // { mantissa m, base b, exponent e } or { m, b, e }
+            for (auto& i : v.items)
+              if (i->kind != Value::Kind::Integer) {
+                std::string n;
+                if (!integerOf(m, *i, nullptr, n, depth + 1)) return;
+                i->kind = Value::Kind::Integer;
+                i->text = n;
+              }
+          } else {
+            mD->error(v.loc, "expected a REAL value");
+          }
+        } else if (v.kind == Value::Kind::Identifier) {
+          if (ValueAssignment* a = findValueQuiet(m, v.text)) v.ref = a;
+          else mD->error(v.loc, "value " + v.text + " is not defined");
+        } else if (v.kind != Value::Kind::Real && v.kind != Value::Kind::Integer) {
+          mD->error(v.loc, "expected a REAL value");
+        }
+        return;
+      case Builtin::CharString:
+      case Builtin::UTCTime:
+      case Builtin::GeneralizedTime:
+        if (v.kind == Value::Kind::Identifier) {
+          if (ValueAssignment* a = findValueQuiet(m, v.text)) v.ref = a;
+          else mD->error(v.loc, "value " + v.text + " is not defined");
+        } else if (v.kind != Value::Kind::CString && v.kind != Value::Kind::Braces) {
+          mD->error(v.loc, "expected a character string value");
+        }
+        return;
+      case Builtin::Sequence:
+      case Builtin::Set: {
+        if (v.kind == Value::Kind::Identifier) {
+          if (ValueAssignment* a = findValueQuiet(m, v.text)) v.ref = a;
+          else mD->error(v.loc, "value " + v.text + " is not defined");
+          return;
+        }
+        if (v.kind != Value::Kind::Braces) {
+          mD->error(v.loc, std::string("expected a ") + kindName(r.kind) + " value");
+          return;
+        }
+        // { a 1 } reads like an object identifier: pair the items up.
+        if (v.items.size() == 2 && v.items[0]->kind == Value::Kind::Identifier && v.items[0]->name.empty() &&
+            v.items[1]->name.empty()) {
+          v.items[1]->name = v.items[0]->text;
+          v.items[1]->loc = v.items[0]->loc;
+          v.items.erase(v.items.begin());
+        }
+        for (auto& i : v.items) {
+          auto c = std::find_if(r.components.begin(), r.components.end(),
+                                [&](const Component& k) { return k.name == i->name; });
+          if (i->name.empty() || c == r.components.end()) {
+            mD->error(i->loc, i->name.empty() ? "expected a component identifier in the value"
+                                             : "no component " + i->name + " in the type");
+            continue;
+          }
+          checkValue(m, *c->type, *i, depth + 1);
+        }
+        return;
+      }
+      case Builtin::SequenceOf:
+      case Builtin::SetOf:
+        if (v.kind != Value::Kind::Braces) {
+          mD->error(v.loc, std::string("expected a ") + kindName(r.kind) + " value");
+          return;
+        }
+        if (r.element)
+          for (auto& i : v.items) checkValue(m, *r.element, *i, depth + 1);
+        return;
+      case Builtin::Choice: {
+        if (v.kind != Value::Kind::Choice || v.items.empty()) {
+          mD->error(v.loc, "expected a CHOICE value (alternative : value)");
+          return;
+        }
+        auto c = std::find_if(r.components.begin(), r.components.end(),
+                              [&](const Component& k) { return k.name == v.name; });
+        if (c == r.components.end()) {
+          mD->error(v.loc, "no alternative " + v.name + " in the CHOICE");
+          return;
+        }
+        checkValue(m, *c->type, *v.items[0], depth + 1);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  ValueAssignment* findValueQuiet(Module& m, const std::string& name) {
+    bool known = true;
+    return findValue(&m, name, known);
+  }
+
+  // --- constraints ---
+  Eval evalValue(Module& m, const Constraint* c, const Type* names, int depth) {
+    if (!c || depth > kMaxHops) return unrestricted();
+    Eval r;
+    switch (c->kind) {
+      case Constraint::Kind::SingleValue: {
+        std::string v;
+        if (!c->lower || !isIntegerish(*c->lower) || !integerOf(m, *c->lower, names, v, depth + 1)) return r;
+        r.restricts = true;
+        r.lo = r.hi = v;
+        return r;
+      }
+      case Constraint::Kind::Range: {
+        std::string lo, hi;
+        if (c->lower && (!isIntegerish(*c->lower) || !integerOf(m, *c->lower, names, lo, depth + 1))) return r;
+        if (c->upper && (!isIntegerish(*c->upper) || !integerOf(m, *c->upper, names, hi, depth + 1))) return r;
+        if (c->lowerOpen && !lo.empty()) lo = addOne(lo);
+        if (c->upperOpen && !hi.empty()) hi = subOne(hi);
+        r.restricts = true;
+        r.lo = lo;
+        r.hi = hi;
+        return r;
+      }
+      case Constraint::Kind::Union: {
+        bool first = true;
+        for (auto& i : c->items) {
+          Eval e = evalValue(m, i.get(), names, depth + 1);
+          r = first ? e : hull(r, e);
+          first = false;
+        }
+        return r;
+      }
+      case Constraint::Kind::Intersection:
+        for (auto& i : c->items) r = intersect(r, evalValue(m, i.get(), names, depth + 1));
+        return r;
+      case Constraint::Kind::Except:
+        return c->items.empty() ? r : evalValue(m, c->items[0].get(), names, depth + 1);
+      case Constraint::Kind::Extensible:
+        if (!c->items.empty() && c->items[0]) r = evalValue(m, c->items[0].get(), names, depth + 1);
+        r.ext = true;
+        return r;
+      case Constraint::Kind::Contained:
+        if (c->type) {
+          computeRanges(m, *c->type, depth + 1);
+          const Type& t = *c->type;
+          if (t.hasValueRange) {
+            r.restricts = true;
+            r.lo = t.valueRange.lo;
+            r.hi = t.valueRange.hi;
+          }
+        }
+        return r;
+      default:
+        return r;
+    }
+  }
+
+  static bool isIntegerish(const Value& v) {
+    return v.kind == Value::Kind::Integer || v.kind == Value::Kind::Identifier;
+  }
+
+  Eval evalSize(Module& m, const Constraint* c, int depth) {
+    if (!c || depth > kMaxHops) return unrestricted();
+    Eval r;
+    switch (c->kind) {
+      case Constraint::Kind::Size:
+        return c->items.empty() ? r : evalValue(m, c->items[0].get(), nullptr, depth + 1);
+      case Constraint::Kind::Union: {
+        bool first = true;
+        for (auto& i : c->items) {
+          Eval e = evalSize(m, i.get(), depth + 1);
+          r = first ? e : hull(r, e);
+          first = false;
+        }
+        return r;
+      }
+      case Constraint::Kind::Intersection:
+        for (auto& i : c->items) r = intersect(r, evalSize(m, i.get(), depth + 1));
+        return r;
+      case Constraint::Kind::Except:
+        return c->items.empty() ? r : evalSize(m, c->items[0].get(), depth + 1);
+      case Constraint::Kind::Extensible:
+        if (!c->items.empty() && c->items[0]) r = evalSize(m, c->items[0].get(), depth + 1);
+        r.ext = true;
+        return r;
+      case Constraint::Kind::Contained:
+        if (c->type) {
+          computeRanges(m, *c->type, depth + 1);
+          const Type& t = *c->type;
+          if (t.hasSizeRange) {
+            r.restricts = true;
+            r.lo = t.sizeRange.lo;
+            r.hi = t.sizeRange.hi;
+          }
+        }
+        return r;
+      default:
+        return r;
+    }
+  }
+
+  void warnIgnored(const ConstraintPtr& c) {
+    if (!c || !mWarned.insert(c.get()).second) return;
+    if (c->kind == Constraint::Kind::Ignored)
+      mD->warning(c->loc, "constraint " + (c->what.empty() ? std::string("") : c->what + " ") + "read and ignored");
+    for (auto& i : c->items) warnIgnored(i);
+  }
+
+  static bool sized(const Type& t) {
+    return t.kind == Builtin::CharString || t.kind == Builtin::BitString || t.kind == Builtin::OctetString ||
+           t.kind == Builtin::SequenceOf || t.kind == Builtin::SetOf;
+  }
+
+  void computeRanges(Module& m, Type& t, int depth) {
+    if (depth > kMaxHops || !mRanged.insert(&t).second) return;
+    for (auto& c : t.constraints) warnIgnored(c);
+    Type* base = nullptr;
+    Module* baseModule = &m;
+    if (t.kind == Builtin::Reference && t.ref && t.ref->type) {
+      base = t.ref->type.get();
+      baseModule = t.ref->module ? t.ref->module : &m;
+      computeRanges(*baseModule, *base, depth + 1);
+    }
+    const Type& r = resolved(t);
+    if (r.kind == Builtin::Integer) {
+      Eval e;
+      if (base && base->hasValueRange) {
+        e.restricts = true;
+        e.lo = base->valueRange.lo;
+        e.hi = base->valueRange.hi;
+        e.ext = base->valueRange.extensible;
+      }
+      for (auto& c : t.constraints) {
+        Eval x = evalValue(m, c.get(), &t, depth + 1);
+        if (x.restricts) {
+          bool ext = x.ext;
+          e = intersect(e, x);
+          e.ext = ext;
+        }
+      }
+      if (e.restricts) {
+        t.hasValueRange = true;
+        t.valueRange = Range{e.lo, e.hi, e.ext};
+      }
+    } else if (sized(r)) {
+      Eval e;
+      if (base && base->hasSizeRange) {
+        e.restricts = true;
+        e.lo = base->sizeRange.lo;
+        e.hi = base->sizeRange.hi;
+        e.ext = base->sizeRange.extensible;
+      }
+      for (auto& c : t.constraints) {
+        Eval x = evalSize(m, c.get(), depth + 1);
+        if (x.restricts) {
+          bool ext = x.ext;
+          e = intersect(e, x);
+          e.ext = ext;
+        }
+      }
+      if (e.restricts) {
+        t.hasSizeRange = true;
+        t.sizeRange = Range{e.lo, e.hi, e.ext};
+      }
+    }
+  }
+
+  std::vector<std::unique_ptr<Module>>& mMods;
+  Diagnostics* mD;  // where diagnostics go (a scratch list for copies)
+  std::map<const Type*, Module*> mTypeModule;  // the module each type is written in
+  std::map<std::string, Module*> mByName;
+  std::map<const Module*, Scope> mScopes;
+  std::set<const Type*> mExpanding;
+  std::set<const Type*> mAutoTagged;
+  std::set<const Type*> mRanged;
+  std::set<const Constraint*> mWarned;
+};
+
+}  // namespace
+
+void checkModules(std::vector<std::unique_ptr<Module>>& modules, Diagnostics& diags) {
+  Checker(modules, diags).run();
+}
+
+const Type& resolved(const Type& t) {
+  const Type* p = &t;
+  for (int hop = 0; p->kind == Builtin::Reference && p->ref && p->ref->type && hop <= kMaxHops; ++hop)
+    p = p->ref->type.get();
+  return *p;
+}
+
+bool outermostTag(const Type& t, Tag& out) { return outermostTagAt(t, out, 0); }
+
+std::string xmlTypeName(const Type& t) {
+  switch (t.kind) {
+    case Builtin::Reference: return t.refName;
+    case Builtin::Boolean: return "BOOLEAN";
+    case Builtin::Null: return "NULL";
+    case Builtin::Integer: return "INTEGER";
+    case Builtin::Enumerated: return "ENUMERATED";
+    case Builtin::Real: return "REAL";
+    case Builtin::BitString: return "BIT_STRING";
+    case Builtin::OctetString: return "OCTET_STRING";
+    case Builtin::ObjectIdentifier: return "OBJECT_IDENTIFIER";
+    case Builtin::RelativeOid: return "RELATIVE_OID";
+    case Builtin::UTCTime: return "UTCTime";
+    case Builtin::GeneralizedTime: return "GeneralizedTime";
+    case Builtin::Sequence: return "SEQUENCE";
+    case Builtin::Set: return "SET";
+    case Builtin::Choice: return "CHOICE";
+    case Builtin::SequenceOf: return "SEQUENCE_OF";
+    case Builtin::SetOf: return "SET_OF";
+    case Builtin::Any: return "";
+    case Builtin::CharString:
+      switch (t.string) {
+        case StringKind::UTF8: return "UTF8String";
+        case StringKind::Numeric: return "NumericString";
+        case StringKind::Printable: return "PrintableString";
+        case StringKind::IA5: return "IA5String";
+        case StringKind::Visible: return "VisibleString";
+        case StringKind::Teletex: return "TeletexString";
+        case StringKind::Videotex: return "VideotexString";
+        case StringKind::Graphic: return "GraphicString";
+        case StringKind::General: return "GeneralString";
+        case StringKind::BMP: return "BMPString";
+        case StringKind::Universal: return "UniversalString";
+        case StringKind::ObjectDescriptor: return "ObjectDescriptor";
+      }
+  }
+  return "";
+}
+
+}  // namespace xgen
