@@ -701,6 +701,7 @@ TEST(Constructs, RoundTrips) {
       {"Copied-Too",
        [](Store&) {
          Copied_Too v{};
+         v.first = 1;
          v.id = 3;
          v.m.kindPresent = 1;
          v.kind = Copied_Too_kind_plain;
@@ -939,7 +940,7 @@ TEST(Constructs, CanonicalBytes) {
          return canonical<k::Copied>(v);
        },
        "<Copied><id>7</id><kind><plain/></kind><extra><true/></extra></Copied>"},
-      {"COMPONENTS OF into a SET",
+      {"COMPONENTS OF after a component",
        [](Store&) {
          Copied_Too v{};
          v.id = 7;
@@ -947,7 +948,7 @@ TEST(Constructs, CanonicalBytes) {
          v.note = "n";
          return canonical<k::Copied_Too>(v);
        },
-       "<Copied-Too><id>7</id><kind><plain/></kind><note>n</note></Copied-Too>"},
+       "<Copied-Too><first><false/></first><id>7</id><kind><plain/></kind><note>n</note></Copied-Too>"},
       {"integers of every width; a tagged type keeps its own name",
        [](Store&) { return canonical<k::Wrapped>(numbersMin()); },
        "<Wrapped><i32>-2147483648</i32><i64>-9223372036854775808</i64><u64>0</u64>"
@@ -999,15 +1000,16 @@ TEST(Constructs, DecodingForms) {
       {"SET components in any order",
        "<Tagged><p>1.5</p><c>7</c><z/><b><num>3</num></b><u>0a</u><a><true/></a></Tagged>",
        [](const std::string& doc, Store& st) { decodesTo<k::Tagged>(doc, tagged(st, true)); }},
-      {"SET components in any order, from copied components",
-       "<Copied-Too><note>n</note><kind><fancy-kind/></kind><id>1</id></Copied-Too>",
+      {"copied components with white space and an empty note",
+       "<Copied-Too> <first><true/></first> <id>1</id> <kind><fancy-kind></fancy-kind></kind> <note></note> </Copied-Too>",
        [](const std::string& doc, Store&) {
          Copied_Too want{};
+         want.first = 1;
          want.id = 1;
          want.m.kindPresent = 1;
          want.kind = Copied_Too_kind_fancy_kind;
          want.m.notePresent = 1;
-         want.note = "n";
+         want.note = "";
          decodesTo<k::Copied_Too>(doc, want);
        }},
       {"missing DEFAULTs take their default values, presence bits clear", "<Defaults/>",
@@ -1222,6 +1224,8 @@ TEST(Constructs, BadDocuments) {
        "<Tree><label>a</label><children><Tree><label>b</label><children><Tree><children/></Tree></children>"
        "</Tree></children></Tree>",
        ERR_MISSING_ELEMENT, "label"},
+      {"copied components before the component they follow", &decodeOnly<k::Copied_Too>,
+       "<Copied-Too><id>1</id><first><true/></first></Copied-Too>", ERR_UNEXPECTED_ELEMENT, "first"},
       {"copied mandatory component missing", &decodeOnly<k::Copied>, "<Copied><extra><true/></extra></Copied>",
        ERR_MISSING_ELEMENT, "id"},
       {"empty CHOICE component", &decodeOnly<k::Tagged>,
