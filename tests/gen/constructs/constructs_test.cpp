@@ -216,6 +216,14 @@ int decode(ASN1XERDecodeBuffer& buf, Rd rd, typename K::C* out, std::string* ele
 
 const char* rdName(Rd rd) { return rd == Rd::expat ? "expat" : "libxml2"; }
 
+// Overwrites the stack below the caller's frame, where the handlers ran, so
+// that a value left pointing into a frame that has returned shows wrong
+// contents rather than the old ones.
+__attribute__((noinline)) void scribbleStack() {
+  volatile unsigned char pad[32768];
+  for (size_t i = 0; i < sizeof pad; ++i) pad[i] = 0xA5;
+}
+
 // Decodes doc through each reader, from memory and one byte a read, and
 // hands each value to check while its memory lives.
 template <class K, class F>
@@ -228,6 +236,7 @@ void decodeEach(const std::string& doc, F check) {
       std::string element;
       const int status = decode<K>(*buf, rd, &got, &element);
       ASSERT_EQ(0, status) << doc << "\nelement: " << element;
+      scribbleStack();
       check(got);
     }
   }
