@@ -260,6 +260,7 @@ void roundTrip(const typename K::C& v, const typename K::C* wantCanonical = null
     const typename K::C& want = canon && wantCanonical != nullptr ? *wantCanonical : v;
     std::string doc;
     ASSERT_EQ(0, encode<K>(v, canon, doc)) << dump<K>(v);
+    EXPECT_EQ(std::string::npos, dump<K>(v).find("(print failed)"));
     decodeEach<K>(doc, [&](const typename K::C& got) {
       EXPECT_TRUE(K::equal(&want, &got)) << doc << "\nwant:\n" << dump<K>(want) << "got:\n" << dump<K>(got);
       std::string again;
@@ -1327,6 +1328,108 @@ TEST(Constructs, BadDocuments) {
       std::string element;
       EXPECT_EQ(c.status, c.decode(c.doc, rd, element));
       EXPECT_EQ(c.element, element);
+    }
+  }
+}
+
+// Values no document can stand for are refused by the encoders, in both
+// rule sets, rather than written as something else.
+TEST(Constructs, EncoderRefusals) {
+  using Encode = std::function<int(Store&, bool canonical)>;
+  auto enc = [](auto k, auto value) {
+    return [k, value](Store&, bool canon) {
+      std::string doc;
+      return encode<decltype(k)>(value, canon, doc);
+    };
+  };
+  const struct {
+    const char* name;
+    Encode encode;
+  } cases[] = {
+      {"no alternative chosen", enc(k::Inner{}, Inner{})},
+      {"an alternative past the last", [](Store&, bool canon) {
+         Inner v = innerNothing();
+         v.t = 4;
+         std::string doc;
+         return encode<k::Inner>(v, canon, doc);
+       }},
+      {"no alternative chosen in a nested CHOICE", [](Store&, bool canon) {
+         Outer v = outerDeepA(true);
+         v.u.deep.t = 0;
+         std::string doc;
+         return encode<k::Outer>(v, canon, doc);
+       }},
+      {"an ENUMERATED value with no identifier", enc(k::Colour{}, static_cast<Colour>(77))},
+      {"items counted but none given", [](Store&, bool canon) {
+         Flag_List v{};
+         v.n = 2;
+         std::string doc;
+         return encode<k::Flag_List>(v, canon, doc);
+       }},
+      {"a present recursive component with no value", [](Store&, bool canon) {
+         Tree v = leaf("x");
+         v.m.parentPresent = 1;
+         std::string doc;
+         return encode<k::Tree>(v, canon, doc);
+       }},
+      {"a recursive alternative with no value", [](Store&, bool canon) {
+         Expr v{};
+         v.t = Expr_not_;
+         std::string doc;
+         return encode<k::Expr>(v, canon, doc);
+       }},
+      {"a big integer that is no number", [](Store&, bool canon) {
+         Numbers v = numbersMin();
+         v.big = "12a";
+         std::string doc;
+         return encode<k::Numbers>(v, canon, doc);
+       }},
+      {"a present DEFAULT that is no number", [](Store&, bool canon) {
+         Defaults v{};
+         v.m.d_intPresent = 1;
+         v.d_int = "";
+         std::string doc;
+         return encode<k::Defaults>(v, canon, doc);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (bool canon : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (canon ? ", canonical" : ", basic"));
+      Store st;
+      EXPECT_NE(0, c.encode(st, canon));
+    }
+  }
+}
+
+// One handler decodes document after document: init forgets what a failed
+// one left in it and in the handlers it nests.
+TEST(Constructs, HandlerReusedAfterFailures) {
+  Store st;
+  Tree want = leaf("r");
+  Tree child = leaf("c");
+  setList(child.children, st, {leaf("g")});
+  setList(want.children, st, {child});
+  std::string good;
+  ASSERT_EQ(0, encode<k::Tree>(want, true, good));
+  const std::string bad[] = {
+      "<Tree><label>r</label><children><Tree><label>c</label><children><Tree><label>g</label>",
+      "<Tree><label>r</label><children><Tree><label>c</label><children><Tree><bogus/></Tree>",
+      "<Tree><label>r</label><children><Tree><children/></Tree></children></Tree>",
+      "<Tree><label>r</label><children/><parent><label>p</label><children><x/></children></parent></Tree>",
+  };
+  for (Rd rd : {Rd::libxml2, Rd::expat}) {
+    ASN1CtxtPtr shared(new ASN1Context);
+    Tree got{};
+    ASN1XERDecodeBuffer first(bytes(good), static_cast<uint32_t>(good.size()), 0, shared.get());
+    TreeSAXHandler handler(first, &got);
+    for (const std::string& doc : bad) {
+      SCOPED_TRACE(std::string(rdName(rd)) + ": " + doc);
+      ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()), 0, shared.get());
+      EXPECT_NE(0, parse(buf, rd, handler));
+      got = Tree{};
+      EXPECT_EQ(0, parse(first, rd, handler));
+      EXPECT_STREQ("", handler.getErrorElement());
+      EXPECT_TRUE(xerEqual_Tree(&want, &got)) << dump<k::Tree>(got);
     }
   }
 }
