@@ -1140,6 +1140,26 @@ TEST(Constructs, DecodingForms) {
          want.first = 1;
          decodesTo<k::Extended>(doc, want);
        }},
+      {"an open type holding elements of its own name, captured whole",
+       "<Payload><type-id>1.2</type-id><value><value><value/>t</value></value></Payload>",
+       [](const std::string& doc, Store& st) {
+         Payload want{};
+         want.type_id = oid({1, 2});
+         want.value = open(st, "<value><value/>t</value>");
+         decodesTo<k::Payload>(doc, want);
+       }},
+      {"escape elements and references in strings",
+       "<Strings><utf8>a<bel/>b&lt;&#x41;&amp;<esc/></utf8><ia5>&#9;x</ia5></Strings>",
+       [](const std::string& doc, Store&) {
+         Strings want{};
+         want.utf8 = "a\ab<A&\x1B";
+         want.m.ia5Present = 1;
+         want.ia5 = "\tx";
+         decodesTo<k::Strings>(doc, want);
+       }},
+      {"a declaration, comments and processing instructions",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c --><Inner><?pi x?><!-- d --><num><!-- e -->-7</num></Inner>",
+       [](const std::string& doc, Store&) { decodesTo<k::Inner>(doc, innerNum(-7)); }},
       {"the open type's typed value and hex",
        "<Payload><type-id>1.2</type-id><value><NULL/></value><raw>02 01 05</raw></Payload>",
        [](const std::string& doc, Store& st) {
