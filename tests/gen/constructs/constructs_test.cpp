@@ -483,14 +483,14 @@ Expr exprValue(int32_t n) {
 
 Expr exprNot(Store& st, const Expr& inner) {
   Expr e{};
-  e.t = Expr_not_;
+  e.t = Expr_not;
   e.u.not_ = st.one(inner);
   return e;
 }
 
 Expr exprAnd(Store& st, std::vector<Expr> items) {
   Expr e{};
-  e.t = Expr_and_;
+  e.t = Expr_and_2;
   setList(e.u.and_, st, std::move(items));
   return e;
 }
@@ -1394,7 +1394,7 @@ TEST(Constructs, EncoderRefusals) {
        }},
       {"a recursive alternative with no value", [](Store&, bool canon) {
          Expr v{};
-         v.t = Expr_not_;
+         v.t = Expr_not;
          std::string doc;
          return encode<k::Expr>(v, canon, doc);
        }},
