@@ -309,6 +309,7 @@ class Checker {
         for (auto& sym : imp.symbols) {
           if (!defines(src, sym.first)) {
             mD->error(sym.second, sym.first + " is not defined in module " + imp.module);
+            mScopes[m.get()].imported[sym.first] = nullptr;  // its uses are not errors again
           } else if (!src->exportsAll &&
                      std::none_of(src->exports.begin(), src->exports.end(),
                                   [&](const std::pair<std::string, Loc>& e) { return e.first == sym.first; })) {
@@ -693,8 +694,18 @@ class Checker {
       if (known) mD->error(v.loc, "value " + v.text + " is not defined");
       return false;
     }
-    if (!a->value || !a->module) return false;
-    return integerOf(*a->module, *a->value, a->type.get(), out, depth + 1);
+    if (!a->value || !a->module || !enter(a)) return false;
+    bool ok = integerOf(*a->module, *a->value, a->type.get(), out, depth + 1);
+    mEvaluating.erase(a);
+    return ok;
+  }
+
+  // Marks a value assignment as being evaluated; false (and an error, once)
+  // when it already is: its value is defined by itself.
+  bool enter(const ValueAssignment* a) {
+    if (mEvaluating.insert(a).second) return true;
+    if (mCyclic.insert(a).second) mD->error(a->loc, "value " + a->name + " is defined by itself");
+    return false;
   }
 
   // Object identifier arcs of v (a value of OBJECT IDENTIFIER, or of
@@ -706,7 +717,10 @@ class Checker {
       ValueAssignment* a = lookupValue(m, v);
       if (!a) return false;
       v.ref = a;
-      if (!oidArcs(*a->module, *a->value, relative, depth + 1)) return false;
+      if (!enter(a)) return false;
+      bool ok = oidArcs(*a->module, *a->value, relative, depth + 1);
+      mEvaluating.erase(a);
+      if (!ok) return false;
       v.arcs = a->value->arcs;
       return true;
     }
@@ -750,7 +764,10 @@ class Checker {
         arcs.push_back(n);
       } else if ((at.kind == Builtin::ObjectIdentifier && i == 0 && !relative) ||
                  at.kind == Builtin::RelativeOid) {
-        if (!oidArcs(*a->module, *a->value, at.kind == Builtin::RelativeOid, depth + 1)) return false;
+        if (!enter(a)) return false;
+        bool ok = oidArcs(*a->module, *a->value, at.kind == Builtin::RelativeOid, depth + 1);
+        mEvaluating.erase(a);
+        if (!ok) return false;
         arcs.insert(arcs.end(), a->value->arcs.begin(), a->value->arcs.end());
       } else {
         mD->error(it.loc, it.text + " cannot stand in an object identifier here");
@@ -919,6 +936,11 @@ class Checker {
         }
         if (v.kind != Value::Kind::Braces) {
           mD->error(v.loc, std::string("expected a ") + kindName(r.kind) + " value");
+          return;
+        }
+        if (v.items.size() == 2 && v.items[0]->kind == Value::Kind::Identifier && v.items[0]->name.empty() &&
+            v.items[1]->kind == Value::Kind::Choice) {
+          mD->error(v.items[1]->loc, "a CHOICE value as a component of a SEQUENCE or SET value not supported");
           return;
         }
         // { a 1 } reads like an object identifier: pair the items up.
@@ -1149,6 +1171,8 @@ class Checker {
   std::set<const Type*> mAutoTagged;
   std::set<const Type*> mRanged;
   std::set<const Constraint*> mWarned;
+  std::set<const ValueAssignment*> mEvaluating;  // values being evaluated (cycles)
+  std::set<const ValueAssignment*> mCyclic;      // reported as defined by themselves
 };
 
 }  // namespace

@@ -11,6 +11,17 @@ namespace {
 
 const char* const kCanonical = "(pctxt->optionFlags & FLAG_CANONICAL) != 0";
 
+// Kinds that one assignment sets whole.
+bool isScalar(CKind k) {
+  switch (k) {
+    case CKind::Bool: case CKind::Int32: case CKind::Int64: case CKind::UInt64: case CKind::BigInt:
+    case CKind::Enum: case CKind::Real: case CKind::CStr: case CKind::UTCTime: case CKind::GenTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The address of an lvalue expression: "(*p)" -> "p", "x" -> "&x".
 std::string addressOf(const std::string& ref) {
   if (ref.size() > 3 && ref.compare(0, 2, "(*") == 0 && ref.back() == ')') {
@@ -149,7 +160,10 @@ class EncoderWriter {
     std::string expr = encodeExpr(*c.type, ref, name);
     if (c.indirect) expr = member + " == NULL ? ERR_BAD_VALUE : " + expr;
     const std::string bit = "pvalue->m." + c.cName + "Present";
-    if (c.defaultValue && canonical) {
+    if (c.defaultValue && canonical && cKindOf(*c.type) == CKind::Null) {
+      // NULL has one value: CANONICAL writes it whatever the bit says.
+      out.line((first ? "stat = " : "if (stat == 0) stat = ") + expr + ";");
+    } else if (c.defaultValue && canonical) {
       out.line(first ? "{" : "if (stat == 0) {");
       out.indent();
       out.line("if (" + bit + ") stat = " + expr + ";");
@@ -157,7 +171,7 @@ class EncoderWriter {
       out.indent();
       const std::string ct = cTypeOf(*c.type);
       out.line(ct + " dflt;");
-      out.line("memset(&dflt, 0, sizeof dflt);");
+      if (!isScalar(cKindOf(*c.type))) out.line("memset(&dflt, 0, sizeof dflt);");
       std::string stmts = cAssignValue(*c.type, *c.defaultValue, "dflt",
                                        "dflt_" + std::to_string(++mTag), mStatics);
       size_t p = 0;
@@ -204,9 +218,11 @@ class EncoderWriter {
     out.line("return 0;");
   }
 
+  // CANONICAL empty content: <name/>, a completed element.
   void emptyElement(CodeText& out) {
     out.line("stat = xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
+    out.line("pctxt->writerState = WRITER_END_TAG;");
     out.line("return 0;");
   }
 

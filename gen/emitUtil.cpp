@@ -22,6 +22,17 @@ std::string addressOf(const std::string& ref) {
   return "&" + ref;
 }
 
+// Kinds that one assignment sets whole.
+bool isScalar(CKind k) {
+  switch (k) {
+    case CKind::Bool: case CKind::Int32: case CKind::Int64: case CKind::UInt64: case CKind::BigInt:
+    case CKind::Enum: case CKind::Real: case CKind::CStr: case CKind::UTCTime: case CKind::GenTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The static helpers a Util.c may need, in the order they are written; each
 // lists the helpers it calls.
 struct Helper {
@@ -324,7 +335,7 @@ class UtilWriter {
   // Statements that set dflt (declared here) to c's default value.
   void defaultLocal(CodeText& out, const Component& c) {
     out.line(cTypeOf(*c.type) + " dflt;");
-    out.line("memset(&dflt, 0, sizeof dflt);");
+    if (!isScalar(cKindOf(*c.type))) out.line("memset(&dflt, 0, sizeof dflt);");
     std::string stmts =
         cAssignValue(*c.type, *c.defaultValue, "dflt", "dflt_" + std::to_string(++mTag), mStatics);
     size_t p = 0;

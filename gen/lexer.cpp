@@ -46,6 +46,7 @@ class Lexer {
       t.col = col();
       if (mPos >= mText.size()) {
         t.kind = Tok::End;
+        if (mUnterminated) t.text = "unterminated";
         out.push_back(t);
         return out;
       }
@@ -101,7 +102,10 @@ class Lexer {
             advance();
           }
         }
-        if (depth != 0) error(line, cl, "unterminated comment");
+        if (depth != 0) {
+          error(line, cl, "unterminated comment");
+          mUnterminated = true;
+        }
       } else {
         return;
       }
@@ -190,9 +194,12 @@ class Lexer {
       if (!isSpace(c)) digits.push_back(static_cast<char>(c));
       advance();
     }
+    t.text = digits;
+    t.kind = Tok::BString;
     if (mPos >= mText.size()) {
       error(line, cl, "unterminated string");
-      return false;
+      mUnterminated = true;
+      return true;
     }
     ++mPos;
     unsigned char k = at(mPos);
@@ -201,7 +208,7 @@ class Lexer {
       for (char d : digits)
         if (d != '0' && d != '1') {
           error(line, cl, "bad binary string: only 0 and 1 may appear");
-          return false;
+          return true;
         }
       t.kind = Tok::BString;
     } else if (k == 'H' && !isAlnum(at(mPos + 1)) && at(mPos + 1) != '-') {
@@ -210,13 +217,14 @@ class Lexer {
         if (d >= 'a' && d <= 'f') d = static_cast<char>(d - 'a' + 'A');
         if (!isDigit(static_cast<unsigned char>(d)) && !(d >= 'A' && d <= 'F')) {
           error(line, cl, "bad hexadecimal string: only 0-9 and A-F may appear");
-          return false;
+          return true;
         }
       }
       t.kind = Tok::HString;
     } else {
       error(line, cl, "a quoted string must end in 'B or 'H");
-      return false;
+      while (isAlnum(at(mPos))) ++mPos;
+      return true;
     }
     t.text = digits;
     return true;
@@ -231,7 +239,8 @@ class Lexer {
     for (;;) {
       if (mPos >= mText.size()) {
         error(line, cl, "unterminated string");
-        return false;
+        mUnterminated = true;
+        break;
       }
       unsigned char c = at(mPos);
       if (c == '"') {
@@ -265,7 +274,8 @@ class Lexer {
   size_t mPos = 0;
   size_t mLineStart = 0;
   int mLine = 1;
-  size_t mKeep = 0;  // cstring: characters before it that a line end keeps
+  size_t mKeep = 0;
+  bool mUnterminated = false;  // the text ended inside a comment or string  // cstring: characters before it that a line end keeps
 };
 
 }  // namespace

@@ -31,7 +31,9 @@ struct Token {
 
 // Splits text into tokens, dropping white space and comments. Errors
 // (unterminated comment or string, a character outside the syntax) go to
-// diags; the token list always ends with Tok::End.
+// diags; a malformed string still gives its token, so that the parser does
+// not report it again. The token list always ends with Tok::End, whose
+// text is "unterminated" when the text ended inside a comment or string.
 std::vector<Token> lex(const std::string& file, const std::string& text, Diagnostics& diags);
 
 // True for the reserved words of X.680 (2008) clause 12.38.

@@ -77,7 +77,7 @@ class Namer {
     const std::string base = t.cName.empty() ? owner : t.cName;
     for (NamedNumber& n : t.named) n.cName = unique(base + "_" + cIdent(n.name));
     if (t.kind == Builtin::Choice)
-      for (Component& c : t.components) c.cAltName = unique(base + "_" + c.cName);
+      for (Component& c : t.components) c.cAltName = unique(base + "_" + cIdent(c.name));
     if (t.kind == Builtin::Sequence || t.kind == Builtin::Set || t.kind == Builtin::Choice) {
       for (Component& c : t.components)
         if (c.type) constants(*c.type, base + "_" + cIdent(c.name));

@@ -193,7 +193,8 @@ class Parser {
       }
     }
     if (!isW("END")) {
-      mDiags.error(loc(cur()), "missing END of module " + mod->name);
+      // A comment or string left open has taken the END with it: said already.
+      if (cur().text != "unterminated") mDiags.error(loc(cur()), "missing END of module " + mod->name);
       return;
     }
     ++mP;
@@ -280,26 +281,32 @@ class Parser {
   size_t assignmentStart(size_t eq) const {
     if (eq == 0) return SIZE_MAX;
     size_t k = eq - 1;
-    const Token& t = mT[k];
-    if (t.kind == Tok::Word && !t.reserved) {
-      // name Type ::= value, written on one line
-      if (isUpper(t) && k > 0 && isIdent(mT[k - 1]) && mT[k - 1].line == t.line) return k - 1;
-      return k;
-    }
-    if (t.kind == Tok::Word) {
-      // id OBJECT IDENTIFIER ::=
-      while (k > 0 && mT[k].kind == Tok::Word && mT[k].reserved && mT[k - 1].line == t.line) --k;
-      return isIdent(mT[k]) ? k : SIZE_MAX;
-    }
-    if (t.kind == Tok::Punct && t.text == "}") {
-      // Name {Params} ::=
+    int line = mT[k].line;
+    auto word = [&](size_t i) { return mT[i].kind == Tok::Word && !mT[i].reserved; };
+    auto sameLine = [&](size_t i) { return mT[i].line == line; };
+    // Name {Params} ::=
+    auto overBraces = [&](size_t close) -> size_t {
       int depth = 0;
-      for (size_t j = k + 1; j-- > 0;) {
+      for (size_t j = close + 1; j-- > 0;) {
         if (mT[j].kind == Tok::Punct && mT[j].text == "}") ++depth;
         if (mT[j].kind == Tok::Punct && mT[j].text == "{" && --depth == 0)
-          return j > 0 && mT[j - 1].kind == Tok::Word && !mT[j - 1].reserved ? j - 1 : SIZE_MAX;
+          return j > 0 && word(j - 1) ? j - 1 : SIZE_MAX;
       }
+      return SIZE_MAX;
+    };
+    if (word(k)) {
+      if (k > 0 && isUpper(mT[k]) && sameLine(k - 1)) {
+        if (word(k - 1)) return k - 1;  // value (set) or object (set): name Type ::=
+        if (mT[k - 1].kind == Tok::Punct && mT[k - 1].text == "}") return overBraces(k - 1);
+      }
+      return k;
     }
+    if (mT[k].kind == Tok::Word) {
+      // id OBJECT IDENTIFIER ::=
+      while (k > 0 && mT[k].kind == Tok::Word && mT[k].reserved && sameLine(k - 1)) --k;
+      return word(k) ? k : SIZE_MAX;
+    }
+    if (mT[k].kind == Tok::Punct && mT[k].text == "}") return overBraces(k);
     return SIZE_MAX;
   }
 
@@ -355,7 +362,14 @@ class Parser {
     a->name = n.text;
     a->loc = loc(n);
     a->module = &m;
-    a->type = parseType();
+    mValueType = true;  // name Type ::= : the type's reference stands before "::="
+    try {
+      a->type = parseType();
+    } catch (const Bail&) {
+      mValueType = false;
+      throw;
+    }
+    mValueType = false;
     expectP("::=");
     a->value = parseValue();
     m.values.push_back(std::move(a));
@@ -496,6 +510,8 @@ class Parser {
         if (!isIdent(cur())) fail(cur(), "expected a component identifier, found " + describe(cur()));
         ty.definedBy = take().text;
       }
+    } else if (isTypeRef(k) && isP("::=", 1) && !mValueType) {
+      fail(k, "expected a type, found the assignment of " + w);
     } else if (isTypeRef(k)) {
       ty.kind = Builtin::Reference;
       ty.refName = w;
@@ -805,6 +821,12 @@ class Parser {
       if (g.size() == 1) {
         v->items.push_back(g[0]);
       } else if (g.size() == 2 && g[0]->kind == Value::Kind::Identifier && g[0]->name.empty()) {
+        // The item's identifier and a CHOICE value's alternative would both
+        // be the value's name.
+        if (g[1]->kind == Value::Kind::Choice) {
+          mDiags.error(g[1]->loc, "a CHOICE value as a component of a SEQUENCE or SET value not supported");
+          throw Bail{};
+        }
         g[1]->name = g[0]->text;
         g[1]->loc = g[0]->loc;
         v->items.push_back(g[1]);
@@ -1026,6 +1048,7 @@ class Parser {
   Diagnostics& mDiags;
   size_t mP = 0;
   int mDepth = 0;
+  bool mValueType = false;  // parsing the type of a value assignment
   std::set<std::string> mClasses;  // names assigned an information object class
 };
 
@@ -1034,7 +1057,10 @@ class Parser {
 void parseModules(const std::string& file, const std::string& text, Diagnostics& diags,
                   std::vector<std::unique_ptr<Module>>& out) {
   std::vector<Token> toks = lex(file, text, diags);
+  size_t before = out.size();
+  size_t errors = diags.errorCount();
   Parser(file, std::move(toks), diags).run(out);
+  if (out.size() == before && diags.errorCount() == errors) diags.error(Loc{file, 1, 1}, "no module in the file");
 }
 
 }  // namespace xgen

@@ -1,0 +1,568 @@
+// The decoder emitter: <M>Dec.hpp and <M>Dec.cpp, one SAX handler class
+// per type assignment and per inline constructed type. Each handler
+// derives from the library's ASN1XERSAXValueHandler, which reads the
+// events by a table of the type's components; the generated class gives
+// the table and says where each component's value goes.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ast.hpp"
+#include "ctypes.hpp"
+#include "emitText.hpp"
+
+namespace xgen {
+namespace {
+
+// One handler class to write.
+struct Handler {
+  std::string cls;       // NameSAXHandler
+  std::string ctype;     // the C type of its value
+  std::string typeName;  // the type's own element name
+  const Type* type;      // the type it reads (for an assignment, the assignment's type)
+  const TypeAssignment* assignment = nullptr;  // set for a type assignment
+};
+
+bool isConstructed(CKind k) { return k == CKind::Struct || k == CKind::Choice || k == CKind::List; }
+
+// The handler class that reads a value of t when t is constructed; empty
+// for leaves.
+std::string handlerClassOf(const Type& t) {
+  if (!isConstructed(cKindOf(t))) return "";
+  if (t.kind == Builtin::Reference) return t.ref != nullptr ? t.ref->cName + "SAXHandler" : "";
+  return t.cName + "SAXHandler";
+}
+
+std::string quoted(const std::string& s) { return cStringLiteral(s); }
+
+const char* kindName(const Type& t) {
+  switch (cKindOf(t)) {
+    case CKind::Bool: return "KIND_BOOL";
+    case CKind::Null: return "KIND_NULL";
+    case CKind::Int32: return "KIND_INT32";
+    case CKind::Int64: return "KIND_INT64";
+    case CKind::UInt64: return "KIND_UINT64";
+    case CKind::BigInt: return "KIND_BIGINT";
+    case CKind::Enum: return "KIND_ENUM";
+    case CKind::Real: return "KIND_REAL";
+    case CKind::BitStr: return "KIND_BITSTR";
+    case CKind::OctStr: return "KIND_OCTSTR";
+    case CKind::ObjId: return "KIND_OBJID";
+    case CKind::RelOid: return "KIND_RELOID";
+    case CKind::CStr: return resolved(t).string == StringKind::UTF8 ? "KIND_UTF8STR" : "KIND_ASCSTR";
+    case CKind::BMPStr: return "KIND_BMPSTR";
+    case CKind::UnivStr: return "KIND_UNIVSTR";
+    case CKind::UTCTime:
+    case CKind::GenTime: return "KIND_ASCSTR";
+    case CKind::Open: return "KIND_OPEN";
+    case CKind::Struct:
+    case CKind::Choice:
+    case CKind::List: return "KIND_NESTED";
+  }
+  return "KIND_NULL";
+}
+
+// Collects the handlers of a type and of the inline constructed types in
+// it, inner ones first.
+void collectInline(const Type& t, std::vector<Handler>& out, std::set<const Type*>& done) {
+  const auto visit = [&](const Type& inner) {
+    if (inner.kind == Builtin::Reference) return;
+    if (!isConstructed(cKindOf(inner)) || inner.cName.empty()) {
+      collectInline(inner, out, done);
+      return;
+    }
+    if (!done.insert(&inner).second) return;
+    collectInline(inner, out, done);
+    out.push_back({inner.cName + "SAXHandler", inner.cName, xmlTypeName(inner), &inner, nullptr});
+  };
+  for (const Component& c : t.components) visit(*c.type);
+  if (t.element) visit(*t.element);
+}
+
+// What a handler class holds of other handlers, for the order of the
+// classes and for the handlers that must be made when first needed
+// (a type that leads back to itself).
+struct Graph {
+  std::map<std::string, std::set<std::string>> edges;  // class -> classes it nests or derives from
+  bool reaches(const std::string& from, const std::string& to) const {
+    std::set<std::string> seen;
+    std::vector<std::string> todo{from};
+    while (!todo.empty()) {
+      const std::string c = todo.back();
+      todo.pop_back();
+      if (c == to) return true;
+      if (!seen.insert(c).second) continue;
+      auto it = edges.find(c);
+      if (it != edges.end())
+        for (const std::string& n : it->second) todo.push_back(n);
+    }
+    return false;
+  }
+};
+
+// The classes a handler of t holds: one per distinct handler class of its
+// components (or items), in order of first use.
+std::vector<std::string> nestedClasses(const Type& t) {
+  std::vector<std::string> v;
+  if (t.kind == Builtin::Reference) return v;
+  const auto add = [&](const Type& inner) {
+    const std::string c = handlerClassOf(inner);
+    if (!c.empty() && std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
+  };
+  for (const Component& c : t.components) add(*c.type);
+  if (t.element) add(*t.element);
+  return v;
+}
+
+// The edges of the handler classes of t and of every type it leads to,
+// other modules' included: a class nests its components' classes, and the
+// class of an assignment that names another type derives from that type's.
+void addEdges(const Type& t, Graph& g, std::set<const Type*>& visited) {
+  if (!visited.insert(&t).second) return;
+  if (t.kind == Builtin::Reference) {
+    if (t.ref == nullptr || !t.ref->type) return;
+    const Type& target = *t.ref->type;
+    if (target.kind == Builtin::Reference && target.ref != nullptr)
+      g.edges[t.ref->cName + "SAXHandler"].insert(target.ref->cName + "SAXHandler");
+    addEdges(target, g, visited);
+    return;
+  }
+  if (isConstructed(cKindOf(t)) && !t.cName.empty())
+    for (const std::string& n : nestedClasses(t)) g.edges[t.cName + "SAXHandler"].insert(n);
+  for (const Component& c : t.components) addEdges(*c.type, g, visited);
+  if (t.element) addEdges(*t.element, g, visited);
+}
+
+struct Emitter {
+  const Module& m;
+  std::string base;
+  std::string unit;
+  Graph graph;
+  std::vector<Handler> handlers;
+  std::ostringstream hpp, cpp;
+  std::string statics;
+
+  explicit Emitter(const Module& mod) : m(mod) {
+    base = moduleFileBase(m);
+    unit = base + "Dec";
+  }
+
+  void collect() {
+    std::set<const Type*> done;
+    std::set<const Type*> visited;
+    for (const auto& ta : m.types) {
+      collectInline(*ta->type, handlers, done);
+      handlers.push_back({ta->cName + "SAXHandler", ta->cName, ta->name, ta->type.get(), ta.get()});
+      const std::string cls = ta->cName + "SAXHandler";
+      if (ta->type->kind == Builtin::Reference && ta->type->ref != nullptr)
+        graph.edges[cls].insert(ta->type->ref->cName + "SAXHandler");
+      else
+        for (const std::string& n : nestedClasses(*ta->type)) graph.edges[cls].insert(n);
+      addEdges(*ta->type, graph, visited);
+    }
+  }
+
+  // A nested handler held through a pointer, made when first needed: the
+  // nested type leads back to this one.
+  bool lazy(const std::string& cls, const std::string& nested) const {
+    return nested == cls || graph.reaches(nested, cls);
+  }
+
+  // Classes in an order where every class held by value, and every base,
+  // comes before its holder.
+  std::vector<const Handler*> ordered() const {
+    std::map<std::string, const Handler*> byName;
+    for (const Handler& h : handlers) byName[h.cls] = &h;
+    std::vector<const Handler*> out;
+    std::set<std::string> placed, busy;
+    std::function<void(const Handler&)> place = [&](const Handler& h) {
+      if (placed.count(h.cls) != 0 || busy.count(h.cls) != 0) return;
+      busy.insert(h.cls);
+      std::vector<std::string> deps = valueDeps(h);
+      for (const std::string& d : deps) {
+        auto it = byName.find(d);
+        if (it != byName.end()) place(*it->second);
+      }
+      busy.erase(h.cls);
+      placed.insert(h.cls);
+      out.push_back(&h);
+    };
+    for (const Handler& h : handlers) place(h);
+    return out;
+  }
+
+  std::vector<std::string> valueDeps(const Handler& h) const {
+    std::vector<std::string> d;
+    const Type& t = *h.type;
+    if (t.kind == Builtin::Reference) {
+      if (t.ref != nullptr) d.push_back(t.ref->cName + "SAXHandler");
+      return d;
+    }
+    for (const std::string& n : nestedClasses(t))
+      if (!lazy(h.cls, n)) d.push_back(n);
+    return d;
+  }
+
+  // The headers of the other modules whose handlers these use.
+  std::set<std::string> includes() const {
+    std::set<std::string> inc;
+    std::function<void(const Type&)> walk = [&](const Type& t) {
+      if (t.kind == Builtin::Reference) {
+        if (t.ref != nullptr && t.ref->module != nullptr && t.ref->module != &m)
+          inc.insert(moduleFileBase(*t.ref->module) + "Dec.hpp");
+        return;
+      }
+      for (const Component& c : t.components) walk(*c.type);
+      if (t.element) walk(*t.element);
+    };
+    for (const auto& ta : m.types) walk(*ta->type);
+    return inc;
+  }
+
+  std::string member(const std::string& nested) const { return "m" + nested; }
+
+  // ---------------------------------------------------------------------
+  // The header
+
+  void declare(const Handler& h) {
+    const Type& t = *h.type;
+    const std::string& c = h.cls;
+    if (h.assignment != nullptr && t.kind == Builtin::Reference) {
+      const std::string baseCls = t.ref != nullptr ? t.ref->cName + "SAXHandler" : "";
+      hpp << "// " << h.typeName << ": read as the type it names.\n";
+      hpp << "class " << c << " : public " << baseCls << " {\n public:\n";
+      hpp << "  " << c << "(ASN1MessageBufferIF& msgBuf, " << h.ctype << "* value);\n";
+      hpp << "};\n\n";
+      return;
+    }
+    const CKind k = cKindOf(t);
+    const bool list = k == CKind::List;
+    hpp << "class " << c << " : public ASN1XERSAXValueHandler {\n public:\n";
+    hpp << "  " << c << "(ASN1MessageBufferIF& msgBuf, " << h.ctype << "* value);\n";
+    hpp << "  ~" << c << "() override;\n";
+    hpp << "  void setValue(" << h.ctype << "* value) { mValue = value; }\n";
+    if (list) {
+      hpp << "  // Items completed since init, whether kept or not; within itemDecoded,\n"
+             "  // the item given is counted already.\n";
+      hpp << "  uint64_t itemCount() const { return mItemCount; }\n";
+    }
+    hpp << "\n protected:\n";
+    if (list) {
+      const std::string e = cTypeOf(*t.element);
+      hpp << "  // Each item once complete: appended to the value by default (with a null\n"
+             "  // value only counted). An override may free the context's heap here: the\n"
+             "  // handler keeps nothing in it from one item to the next.\n";
+      hpp << "  virtual void itemDecoded(" << e << "& item);\n";
+      hpp << "  void itemDone() override;\n";
+    }
+    hpp << "  bool beginValue() override;\n";
+    hpp << "  void* leafTarget(int32_t idx) override;\n";
+    const std::vector<std::string> nested = nestedClasses(t);
+    if (!nested.empty()) hpp << "  ASN1XERSAXValueHandler* nestedHandler(int32_t idx) override;\n";
+    if (hasDefaults(t)) hpp << "  void endValue() override;\n";
+    hpp << "\n private:\n";
+    hpp << "  " << h.ctype << "* mValue;\n";
+    if (list) {
+      hpp << "  " << cTypeOf(*t.element) << " mItem;\n";
+      hpp << "  uint32_t mCap;  // items allocated in mValue->elem\n";
+    }
+    for (const std::string& n : nested) {
+      if (lazy(c, n))
+        hpp << "  std::unique_ptr<" << n << "> " << member(n) << ";  // made when first needed\n";
+      else
+        hpp << "  " << n << " " << member(n) << ";\n";
+    }
+    hpp << "};\n\n";
+  }
+
+  static bool hasDefaults(const Type& t) {
+    if (t.kind == Builtin::Reference) return false;
+    for (const Component& c : t.components)
+      if (c.defaultValue) return true;
+    return false;
+  }
+
+  // ---------------------------------------------------------------------
+  // The source
+
+  std::string tableName(const Handler& h) const { return "k" + h.cls + "Table"; }
+
+  std::map<const Type*, std::string> enumTables;  // by the ENUMERATED type they list
+
+  std::string enumTable(const Type& t, const std::string& name) {
+    const Type& r = resolved(t);
+    auto it = enumTables.find(&r);
+    if (it != enumTables.end()) return it->second;
+    enumTables[&r] = name;
+    std::ostringstream s;
+    s << "const ASN1XERSAXValueHandler::EnumItem " << name << "[] = {\n";
+    for (const NamedNumber& n : r.named)
+      s << "    {" << quoted(n.name) << ", " << n.name.size() << ", " << n.cName << "},\n";
+    if (r.named.empty()) s << "    {\"\", 0, 0},\n";
+    s << "};\n";
+    statics += s.str();
+    return name;
+  }
+
+  std::string componentRow(const Type& t, const std::string& name, unsigned flags,
+                           const std::string& enumName) {
+    std::ostringstream s;
+    const Type& r = resolved(t);
+    s << "    {" << quoted(name) << ", " << name.size() << ", ASN1XERSAXValueHandler::" << kindName(t)
+      << ", " << flags << ", ";
+    if (cKindOf(t) == CKind::Enum)
+      s << enumName << ", " << (r.named.empty() ? 0 : r.named.size());
+    else
+      s << "nullptr, 0";
+    s << "},\n";
+    return s.str();
+  }
+
+  void define(const Handler& h) {
+    const Type& t = *h.type;
+    const std::string& c = h.cls;
+    if (h.assignment != nullptr && t.kind == Builtin::Reference) {
+      const std::string baseCls = t.ref != nullptr ? t.ref->cName + "SAXHandler" : "";
+      cpp << c << "::" << c << "(ASN1MessageBufferIF& msgBuf, " << h.ctype << "* value)\n"
+          << "    : " << baseCls << "(msgBuf, value) {\n"
+          << "  setDocumentName(" << quoted(h.typeName) << ");\n}\n\n";
+      return;
+    }
+    const CKind k = cKindOf(t);
+    const Type& r = resolved(t);
+    const bool list = k == CKind::List;
+    const bool leaf = !isConstructed(k);
+    const char* shape = leaf                         ? "SHAPE_LEAF"
+                        : list                       ? "SHAPE_LIST"
+                        : k == CKind::Choice         ? "SHAPE_CHOICE"
+                        : r.kind == Builtin::Set     ? "SHAPE_SET"
+                                                     : "SHAPE_SEQUENCE";
+    // The table.
+    std::ostringstream table;
+    size_t count = 0;
+    const std::string tn = tableName(h);
+    if (leaf) {
+      std::string en;
+      if (k == CKind::Enum) en = enumTable(t, "k" + c + "Items");
+      table << componentRow(t, h.typeName, 1, en);
+      count = 1;
+    } else if (list) {
+      std::string en;
+      if (cKindOf(*r.element) == CKind::Enum) en = enumTable(*r.element, "k" + c + "Items");
+      unsigned flags = 1;
+      if (isValueListItem(*r.element)) flags |= 2;
+      if (!r.itemName.empty()) flags |= 4;
+      table << componentRow(*r.element, itemElementName(r), flags, en);
+      count = 1;
+    } else {
+      for (size_t i = 0; i < r.components.size(); ++i) {
+        const Component& comp = r.components[i];
+        std::string en;
+        if (cKindOf(*comp.type) == CKind::Enum)
+          en = enumTable(*comp.type, "k" + c + "Items" + std::to_string(i));
+        const bool mandatory = k != CKind::Choice && !comp.optional && !comp.defaultValue &&
+                               !comp.extension;
+        table << componentRow(*comp.type, comp.name, mandatory ? 1 : 0, en);
+      }
+      count = r.components.size();
+    }
+    statics += "const ASN1XERSAXValueHandler::Component " + tn + "[] = {\n" +
+               (count != 0 ? table.str() : "    {\"\", 0, ASN1XERSAXValueHandler::KIND_NULL, 0, nullptr, 0},\n") +
+               "};\n";
+    const std::vector<std::string> nested = nestedClasses(t);
+
+    // Constructor and destructor.
+    cpp << c << "::" << c << "(ASN1MessageBufferIF& msgBuf, " << h.ctype << "* value)\n"
+        << "    : ASN1XERSAXValueHandler(msgBuf, " << quoted(h.typeName) << ", kUnit, " << shape
+        << ", " << tn << ", " << count << "),\n"
+        << "      mValue(value)";
+    if (list) cpp << ",\n      mItem(),\n      mCap(0)";
+    for (const std::string& n : nested)
+      if (!lazy(c, n)) cpp << ",\n      " << member(n) << "(msgBuf, nullptr)";
+    cpp << " {}\n\n";
+    cpp << c << "::~" << c << "() {}\n\n";
+
+    // beginValue
+    cpp << "bool " << c << "::beginValue() {\n";
+    if (list) {
+      cpp << "  if (mValue != nullptr) *mValue = " << h.ctype << "();\n";
+      cpp << "  mCap = 0;\n  return true;\n}\n\n";
+    } else {
+      cpp << "  if (mValue == nullptr) return false;\n";
+      cpp << "  *mValue = " << h.ctype << "();\n  return true;\n}\n\n";
+    }
+
+    // leafTarget and nestedHandler
+    std::ostringstream leafCases, nestCases;
+    if (leaf) {
+      leafCases << "  return mValue;\n";
+    } else if (list) {
+      const Type& e = *r.element;
+      if (isConstructed(cKindOf(e))) {
+        const std::string n = handlerClassOf(e);
+        nestCases << "  mItem = " << cTypeOf(e) << "();\n";
+        nestCases << handlerAccess(c, n, "&mItem");
+        leafCases << "  return nullptr;\n";
+      } else {
+        leafCases << "  mItem = " << cTypeOf(e) << "();\n  return &mItem;\n";
+      }
+    } else {
+      leafCases << "  switch (idx) {\n";
+      nestCases << "  switch (idx) {\n";
+      for (size_t i = 0; i < r.components.size(); ++i) {
+        const Component& comp = r.components[i];
+        const CKind ck = cKindOf(*comp.type);
+        std::ostringstream body;
+        if (k == CKind::Choice) body << "      mValue->t = " << choiceConst(comp, i) << ";\n";
+        else if (comp.optional || comp.defaultValue || comp.extension)
+          body << "      mValue->m." << comp.cName << "Present = 1;\n";
+        const std::string place = k == CKind::Choice ? "mValue->u." + comp.cName : "mValue->" + comp.cName;
+        std::string addr;
+        if (ck == CKind::Null) {
+          addr = "nullptr";
+        } else if (comp.indirect) {
+          const std::string ct = cTypeOf(*comp.type);
+          body << "      if (" << place << " == nullptr) " << place << " = static_cast<" << ct
+               << "*>(allocValue(sizeof(" << ct << ")));\n";
+          body << "      if (" << place << " == nullptr) return nullptr;\n";
+          addr = place;
+        } else {
+          addr = "&" + place;
+        }
+        if (isConstructed(ck)) {
+          nestCases << "    case " << i << ": {\n" << body.str();
+          std::string acc = handlerAccess(c, handlerClassOf(*comp.type), addr);
+          // indent by four more
+          std::istringstream lines(acc);
+          for (std::string ln; std::getline(lines, ln);) nestCases << "    " << ln << "\n";
+          nestCases << "    }\n";
+        } else {
+          leafCases << "    case " << i << ":\n" << body.str() << "      return " << addr << ";\n";
+        }
+      }
+      leafCases << "    default: return nullptr;\n  }\n";
+      nestCases << "    default: return nullptr;\n  }\n";
+    }
+    cpp << "void* " << c << "::leafTarget(int32_t" << (leaf || list ? "" : " idx")
+        << ") {\n" << leafCases.str() << "}\n\n";
+    if (!nested.empty()) {
+      cpp << "ASN1XERSAXValueHandler* " << c << "::nestedHandler(int32_t" << (list ? "" : " idx")
+          << ") {\n" << nestCases.str() << "}\n\n";
+    }
+    if (list) {
+      const std::string e = cTypeOf(*r.element);
+      cpp << "void " << c << "::itemDone() { itemDecoded(mItem); }\n\n";
+      cpp << "void " << c << "::itemDecoded(" << e << "& item) {\n"
+          << "  if (mValue != nullptr) appendItem(mValue->elem, mValue->n, mCap, item);\n}\n\n";
+    }
+    if (hasDefaults(t)) {
+      cpp << "void " << c << "::endValue() {\n";
+      for (size_t i = 0; i < r.components.size(); ++i) {
+        const Component& comp = r.components[i];
+        if (!comp.defaultValue || cKindOf(*comp.type) == CKind::Null) continue;
+        cpp << "  if (!isSeen(" << i << ")) {\n";
+        std::string lv = "mValue->" + comp.cName;
+        if (comp.indirect) {
+          const std::string ct = cTypeOf(*comp.type);
+          cpp << "    " << lv << " = static_cast<" << ct << "*>(allocValue(sizeof(" << ct << ")));\n";
+          cpp << "    if (" << lv << " == nullptr) fail(ERR_NO_MEMORY, " << quoted(comp.name)
+              << ", __LINE__);\n";
+          lv = "(*" + lv + ")";
+        }
+        std::string st = cAssignValue(*comp.type, *comp.defaultValue, lv,
+                                      "kDefault_" + c + "_" + std::to_string(i), statics);
+        std::istringstream lines(st);
+        for (std::string ln; std::getline(lines, ln);) cpp << "    " << ln << "\n";
+        cpp << "  }\n";
+      }
+      cpp << "}\n\n";
+    }
+  }
+
+  // The statements that give nested handler n the value at addr and
+  // return it.
+  std::string handlerAccess(const std::string& cls, const std::string& n, const std::string& addr) {
+    std::ostringstream s;
+    const std::string mem = member(n);
+    if (lazy(cls, n)) {
+      s << "  if (!" << mem << ") " << mem << ".reset(new " << n << "(mMsgBuf, nullptr));\n";
+      s << "  " << mem << "->setValue(" << addr << ");\n";
+      s << "  return " << mem << ".get();\n";
+    } else {
+      s << "  " << mem << ".setValue(" << addr << ");\n";
+      s << "  return &" << mem << ";\n";
+    }
+    return s.str();
+  }
+
+  // The constant of t for an alternative (numbered from 1 in definition order).
+  static std::string choiceConst(const Component& comp, size_t i) {
+    return !comp.cAltName.empty() ? comp.cAltName : std::to_string(i + 1);
+  }
+
+  void run(std::vector<OutputFile>& out) {
+    collect();
+    const std::vector<const Handler*> order = ordered();
+    std::string guard = base + "DEC_HPP";
+    for (char& ch : guard) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+
+    hpp << "// SAX decode handlers of " << m.name << ", written by xerrt-gen.\n"
+        << "//\n"
+        << "// One handler per type: construct it with the message buffer whose context\n"
+        << "// receives the decoded strings and arrays and with the value to fill, call\n"
+        << "// init(level) before the first event (0 for the document element), and hand\n"
+        << "// it the reader's events. Failures are thrown as SAX exceptions and recorded\n"
+        << "// under the unit \"" << unit << "\"; getErrorElement() names the element at\n"
+        << "// fault (see asn1XerSaxValueHandler.hpp).\n"
+        << "#ifndef " << guard << "\n#define " << guard << "\n\n"
+        << "#include <stdint.h>\n\n#include <memory>\n\n"
+        << "#include \"" << base << ".h\"\n";
+    for (const std::string& inc : includes()) hpp << "#include \"" << inc << "\"\n";
+    hpp << "#include \"asn1xer.hpp\"\n\n";
+    // Forward declarations for the handlers held through pointers.
+    for (const Handler* h : order) hpp << "class " << h->cls << ";\n";
+    hpp << "\n";
+    for (const Handler* h : order) declare(*h);
+    hpp << "#endif  // " << guard << "\n";
+
+    std::ostringstream body;
+    cpp.swap(body);
+    for (const Handler* h : order) define(*h);
+    std::string defs = cpp.str();
+    std::ostringstream file;
+    file << "// SAX decode handlers of " << m.name << ", written by xerrt-gen.\n"
+         << "#include \"" << base << "Dec.hpp\"\n\n"
+         << "#include <string.h>\n\n"
+         << "namespace {\n\n"
+         << "// Unit under which the handlers record their own findings.\n"
+         << "const char* const kUnit = " << quoted(unit) << ";\n\n";
+    // The enum tables store values as int.
+    std::set<std::string> enums;
+    std::function<void(const Type&)> findEnums = [&](const Type& t) {
+      if (cKindOf(t) == CKind::Enum) enums.insert(cTypeOf(t));
+      if (t.kind == Builtin::Reference) return;
+      for (const Component& c : t.components) findEnums(*c.type);
+      if (t.element) findEnums(*t.element);
+    };
+    for (const auto& ta : m.types) findEnums(*ta->type);
+    for (const std::string& e : enums)
+      file << "static_assert(sizeof(" << e << ") == sizeof(int), \"enums are read as int\");\n";
+    if (!enums.empty()) file << "\n";
+    file << statics << "\n}  // namespace\n\n" << defs;
+    out.push_back({base + "Dec.hpp", hpp.str()});
+    out.push_back({base + "Dec.cpp", file.str()});
+  }
+};
+
+}  // namespace
+
+void emitDecoders(const Module& m, const EmitOptions&, std::vector<OutputFile>& out) {
+  Emitter e(m);
+  e.run(out);
+}
+
+}  // namespace xgen
