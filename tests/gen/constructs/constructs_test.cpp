@@ -38,6 +38,7 @@ namespace k {
 XER_CODEC(Version)
 XER_CODEC(Colour)
 XER_CODEC(Base_Record)
+XER_CODEC(Mixed_Set)
 XER_CODEC(Flag_List)
 XER_CODEC(Colours)
 XER_CODEC(Named_Bools)
@@ -456,6 +457,23 @@ Strings stringsAll(Store& st) {
   return v;
 }
 
+Mixed_Set mixedSet(bool nested) {
+  Mixed_Set v{};
+  if (nested) {
+    v.pick.t = Mixed_Set_pick_inner_2;
+    v.pick.u.inner.t = Mixed_Set_pick_inner_c;
+  } else {
+    v.pick.t = Mixed_Set_pick_n;
+    v.pick.u.n = 5;
+  }
+  v.num = 9;
+  v.app = "app";
+  v.name = "n\xC3\xA4me";
+  v.ver = Version_v2;
+  v.flag = 1;
+  return v;
+}
+
 Tagged tagged(Store& st, bool optionals) {
   Tagged v{};
   v.c = 7;
@@ -547,6 +565,14 @@ TEST(Constructs, RoundTrips) {
          v.m.notePresent = 1;
          v.note = "\xC3\xB1";
          roundTrip<k::Base_Record>(v);
+       }},
+      {"Mixed-Set, each alternative of its untagged CHOICE",
+       [](Store&) {
+         roundTrip<k::Mixed_Set>(mixedSet(false));
+         Mixed_Set v = mixedSet(true);
+         v.pick.u.inner.t = Mixed_Set_pick_inner_b;
+         v.pick.u.inner.u.b = 0;
+         roundTrip<k::Mixed_Set>(v);
        }},
       {"Flag-List empty", [](Store&) { roundTrip<k::Flag_List>(Flag_List{}); }},
       {"Flag-List, items sorted in CANONICAL",
@@ -787,6 +813,10 @@ TEST(Constructs, CanonicalBytes) {
       {"SET components in tag order: UNIVERSAL, APPLICATION, context, PRIVATE",
        [](Store& st) { return canonical<k::Tagged>(tagged(st, true)); },
        "<Tagged><u>0A</u><a><true/></a><b><num>3</num></b><z/><c>7</c><p>1.5E0</p></Tagged>"},
+      {"SET order: untagged UNIVERSAL types, a reference's tag, APPLICATION, [0], an untagged CHOICE at [1]",
+       [](Store&) { return canonical<k::Mixed_Set>(mixedSet(true)); },
+       "<Mixed-Set><flag><true/></flag><ver>1</ver><name>n\xC3\xA4me</name><app>app</app><num>9</num>"
+       "<pick><inner><c/></inner></pick></Mixed-Set>"},
       {"SET without its optional components",
        [](Store& st) {
          Tagged v = tagged(st, false);
