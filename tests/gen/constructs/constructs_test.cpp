@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -710,6 +711,24 @@ TEST(Constructs, RoundTrips) {
          // Already in CANONICAL order: <expr><and/>, <expr><not>, <expr><value>.
          roundTrip<k::Expr>(exprAnd(st, {exprAnd(st, {exprValue(1)}), exprNot(st, exprAnd(st, {})),
                                          exprValue(10), exprValue(2)}));
+       }},
+      {"Expr, a hundred levels, and a thousand items",
+       [](Store& st) {
+         Expr e = exprValue(0);
+         for (int i = 0; i < 100; ++i) e = exprNot(st, e);
+         roundTrip<k::Expr>(e);
+         std::vector<Expr> items;
+         for (int i = 0; i < 1000; ++i) items.push_back(i % 2 ? exprNot(st, exprValue(i % 100)) : exprAnd(st, {}));
+         const Expr wide = exprAnd(st, items);
+         // CANONICAL order: by each item's whole text, written out here.
+         auto text = [](const Expr& e) {
+           return e.t == Expr_and_2 ? std::string("<expr><and/></expr>")
+                                    : "<expr><not><value>" + std::to_string(e.u.not_->u.value) + "</value></not></expr>";
+         };
+         std::stable_sort(items.begin(), items.end(),
+                          [&](const Expr& a, const Expr& b) { return text(a) < text(b); });
+         const Expr sorted = exprAnd(st, items);
+         roundTrip<k::Expr>(wide, &sorted);
        }},
       {"Expr, SET OF sorted in CANONICAL",
        [](Store& st) {
