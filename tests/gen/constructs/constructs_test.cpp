@@ -1227,17 +1227,33 @@ TEST(Constructs, DecodingForms) {
   }
 }
 
-using Decoder = int (*)(const std::string& doc, Rd rd, std::string& element);
+// What a failed decode leaves: the status, the handler's error element, and
+// the status and outermost unit of the context's error trace.
+struct Outcome {
+  int status = 0;
+  std::string element;
+  int traced = 0;
+  std::string unit;
+};
+
+using Decoder = Outcome (*)(const std::string& doc, Rd rd);
 
 template <class K>
-int decodeOnly(const std::string& doc, Rd rd, std::string& element) {
+Outcome decodeOnly(const std::string& doc, Rd rd) {
   auto buf = source(doc, false);
   typename K::C got{};
-  return decode<K>(*buf, rd, &got, &element);
+  Outcome r;
+  r.status = decode<K>(*buf, rd, &got, &r.element);
+  const ASN1CTXT& c = *buf->getCtxtPtr();
+  r.traced = c.errorInfo.status;
+  if (c.errorInfo.stkx != 0) r.unit = c.errorInfo.stack[c.errorInfo.stkx - 1].module;
+  return r;
 }
 
 // Bad documents of each kind, with the status and the element the handler
-// names. Nothing is accepted with part of its content dropped.
+// names. Nothing is accepted with part of its content dropped. The status
+// is on the context's trace too, under the unit of the module's handlers
+// for a failure of the structure.
 TEST(Constructs, BadDocuments) {
   const std::string keywords = "<int>1</int><struct><true/></struct><for-each>00</for-each><class/>";
   const std::string tagged = "<c>7</c><a><true/></a><b><num>3</num></b><z/>";
@@ -1394,9 +1410,13 @@ TEST(Constructs, BadDocuments) {
   for (const auto& c : cases) {
     for (Rd rd : {Rd::libxml2, Rd::expat}) {
       SCOPED_TRACE(std::string(c.name) + ", " + rdName(rd) + ": " + c.doc);
-      std::string element;
-      EXPECT_EQ(c.status, c.decode(c.doc, rd, element));
-      EXPECT_EQ(c.element, element);
+      const Outcome got = c.decode(c.doc, rd);
+      EXPECT_EQ(c.status, got.status);
+      EXPECT_EQ(c.element, got.element);
+      if (c.status != ERR_XML_PARSE) EXPECT_EQ(c.status, got.traced);
+      if (c.status == ERR_MISSING_ELEMENT || c.status == ERR_UNEXPECTED_ELEMENT || c.status == ERR_NAME_NOT_FOUND) {
+        EXPECT_EQ("ConstructsDec", got.unit);
+      }
     }
   }
 }
