@@ -1448,7 +1448,8 @@ TEST(Constructs, EncoderRefusals) {
          std::string doc;
          return encode<k::Outer>(v, canon, doc);
        }},
-      {"an ENUMERATED value with no identifier", enc(k::Colour{}, static_cast<Colour>(77))},
+      // 3 is no item of Colour but within the range its C enum can hold.
+      {"an ENUMERATED value with no identifier", enc(k::Colour{}, static_cast<Colour>(3))},
       {"items counted but none given", [](Store&, bool canon) {
          Flag_List v{};
          v.n = 2;
