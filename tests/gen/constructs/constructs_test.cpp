@@ -1524,6 +1524,38 @@ TEST(Constructs, HandlerReusedAfterFailures) {
   }
 }
 
+// The element name a parent gives: the encoder writes it, the handler
+// takes only it until it is set back to the type's name.
+TEST(Constructs, ElementNameGiven) {
+  Store st;
+  Tree v = leaf("x");
+  setList(v.children, st, {leaf("y")});
+  ASN1XEREncodeBuffer enc(1);
+  ASSERT_EQ(0, xerEnc_Tree(enc.getCtxtPtr(), &v, "node"));
+  ASSERT_EQ(0, xerEncEndDocument(enc.getCtxtPtr()));
+  const std::string named(reinterpret_cast<const char*>(enc.getMsgPtr()), enc.getMsgLen());
+  EXPECT_EQ("<node><label>x</label><children><Tree><label>y</label><children/></Tree></children></node>", named);
+  const std::string plain = canonical<k::Tree>(v);
+  for (Rd rd : {Rd::libxml2, Rd::expat}) {
+    SCOPED_TRACE(rdName(rd));
+    ASN1CtxtPtr shared(new ASN1Context);
+    Tree got{};
+    ASN1XERDecodeBuffer first(bytes(named), static_cast<uint32_t>(named.size()), 0, shared.get());
+    TreeSAXHandler handler(first, &got);
+    handler.setElemName("node");
+    EXPECT_EQ(0, parse(first, rd, handler));
+    EXPECT_TRUE(xerEqual_Tree(&v, &got));
+    ASN1XERDecodeBuffer second(bytes(plain), static_cast<uint32_t>(plain.size()), 0, shared.get());
+    EXPECT_EQ(ERR_NAME_NOT_FOUND, parse(second, rd, handler));
+    EXPECT_STREQ("Tree", handler.getErrorElement());
+    handler.setElemName(nullptr);
+    ASN1XERDecodeBuffer third(bytes(plain), static_cast<uint32_t>(plain.size()), 0, shared.get());
+    got = Tree{};
+    EXPECT_EQ(0, parse(third, rd, handler));
+    EXPECT_TRUE(xerEqual_Tree(&v, &got));
+  }
+}
+
 // A list handler hands each item to itemDecoded as it ends, which by
 // default appends it to the value; with no value to fill it only counts.
 class ChoicesSeen : public ChoicesSAXHandler {
