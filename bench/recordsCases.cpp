@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "AllTypesDec.hpp"
+#include "AllTypesModuleDec.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
-#include "PersonnelRecordDec.hpp"
+#include "PersonnelRecordModuleDec.hpp"
 #include "asn1xer.hpp"
 #include "recordsData.hpp"
 #include "recordsFloor.hpp"
@@ -166,25 +166,39 @@ bool decodesTo(const std::string& text, const AllTypes& want, unsigned& otherRea
 
 // Decodes each of the library's documents of the type and form with asn1c
 // and checks that asn1c holds the value encoded: its CANONICAL-XER text of
-// it is ours for a PersonnelRecords document; for an AllTypes value, whose
+// it is ours for a PersonnelRecords document, but for the empty children of
+// a record without children (a DEFAULT component: ours writes <children/>,
+// asn1c leaves it out when it read none and writes <children></children>
+// when it read one); for an AllTypes value, whose
 // text asn1c writes in forms of its own (a REAL, for one), the library
 // decodes that text back to the value. Empty when every value is the same,
 // else what differs. The values are given to keep, or freed when it is null;
 // note tells of REALs that come back from asn1c's text as other doubles.
+// The text without the empty children elements of its records.
+std::string withoutEmptyChildren(std::string text) {
+  for (const char* empty : {"<children/>", "<children></children>"}) {
+    const size_t n = std::strlen(empty);
+    for (size_t at = text.find(empty); at != std::string::npos; at = text.find(empty, at))
+      text.erase(at, n);
+  }
+  return text;
+}
+
 std::string peerDecodeChecked(bool personnel, bool canonical, std::vector<void*>* keep, std::string& note) {
   const int type = personnel ? PEER_PERSONNEL_RECORDS : PEER_ALL_TYPES;
   const Documents& doc = personnel ? personnelDocument(canonical) : allTypesDocuments(canonical);
-  const Documents& ours = personnelDocument(true);
-  if (doc.text.empty() || ours.text.empty()) return "the library cannot write the documents";
+  const Documents& oursDoc = personnelDocument(true);
+  if (doc.text.empty() || oursDoc.text.empty()) return "the library cannot write the documents";
+  const std::string ours = withoutEmptyChildren(oursDoc.text);
   unsigned otherReals = 0;
   for (size_t i = 0; i < doc.count(); ++i) {
     void* v = peerDecode(type, doc.data(i), doc.size(i));
     if (v == nullptr) return "asn1c refuses document " + std::to_string(i);
-    const std::string got = peerCanonical(type, v);
+    const std::string got = personnel ? withoutEmptyChildren(peerCanonical(type, v)) : peerCanonical(type, v);
     if (keep != nullptr) keep->push_back(v);
     else peerFree(type, v);
-    if (personnel && got != ours.text)
-      return firstDifference("asn1c's CANONICAL-XER bytes of the records it decoded", got, ours.text);
+    if (personnel && got != ours)
+      return firstDifference("asn1c's CANONICAL-XER bytes of the records it decoded", got, ours);
     if (!personnel && !decodesTo(got, allTypesValues()[i], otherReals))
       return "asn1c's value of document " + std::to_string(i) + " differs from the one encoded";
   }
@@ -210,7 +224,8 @@ class EncodePeer : public DocumentCase {
       return;
     }
     bytes = static_cast<uint64_t>(n);
-    if (personnel && canonical) note = "asn1c's CANONICAL-XER PersonnelRecords bytes equal ours";
+    if (personnel && canonical)
+      note = "asn1c's CANONICAL-XER PersonnelRecords bytes equal ours but for the empty children, which asn1c leaves out";
   }
   ~EncodePeer() override {
     for (void* v : mValues) peerFree(mType, v);
@@ -301,19 +316,23 @@ std::string failure(const char* what, int stat, const OSXMLReader& reader) {
 // each record is compared with the one encoded.
 class OneRecordHandler : public PersonnelRecordsSAXHandler {
  public:
-  explicit OneRecordHandler(ASN1MessageBufferIF& buf) : PersonnelRecordsSAXHandler(buf, nullptr) {}
+  explicit OneRecordHandler(ASN1MessageBufferIF& buf)
+      : PersonnelRecordsSAXHandler(buf, nullptr), mBuf(buf) {}
   bool checking = false;
   uint64_t mismatches = 0;
 
  protected:
-  void recordDecoded(PersonnelRecord& record) override {
+  void itemDecoded(PersonnelRecord& record) override {
     if (checking) {
       const PersonnelRecords& want = personnelRecords();
-      const uint64_t i = recordCount() - 1;
-      if (i >= want.n || !equal_PersonnelRecord(&record, &want.elem[i])) ++mismatches;
+      const uint64_t i = itemCount() - 1;
+      if (i >= want.n || !xerEqual_PersonnelRecord(&record, &want.elem[i])) ++mismatches;
     }
-    rtMemHeapFreeAll(&mMsgBuf.getCtxtPtr()->memHeap);
+    rtMemHeapFreeAll(&mBuf.getCtxtPtr()->memHeap);
   }
+
+ private:
+  ASN1MessageBufferIF& mBuf;
 };
 
 // The status of a parse, or of the exception a handler threw.
@@ -348,8 +367,8 @@ class DecodePersonnel : public DocumentCase {
       error = failure("decoding", stat, *mReader);
       return false;
     }
-    if (mHandler.recordCount() != records) {
-      error = "decoded " + std::to_string(mHandler.recordCount()) + " records";
+    if (mHandler.itemCount() != records) {
+      error = "decoded " + std::to_string(mHandler.itemCount()) + " records";
       return false;
     }
     return true;
@@ -402,7 +421,7 @@ bool decodesTo(const std::string& text, const AllTypes& want, unsigned& otherRea
     got.real = want.real;
     ++otherReals;
   }
-  return equal_AllTypes(&got, &want);
+  return xerEqual_AllTypes(&got, &want);
 }
 #endif
 
@@ -422,7 +441,7 @@ class DecodeAllTypes : public DocumentCase {
         error = failure(("decoding document " + std::to_string(i)).c_str(), stat, mDecoder.reader());
         return false;
       }
-      if (mChecking && !equal_AllTypes(&mDecoder.value, &allTypesValues()[i])) {
+      if (mChecking && !xerEqual_AllTypes(&mDecoder.value, &allTypesValues()[i])) {
         error = "value " + std::to_string(i) + " decoded differs from the one encoded";
         return false;
       }

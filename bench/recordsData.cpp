@@ -5,6 +5,8 @@
 #include <deque>
 #include <string>
 
+#include "samples.h"
+
 namespace recbench {
 
 namespace {
@@ -69,6 +71,7 @@ PersonnelStore* buildPersonnel() {
       kids[k].name = name(i * 11 + k, r.name.familyName);
       kids[k].dateOfBirth = date(s->text, i * 17 + k * 5);
     }
+    r.m.childrenPresent = !kids.empty();
     r.children.n = static_cast<uint32_t>(kids.size());
     r.children.elem = kids.empty() ? nullptr : kids.data();
   }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "AllTypes.h"
-#include "PersonnelRecord.h"
+#include "AllTypesModule.h"
+#include "PersonnelRecordModule.h"
 
 namespace recbench {
 

@@ -137,10 +137,16 @@ void record(Out& o, bool c, const PersonnelRecord& r) {
   }
   leaf(o, c, 2, "<dateOfHire>", r.dateOfHire, "</dateOfHire>");
   name(o, c, 2, r.nameOfSpouse, NAME_TAGS("nameOfSpouse"));
-  if (r.children.n != 0) {
+  // children is DEFAULT {}: BASIC-XER writes it when present, CANONICAL-XER
+  // always, an empty list as <children/>.
+  const uint32_t children = r.m.childrenPresent ? r.children.n : 0;
+  if (children == 0 && (c || r.m.childrenPresent)) {
+    indent(o, c, 2);
+    o.lit("<children/>");
+  } else if (children != 0) {
     indent(o, c, 2);
     o.lit("<children>");
-    for (uint32_t k = 0; k < r.children.n; ++k) {
+    for (uint32_t k = 0; k < children; ++k) {
       const ChildInformation& ch = r.children.elem[k];
       indent(o, c, 3);
       o.lit("<ChildInformation>");
@@ -304,10 +310,14 @@ size_t floorAllTypes(char* buf, size_t capacity, const AllTypes& v, bool c) {
   if (v.m.openPresent) return 0;  // none in the benchmark values
   if (v.m.optIntPresent) intLeaf(o, c, 1, "<optInt>", v.optInt, "</optInt>");
   indent(o, c, 1);
-  o.lit("<list>");
-  for (uint32_t k = 0; k < v.list.n; ++k) intLeaf(o, c, 2, "<INTEGER>", v.list.elem[k], "</INTEGER>");
-  if (v.list.n != 0) indent(o, c, 1);
-  o.lit("</list>");
+  if (c && v.list.n == 0) {
+    o.lit("<list/>");  // CANONICAL-XER's empty content
+  } else {
+    o.lit("<list>");
+    for (uint32_t k = 0; k < v.list.n; ++k) intLeaf(o, c, 2, "<INTEGER>", v.list.elem[k], "</INTEGER>");
+    if (v.list.n != 0) indent(o, c, 1);
+    o.lit("</list>");
+  }
   indent(o, c, 0);
   o.lit("</AllTypes>");
   return o.length();

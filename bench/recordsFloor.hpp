@@ -7,8 +7,8 @@
 
 #include <stddef.h>
 
-#include "AllTypes.h"
-#include "PersonnelRecord.h"
+#include "AllTypesModule.h"
+#include "PersonnelRecordModule.h"
 
 namespace recbench {
 

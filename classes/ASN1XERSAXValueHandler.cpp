@@ -43,8 +43,43 @@ int decodeWithNuls(ASN1CTXT* c, Str* out, int (*dec)(ASN1CTXT*, Str*), const cha
   return 0;
 }
 
-bool sameName(const char* name, const char* ident, uint32_t length) {
-  return memcmp(name, ident, length) == 0 && name[length] == '\0';
+// Whether n bytes at a and at b are the same: whole words, the last one
+// overlapping the one before, so nothing outside the n bytes is read.
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+  if (n >= 8) {
+    uint64_t x, y;
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      memcpy(&x, a + i, 8);
+      memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    memcpy(&x, a + n - 8, 8);
+    memcpy(&y, b + n - 8, 8);
+    return x == y;
+  }
+  if (n >= 4) {
+    uint32_t x, y, u, v;
+    memcpy(&x, a, 4);
+    memcpy(&y, b, 4);
+    memcpy(&u, a + n - 4, 4);
+    memcpy(&v, b + n - 4, 4);
+    return ((x ^ y) | (u ^ v)) == 0;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Whether the NUL-terminated name is the identifier of the given length.
+inline bool sameName(const char* name, const char* ident, uint32_t length) {
+  return strlen(name) == length && sameBytes(name, ident, length);
+}
+
+// As rtMemBufReset: the buffer empty, its memory kept.
+inline void resetText(ASN1MemBuf& text) {
+  text.startIndex = 0;
+  text.usedCount = 0;
+  text.bitOffset = 0;
 }
 
 // The kinds whose content is one empty element naming the value.
@@ -73,13 +108,15 @@ ASN1XERSAXValueHandler::ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, cons
       mMandatory(mSeen + mSeenWords),
       mCurrent(-1),
       mNext(0),
+      mHint(0),
       mLeafDepth(shape == SHAPE_LEAF ? 1 : 2),
       mNuls(0),
       mInner(0),
       mBareLeaf(false),
       mBare(false),
-      mNested(nullptr),
-      mNestedValue(nullptr) {
+      mRoot(this),
+      mParent(nullptr),
+      mActive(nullptr) {
   for (uint32_t i = 0; i < mSeenWords; ++i) mSeen[i] = mMandatory[i] = 0;
   for (uint32_t i = 0; i < count; ++i)
     if ((table[i].flags & FLAG_MANDATORY) != 0) mMandatory[i >> 6] |= uint64_t(1) << (i & 63);
@@ -106,12 +143,36 @@ void ASN1XERSAXValueHandler::init(int32_t lvl) {
   for (uint32_t i = 0; i < mSeenWords; ++i) mSeen[i] = 0;
   mCurrent = -1;
   mNext = 0;
+  mHint = 0;
   mInner = 0;
   mBareLeaf = false;
   mBare = false;
-  mNested = nullptr;
-  mNestedValue = nullptr;
+  mRoot = this;
+  mParent = nullptr;
+  mActive = nullptr;
   mOpen.reset();
+}
+
+// As init, for a nested handler about to get its value's events from its
+// parent: what init does, without the calls a virtual init needs.
+inline void ASN1XERSAXValueHandler::restart(int32_t lvl, ASN1XERSAXValueHandler* parent) {
+  state = XER_STATE_INITIAL;
+  level = lvl;
+  startLevel = lvl;
+  errorStatus = 0;
+  mErrorElement[0] = '\0';
+  mItemCount = 0;
+  for (uint32_t i = 0; i < mSeenWords; ++i) mSeen[i] = 0;
+  mCurrent = -1;
+  mNext = 0;
+  mHint = 0;
+  mInner = 0;
+  mBareLeaf = false;
+  mBare = false;
+  mRoot = parent->mRoot;
+  mParent = parent;
+  mActive = nullptr;
+  if (mOpen) mOpen.reset();
 }
 
 void ASN1XERSAXValueHandler::beginWithoutElement() {
@@ -126,10 +187,21 @@ void ASN1XERSAXValueHandler::beginWithoutElement() {
 int32_t ASN1XERSAXValueHandler::findComponent(const char* name, const Component* table,
                                               uint32_t count) {
   const size_t len = strlen(name);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (table[i].length == len && memcmp(table[i].name, name, len) == 0)
-      return static_cast<int32_t>(i);
-  }
+  for (uint32_t i = 0; i < count; ++i)
+    if (table[i].length == len && sameBytes(name, table[i].name, len)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// The component named, searched from the one after the last that came:
+// components mostly come in their order, so the first compare usually
+// finds it.
+[[gnu::always_inline]] inline int32_t ASN1XERSAXValueHandler::find(const char* name) const {
+  const size_t len = strlen(name);
+  const uint32_t from = mHint < mCount ? mHint : 0;
+  for (uint32_t i = from; i < mCount; ++i)
+    if (mTable[i].length == len && sameBytes(name, mTable[i].name, len)) return static_cast<int32_t>(i);
+  for (uint32_t i = 0; i < from; ++i)
+    if (mTable[i].length == len && sameBytes(name, mTable[i].name, len)) return static_cast<int32_t>(i);
   return -1;
 }
 
@@ -205,76 +277,91 @@ const char* ASN1XERSAXValueHandler::holder(int32_t depth) const {
 // ---------------------------------------------------------------------------
 // Events
 
-void ASN1XERSAXValueHandler::startElement(const char* uri, const char* localName,
-                                          const char* qName, const char* const* attrs) {
-  ++level;
-  if (mNested != nullptr) {
-    try {
-      mNested->startElement(uri, localName, qName, attrs);
-    } catch (...) {
-      takeOver(*mNested, mNestedValue != nullptr ? mNestedValue->getErrorElement() : "");
-      throw;
-    }
-    return;
-  }
+// The failure of the innermost handler, taken over by each handler up to
+// the root, so that the outermost handler tells it.
+void ASN1XERSAXValueHandler::propagateFailure() {
+  for (ASN1XERSAXValueHandler* h = mActive; h != nullptr && h != this; h = h->mParent)
+    h->mParent->takeOver(*h, h->mErrorElement);
+}
+
+// The first event of a nested value, handed on by its parent.
+[[gnu::noinline]] void ASN1XERSAXValueHandler::startNested(const char* uri, const char* localName,
+                                                         const char* qName, const char* const* attrs) {
   ownStart(uri, localName, qName, attrs);
 }
 
-void ASN1XERSAXValueHandler::characters(const char* chars, uint32_t length) {
-  if (mNested != nullptr) {
-    try {
-      mNested->characters(chars, length);
-    } catch (...) {
-      takeOver(*mNested, mNestedValue != nullptr ? mNestedValue->getErrorElement() : "");
-      throw;
-    }
+void ASN1XERSAXValueHandler::startElement(const char* uri, const char* localName,
+                                                           const char* qName, const char* const* attrs) {
+  ASN1XERSAXValueHandler* const h = mActive != nullptr ? mActive : this;
+  ++h->level;
+  try {
+    h->ownStart(uri, localName, qName, attrs);
+  } catch (...) {
+    propagateFailure();
+    throw;
+  }
+}
+
+inline void ASN1XERSAXValueHandler::appendText(const char* chars, uint32_t length) {
+  // Straight into the buffer while it has room.
+  ASN1MemBuf& text = mText;
+  if (text.buffer != nullptr && text.bufsize - text.usedCount >= length) {
+    memcpy(text.buffer + text.usedCount, chars, length);
+    text.usedCount += length;
     return;
   }
-  const int32_t depth = level - startLevel;
-  // The common case first: text of the open leaf, straight into the
-  // buffer while it has room.
-  if (depth == mLeafDepth && mCurrent >= 0 && !mBareLeaf && mInner == 0 && !mOpen) {
-    ASN1MemBuf& text = mText;
-    if (text.buffer != nullptr && text.bufsize - text.usedCount >= length) {
-      memcpy(text.buffer + text.usedCount, chars, length);
-      text.usedCount += length;
+  const int stat = rtMemBufAppend(&text, chars, length);
+  if (stat != 0) fail(stat, nullptr, __LINE__);
+}
+
+void ASN1XERSAXValueHandler::characters(const char* chars, uint32_t length) {
+  ASN1XERSAXValueHandler* const h = mActive != nullptr ? mActive : this;
+  try {
+    // The common case first: text of the open leaf.
+    if (h->level - h->startLevel == h->mLeafDepth && h->mCurrent >= 0 && !h->mBareLeaf &&
+        h->mInner == 0 && !h->mOpen) {
+      h->appendText(chars, length);
       return;
     }
-    const int stat = rtMemBufAppend(&text, chars, length);
-    if (stat != 0) fail(stat, nullptr, __LINE__);
-    return;
+    h->ownCharacters(chars, length);
+  } catch (...) {
+    propagateFailure();
+    throw;
   }
-  ownCharacters(chars, length);
 }
 
 void ASN1XERSAXValueHandler::endElement(const char* uri, const char* localName,
-                                        const char* qName) {
-  if (mNested != nullptr) {
-    ASN1XERSAXDecodeHandler* nested = mNested;
-    try {
-      nested->endElement(uri, localName, qName);
-    } catch (...) {
-      takeOver(*nested, mNestedValue != nullptr ? mNestedValue->getErrorElement() : "");
-      throw;
+                                                         const char* qName) {
+  ASN1XERSAXValueHandler* h = mActive != nullptr ? mActive : this;
+  try {
+    h->ownEnd(uri, localName, qName);
+    // A nested value complete: its parent goes on, and may be complete in
+    // turn (a CHOICE item without an element of its own).
+    while (h != this && h->state == XER_STATE_COMPLETE) {
+      ASN1XERSAXValueHandler* const parent = h->mParent;
+      mActive = parent != this ? parent : nullptr;
+      parent->nestedDone();
+      h = parent;
     }
-    --level;
-    if (nested->getState() == XER_STATE_COMPLETE) {
-      mNested = nullptr;
-      mNestedValue = nullptr;
-      markSeen(mCurrent);
-      mCurrent = -1;
-      if (mShape == SHAPE_LIST) {
-        ++mItemCount;
-        itemDone();
-      }
-      if (mBare && level - startLevel == 1) finishValue();
-    }
-    return;
+  } catch (...) {
+    propagateFailure();
+    throw;
   }
-  ownEnd(uri, localName, qName);
 }
 
-[[gnu::noinline]] void ASN1XERSAXValueHandler::ownStart(const char* uri, const char* localName,
+// The nested handler of the open component has completed its value.
+inline void ASN1XERSAXValueHandler::nestedDone() {
+  --level;
+  markSeen(mCurrent);
+  mCurrent = -1;
+  if (mShape == SHAPE_LIST) {
+    ++mItemCount;
+    itemDone();
+  }
+  if (mBare && level - startLevel == 1) finishValue();
+}
+
+[[gnu::always_inline]] inline void ASN1XERSAXValueHandler::ownStart(const char* uri, const char* localName,
                                                         const char* qName,
                                                         const char* const* attrs) {
   const int32_t depth = level - startLevel;
@@ -295,7 +382,7 @@ void ASN1XERSAXValueHandler::endElement(const char* uri, const char* localName,
         mOpen.emplace(mMsgBuf, *p);
         mOpen->init(0);
       } else {
-        rtMemBufReset(&mText);
+        resetText(mText);
       }
     }
     return;
@@ -350,7 +437,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
   }
 }
 
-void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localName,
+[[gnu::always_inline]] inline void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localName,
                                             const char* qName, const char* const* attrs) {
   int32_t idx = 0;
   bool bare = false;
@@ -363,8 +450,9 @@ void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localNa
       fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
     }
   } else {
-    idx = findComponent(qName, mTable, mCount);
+    idx = find(qName);
     if (idx < 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    mHint = static_cast<uint32_t>(idx) + 1;
     if (mShape == SHAPE_SEQUENCE) {
       // Components come in order; one skipped is missing only if it never
       // comes, which the end tag tells.
@@ -383,21 +471,16 @@ void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localNa
     case KIND_NESTED: {
       ASN1XERSAXValueHandler* h = nestedHandler(idx);
       if (h == nullptr) fail(ERR_NO_MEMORY, qName, __LINE__);
+      h->restart(level - 1, this);
+      mRoot->mActive = h;
       if (bare) {
-        h->init(level - 1);
         h->beginWithoutElement();
       } else {
-        h->setElemName(comp.name);
-        h->init(level - 1);
+        h->mElemName = comp.name;
+        h->mElemLength = comp.length;
       }
-      mNested = h;
-      mNestedValue = h;
-      try {
-        h->startElement(uri, localName, qName, attrs);
-      } catch (...) {
-        takeOver(*h, h->getErrorElement());
-        throw;
-      }
+      ++h->level;
+      h->startNested(uri, localName, qName, attrs);
       return;
     }
     case KIND_OPEN: {
@@ -410,7 +493,7 @@ void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localNa
       return;
     }
     default:
-      rtMemBufReset(&mText);
+      resetText(mText);
       mNuls = 0;
       mInner = 0;
       if (bare) {
@@ -435,8 +518,7 @@ void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localNa
     return;
   }
   if (depth == mLeafDepth && mCurrent >= 0 && !mBareLeaf && mInner == 0) {
-    const int stat = rtMemBufAppend(&mText, chars, length);
-    if (stat != 0) fail(stat, nullptr, __LINE__);
+    appendText(chars, length);
     return;
   }
   // Inside the element that names a value, which is empty, not even white
@@ -447,7 +529,7 @@ void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localNa
     fail(ERR_UNEXPECTED_ELEMENT, holder(depth), __LINE__);
 }
 
-[[gnu::noinline]] void ASN1XERSAXValueHandler::ownEnd(const char* uri, const char* localName,
+[[gnu::always_inline]] inline void ASN1XERSAXValueHandler::ownEnd(const char* uri, const char* localName,
                                                       const char* qName) {
   const int32_t depth = level - startLevel;
   if (depth <= 0) return;
@@ -486,7 +568,7 @@ void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localNa
 }
 
 // At a leaf's end tag: the text decoded into the leaf's place.
-void ASN1XERSAXValueHandler::finishLeaf() {
+[[gnu::always_inline]] inline void ASN1XERSAXValueHandler::finishLeaf() {
   const int32_t idx = mCurrent;
   const Component& comp = mTable[idx];
   if (namesValue(comp.kind)) {
@@ -509,7 +591,7 @@ void ASN1XERSAXValueHandler::finishLeaf() {
   }
 }
 
-int ASN1XERSAXValueHandler::decodeLeaf(const Component& comp, void* target) {
+[[gnu::always_inline]] inline int ASN1XERSAXValueHandler::decodeLeaf(const Component& comp, void* target) {
   ASN1CTXT* c = nullptr;
   int fstat = 0;
   try {

@@ -1,5 +1,5 @@
-// xer-personnel: the personnel record of X.693 Annex A through the
-// generated-style code of examples/generated.
+// xer-personnel: the personnel record of X.693 Annex A through the code
+// that xerrt-gen generates for examples/generated/PersonnelRecord.asn1.
 //
 //   xer-personnel
 //       encodes the Annex A value in BASIC-XER and CANONICAL-XER, prints both,
@@ -36,9 +36,10 @@
 
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
-#include "PersonnelRecord.h"
-#include "PersonnelRecordDec.hpp"
+#include "PersonnelRecordModule.h"
+#include "PersonnelRecordModuleDec.hpp"
 #include "asn1xer.hpp"
+#include "samples.h"
 
 namespace {
 
@@ -236,9 +237,9 @@ bool decodeAnnexA(const char* label, const std::string& text, bool print, bool& 
   }
   if (print) {
     printf("Decoded from %s through libxml2:\n", label);
-    print_PersonnelRecord(stdout, &value);
+    xerPrint_PersonnelRecord(stdout, &value);
   }
-  equal = equal_PersonnelRecord(&value, &personnelAnnexA) != 0;
+  equal = xerEqual_PersonnelRecord(&value, &personnelAnnexA) != 0;
   return true;
 }
 
@@ -547,20 +548,21 @@ class OwnedRecord {
 class FirstRecordHandler : public PersonnelRecordsSAXHandler {
  public:
   FirstRecordHandler(ASN1MessageBufferIF& msgBuf, Progress& progress)
-      : PersonnelRecordsSAXHandler(msgBuf, &mUnused), mProgress(progress) {}
+      : PersonnelRecordsSAXHandler(msgBuf, &mUnused), mBuf(msgBuf), mProgress(progress) {}
 
   bool haveFirst() const { return mDone != 0; }
   const PersonnelRecord& first() const { return mFirst.value(); }
 
  protected:
-  void recordDecoded(PersonnelRecord& record) override {
+  void itemDecoded(PersonnelRecord& record) override {
     if (mDone == 0) mFirst.assign(record);
-    rtMemHeapFreeAll(&mMsgBuf.getCtxtPtr()->memHeap);
+    rtMemHeapFreeAll(&mBuf.getCtxtPtr()->memHeap);
     mProgress.tick(++mDone);
   }
 
  private:
-  PersonnelRecords mUnused{};  // never appended to: recordDecoded keeps nothing there
+  ASN1MessageBufferIF& mBuf;
+  PersonnelRecords mUnused{};  // never appended to: itemDecoded keeps nothing there
   OwnedRecord mFirst;
   Progress& mProgress;
   uint64_t mDone = 0;
@@ -838,14 +840,14 @@ int runDecode(const DecodeOptions& o) {
 
   // Only a complete decode prints anything.
   if (handler.kind() == DocumentHandler::RECORD) {
-    print_PersonnelRecord(stdout, &handler.record());
+    xerPrint_PersonnelRecord(stdout, &handler.record());
   } else {
     const FirstRecordHandler& records = handler.records();
-    printf("PersonnelRecords: %llu record%s\n", static_cast<unsigned long long>(records.recordCount()),
-           records.recordCount() == 1 ? "" : "s");
+    printf("PersonnelRecords: %llu record%s\n", static_cast<unsigned long long>(records.itemCount()),
+           records.itemCount() == 1 ? "" : "s");
     if (records.haveFirst()) {
       printf("First record:\n");
-      print_PersonnelRecord(stdout, &records.first());
+      xerPrint_PersonnelRecord(stdout, &records.first());
     }
   }
   return stdoutFlushed() ? 0 : 1;

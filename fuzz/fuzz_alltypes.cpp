@@ -12,8 +12,8 @@
 
 #include <deque>
 
-#include "AllTypes.h"
-#include "AllTypesDec.hpp"
+#include "AllTypesModule.h"
+#include "AllTypesModuleDec.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "fuzzutil.h"
@@ -54,7 +54,7 @@ class Store {
 // The dump of a value, for the message of a failed check.
 void dump(const char* what, const AllTypes& v) {
   std::fprintf(stderr, "%s:\n", what);
-  print_AllTypes(stderr, &v);
+  xerPrint_AllTypes(stderr, &v);
 }
 
 template <class R>
@@ -65,7 +65,7 @@ void readBack(const std::string& doc, const AllTypes& want) {
   AllTypesSAXHandler handler(*buf, &got);
   handler.init(0);
   const int stat = fz::decodeXML<R>(*buf, handler);
-  if (stat != 0 || equal_AllTypes(&want, &got) == 0) {
+  if (stat != 0 || xerEqual_AllTypes(&want, &got) == 0) {
     std::fprintf(stderr, "status %d reading back:\n%s\n", stat, doc.c_str());
     dump("want", want);
     if (stat == 0) dump("got", got);

@@ -16,8 +16,8 @@
 
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
-#include "PersonnelRecord.h"
-#include "PersonnelRecordDec.hpp"
+#include "PersonnelRecordModule.h"
+#include "PersonnelRecordModuleDec.hpp"
 #include "fuzzutil.h"
 
 namespace {
@@ -86,14 +86,14 @@ template <>
 struct Codec<PersonnelRecord> {
   using Handler = PersonnelRecordSAXHandler;
   static int enc(ASN1CTXT* c, const PersonnelRecord* v) { return xerEnc_PersonnelRecord(c, v, nullptr); }
-  static bool equal(const PersonnelRecord& a, const PersonnelRecord& b) { return equal_PersonnelRecord(&a, &b) != 0; }
+  static bool equal(const PersonnelRecord& a, const PersonnelRecord& b) { return xerEqual_PersonnelRecord(&a, &b) != 0; }
 };
 template <>
 struct Codec<PersonnelRecords> {
   using Handler = PersonnelRecordsSAXHandler;
   static int enc(ASN1CTXT* c, const PersonnelRecords* v) { return xerEnc_PersonnelRecords(c, v, nullptr); }
   static bool equal(const PersonnelRecords& a, const PersonnelRecords& b) {
-    return equal_PersonnelRecords(&a, &b) != 0;
+    return xerEqual_PersonnelRecords(&a, &b) != 0;
   }
 };
 
@@ -130,16 +130,18 @@ void roundTrip(const T& v) {
 // heap holding it is freed.
 class OneAtATime : public PersonnelRecordsSAXHandler {
  public:
-  explicit OneAtATime(ASN1MessageBufferIF& msgBuf) : PersonnelRecordsSAXHandler(msgBuf, nullptr) {}
+  explicit OneAtATime(ASN1MessageBufferIF& msgBuf)
+      : PersonnelRecordsSAXHandler(msgBuf, nullptr), buf_(msgBuf) {}
 
  protected:
-  void recordDecoded(PersonnelRecord& record) override {
-    FZ_CHECK(recordCount() == ++seen_);
+  void itemDecoded(PersonnelRecord& record) override {
+    FZ_CHECK(itemCount() == ++seen_);
     roundTrip(record);
-    rtMemHeapFreeAll(&mMsgBuf.getCtxtPtr()->memHeap);
+    rtMemHeapFreeAll(&buf_.getCtxtPtr()->memHeap);
   }
 
  private:
+  ASN1MessageBufferIF& buf_;
   uint64_t seen_ = 0;
 };
 

@@ -397,7 +397,11 @@ class Checker {
   }
 
   void settleTags(Module& m, Type& t) {
-    for (size_t i = 0; i < t.tags.size(); ++i) settleTag(m.tagDefault, t, i);
+    for (size_t i = 0; i < t.tags.size(); ++i) {
+      if (t.tags[i].mode == TagMode::Implicit && innerIsChoiceOrAny(t, i))
+        mD->warning(t.tags[i].loc, "IMPLICIT tag on a CHOICE or open type: made EXPLICIT");
+      settleTag(m.tagDefault, t, i);
+    }
   }
 
   // Follows references to the defining type (mutable).
@@ -598,6 +602,7 @@ class Checker {
           mD->error(c.type->loc, "ANY DEFINED BY " + c.type->definedBy + ": no such component");
       }
     }
+    if (t.kind == Builtin::Set || t.kind == Builtin::Choice) checkDistinctTags(t);
     if (t.kind == Builtin::Integer || t.kind == Builtin::BitString || t.kind == Builtin::Enumerated) {
       std::map<std::string, const NamedNumber*> seen;
       for (const NamedNumber& n : t.named) {
@@ -613,6 +618,46 @@ class Checker {
             if (t.kind == Builtin::BitString && isNeg(v)) mD->error(n.loc, "a named bit must not be negative");
             n.number = v;
           }
+        }
+      }
+    }
+  }
+
+  static std::string tagName(const Tag& t) {
+    static const char* const cls[] = {"UNIVERSAL ", "APPLICATION ", "", "PRIVATE "};
+    return "[" + std::string(cls[static_cast<int>(t.cls)]) + std::to_string(t.number) + "]";
+  }
+
+  // The outermost tags a value of t can have: one, or every alternative's
+  // of an untagged CHOICE; none for an untagged open type.
+  static void possibleTags(const Type& t, std::vector<Tag>& out, int depth) {
+    if (depth > kMaxHops) return;
+    if (t.tags.empty() && t.kind == Builtin::Choice) {
+      for (const Component& c : t.components)
+        if (c.type) possibleTags(*c.type, out, depth + 1);
+      return;
+    }
+    if (t.tags.empty() && t.kind == Builtin::Reference) {
+      if (t.ref && t.ref->type) possibleTags(*t.ref->type, out, depth + 1);
+      return;
+    }
+    Tag tg;
+    if (outermostTag(t, tg)) out.push_back(tg);
+  }
+
+  // The alternatives of a CHOICE and the components of a SET must differ
+  // in their tags.
+  void checkDistinctTags(const Type& t) {
+    std::map<std::pair<int, uint32_t>, const Component*> seen;
+    for (const Component& c : t.components) {
+      if (!c.type) continue;
+      std::vector<Tag> tags;
+      possibleTags(*c.type, tags, 0);
+      for (const Tag& tg : tags) {
+        auto r = seen.emplace(std::make_pair(static_cast<int>(tg.cls), tg.number), &c);
+        if (!r.second && r.first->second != &c) {
+          mD->error(c.loc, "tag " + tagName(tg) + " of " + c.name + " is also the tag of " + r.first->second->name);
+          break;
         }
       }
     }

@@ -389,11 +389,25 @@ struct Emitter {
     // beginValue
     cpp << "bool " << c << "::beginValue() {\n";
     if (list) {
-      cpp << "  if (mValue != nullptr) *mValue = " << h.ctype << "();\n";
+      cpp << "  if (mValue != nullptr) *mValue = {};\n";
       cpp << "  mCap = 0;\n  return true;\n}\n\n";
-    } else {
+    } else if (leaf) {
       cpp << "  if (mValue == nullptr) return false;\n";
-      cpp << "  *mValue = " << h.ctype << "();\n  return true;\n}\n\n";
+      cpp << "  *mValue = {};\n  return true;\n}\n\n";
+    } else {
+      // Only what tells presence is cleared: every member a value has is
+      // written by its decoder, or given its DEFAULT at the end.
+      cpp << "  if (mValue == nullptr) return false;\n";
+      if (k == CKind::Choice) {
+        cpp << "  mValue->t = 0;\n";
+      } else {
+        bool bits = false;
+        for (const Component& comp : r.components) bits = bits || hasPresenceBit(comp);
+        if (bits) cpp << "  mValue->m = {};\n";
+        for (const Component& comp : r.components)
+          if (comp.indirect) cpp << "  mValue->" << comp.cName << " = nullptr;\n";
+      }
+      cpp << "  return true;\n}\n\n";
     }
 
     // leafTarget and nestedHandler
@@ -404,11 +418,11 @@ struct Emitter {
       const Type& e = *r.element;
       if (isConstructed(cKindOf(e))) {
         const std::string n = handlerClassOf(e);
-        nestCases << "  mItem = " << cTypeOf(e) << "();\n";
+        nestCases << "  mItem = {};\n";
         nestCases << handlerAccess(c, n, "&mItem");
         leafCases << "  return nullptr;\n";
       } else {
-        leafCases << "  mItem = " << cTypeOf(e) << "();\n  return &mItem;\n";
+        leafCases << "  mItem = {};\n  return &mItem;\n";
       }
     } else {
       leafCases << "  switch (idx) {\n";

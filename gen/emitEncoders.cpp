@@ -98,7 +98,7 @@ class EncoderWriter {
       case CKind::BitStr:
         if (!r.named.empty()) {
           mNeedNamedBits = true;
-          return "xerEncNamedBits(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+          return "xer_enc_named_bits(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
         }
         return "xerEncBitStr(pctxt, " + ref + ".bitCount, " + ref + ".data, " + nameExpr +
                ", ASN1STRTYPE_BINARY)";
@@ -113,7 +113,7 @@ class EncoderWriter {
       case CKind::UnivStr: return "xerEncUnivStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::Open:
         mNeedOpen = true;
-        return "xerEncOpenValue(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+        return "xer_enc_open(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::Enum: {
         // An enumeration of this module numbered 0, 1, 2...: its names by index.
         if (mLocal.count(&r) != 0 && contiguous(r)) {
@@ -139,7 +139,7 @@ class EncoderWriter {
   }
 
   std::string namesTable(const Type& e) {
-    const std::string name = e.cName + "_names";
+    const std::string name = "xer_names_" + e.cName;
     if (mTableDone.insert(&e).second) {
       std::string s = "static const char* const " + name + "[] = {";
       for (size_t i = 0; i < e.named.size(); ++i)
@@ -150,9 +150,9 @@ class EncoderWriter {
   }
 
   // One component of a SEQUENCE or SET: statements that run when stat is 0
-  // and leave the status in stat. canonical: the DEFAULT rules of
-  // CANONICAL-XER apply (else BASIC's).
-  void component(CodeText& out, const Component& c, bool canonical, bool& first) {
+  // and leave the status in stat. A DEFAULT component is written when its
+  // bit is set, and in CANONICAL-XER with its default value when it is not.
+  void component(CodeText& out, const Component& c, bool& first) {
     if (!c.type) return;
     const std::string member = "pvalue->" + c.cName;
     const std::string ref = c.indirect ? "(*" + member + ")" : member;
@@ -160,20 +160,22 @@ class EncoderWriter {
     std::string expr = encodeExpr(*c.type, ref, name);
     if (c.indirect) expr = member + " == NULL ? ERR_BAD_VALUE : " + expr;
     const std::string bit = "pvalue->m." + c.cName + "Present";
-    if (c.defaultValue && canonical && cKindOf(*c.type) == CKind::Null) {
-      // NULL has one value: CANONICAL writes it whatever the bit says.
-      out.line((first ? "stat = " : "if (stat == 0) stat = ") + expr + ";");
-    } else if (c.defaultValue && canonical) {
-      out.line(first ? "{" : "if (stat == 0) {");
+    const std::string when = first ? "" : "stat == 0 && ";
+    if (c.defaultValue && cKindOf(*c.type) == CKind::Null) {
+      out.line("if (" + when + "(" + bit + " || " + kCanonical + ")) stat = " + expr + ";");
+    } else if (c.defaultValue) {
+      // One call for both cases, so that a compiler may inline it.
+      const std::string ct = cTypeOf(*c.type);
+      out.line("if (" + when + "(" + bit + " || " + kCanonical + ")) {");
       out.indent();
-      out.line("if (" + bit + ") stat = " + expr + ";");
+      out.line(ct + " dflt;");
+      out.line(ct + " const* pv;");
+      out.line("if (" + bit + ") pv = " + (c.indirect ? member : "&" + member) + ";");
       out.line("else {");
       out.indent();
-      const std::string ct = cTypeOf(*c.type);
-      out.line(ct + " dflt;");
       if (!isScalar(cKindOf(*c.type))) out.line("memset(&dflt, 0, sizeof dflt);");
       std::string stmts = cAssignValue(*c.type, *c.defaultValue, "dflt",
-                                       "dflt_" + std::to_string(++mTag), mStatics);
+                                       "xer_dflt_" + std::to_string(++mTag), mStatics);
       size_t p = 0;
       while (p < stmts.size()) {
         size_t e = stmts.find('\n', p);
@@ -181,27 +183,24 @@ class EncoderWriter {
         out.line(stmts.substr(p, e - p));
         p = e + 1;
       }
-      out.line("stat = " + encodeExpr(*c.type, "dflt", name) + ";");
+      out.line("pv = &dflt;");
       out.dedent();
       out.line("}");
+      out.line("stat = " + std::string(c.indirect ? "pv == NULL ? ERR_BAD_VALUE : " : "") +
+               encodeExpr(*c.type, "(*pv)", name) + ";");
       out.dedent();
       out.line("}");
     } else if (hasPresenceBit(c)) {
-      out.line((first ? "if (" : "if (stat == 0 && ") + bit + ") stat = " + expr + ";");
+      out.line("if (" + when + bit + ") stat = " + expr + ";");
     } else {
       out.line((first ? "stat = " : "if (stat == 0) stat = ") + expr + ";");
     }
     first = false;
   }
 
-  void components(CodeText& out, const std::vector<const Component*>& list, bool canonical) {
-    bool first = true;
-    for (const Component* c : list) component(out, *c, canonical, first);
-    if (first) out.line("stat = 0;");
-  }
-
+  // The encoders of inline types are static and always given a name.
   void frameStart(CodeText& out, const std::string& defaultName) {
-    out.line("if (elemName == NULL) elemName = " + cStringLiteral(defaultName) + ";");
+    if (!mInline) out.line("if (elemName == NULL) elemName = " + cStringLiteral(defaultName) + ";");
   }
 
   void openElement(CodeText& out) {
@@ -237,6 +236,7 @@ class EncoderWriter {
     out.line("{");
     out.indent();
     out.line("int stat;");
+    mInline = n.assignment == nullptr;
     switch (t.kind) {
       case Builtin::Sequence:
       case Builtin::Set: structBody(out, t, docName); break;
@@ -262,9 +262,7 @@ class EncoderWriter {
     // has a DEFAULT (CANONICAL writes those always).
     bool mayBeEmpty = true;
     std::string anyPresent;
-    bool hasDefault = false;
     for (const Component& c : t.components) {
-      if (c.defaultValue) hasDefault = true;
       if (!hasPresenceBit(c) || c.defaultValue) {
         mayBeEmpty = false;
       } else {
@@ -293,25 +291,33 @@ class EncoderWriter {
     std::vector<const Component*> defined;
     for (const Component& c : t.components) defined.push_back(&c);
     std::vector<const Component*> canon = canonicalOrder(t);
-    if (canon == defined && !hasDefault) {
-      components(out, defined, false);
-    } else {
+    // The components both orders put in the same places are written once;
+    // only the run between differs.
+    size_t head = 0, tail = 0;
+    const size_t n = defined.size();
+    while (head < n && canon[head] == defined[head]) ++head;
+    while (tail < n - head && canon[n - 1 - tail] == defined[n - 1 - tail]) ++tail;
+    bool first = true;
+    for (size_t i = 0; i < head; ++i) component(out, *defined[i], first);
+    if (head + tail < n) {
+      std::string order;
+      for (const Component* c : canon) order += (order.empty() ? "" : ", ") + c->name;
       out.line(std::string("if (") + kCanonical + ") {");
       out.indent();
-      if (t.kind == Builtin::Set && canon != defined) {
-        std::string order;
-        for (const Component* c : canon) order += (order.empty() ? "" : ", ") + c->name;
-        out.line("/* Tag order: " + order + ". */");
-      }
-      components(out, canon, true);
+      out.line("/* Tag order: " + order + ". */");
+      bool f = first;
+      for (size_t i = head; i < n - tail; ++i) component(out, *canon[i], f);
       out.dedent();
       out.line("}");
       out.line("else {");
       out.indent();
-      components(out, defined, false);
+      f = first;
+      for (size_t i = head; i < n - tail; ++i) component(out, *defined[i], f);
       out.dedent();
       out.line("}");
+      first = false;
     }
+    for (size_t i = n - tail; i < n; ++i) component(out, *defined[i], first);
     out.line("");
     closeElement(out);
   }
@@ -352,11 +358,17 @@ class EncoderWriter {
   void listBody(CodeText& out, const Type& t, const std::string& docName) {
     out.line("uint32_t i;");
     frameStart(out, docName);
-    out.line("if (pvalue->n != 0 && pvalue->elem == NULL) return ENC_FAIL(pctxt, ERR_BAD_PARAM);");
-    out.line(std::string("if (pvalue->n == 0 && ") + kCanonical + ") {");
+    out.line("if (pvalue->n == 0) {");
+    out.indent();
+    out.line(std::string("if (") + kCanonical + ") {");
     out.indent();
     emptyElement(out);
     out.dedent();
+    out.line("}");
+    out.dedent();
+    out.line("}");
+    out.line("else if (pvalue->elem == NULL) {");
+    out.line("  return ENC_FAIL(pctxt, ERR_BAD_PARAM);");
     out.line("}");
     openElement(out);
     const Type& e = *t.element;
@@ -367,7 +379,7 @@ class EncoderWriter {
     if (t.kind == Builtin::SetOf) {
       // CANONICAL: the items in the order of their encodings.
       mNeedSorted = true;
-      const std::string adapter = "xerEncItem_" + t.cName;
+      const std::string adapter = "xer_enc_item_" + t.cName;
       const std::string et = cTypeOf(e);
       CodeText a;
       a.line("static int " + adapter + "(ASN1CTXT* pctxt, const void* item)");
@@ -377,7 +389,7 @@ class EncoderWriter {
       a.line("");
       mItemAdapters += a.str();
       out.line(std::string("if (pvalue->n > 1 && ") + kCanonical + ") {");
-      out.line("  stat = xerEncSortedItems(pctxt, pvalue->elem, sizeof pvalue->elem[0], pvalue->n, " +
+      out.line("  stat = xer_enc_sorted_items(pctxt, pvalue->elem, sizeof pvalue->elem[0], pvalue->n, " +
                adapter + ");");
       out.line("}");
       out.line("else {");
@@ -406,7 +418,7 @@ class EncoderWriter {
 
   static void namedBitsHelper(CodeText& out) {
     out.line("/* A BIT STRING with named bits: CANONICAL-XER drops its trailing 0 bits. */");
-    out.line("static int xerEncNamedBits(ASN1CTXT* pctxt, const ASN1DynBitStr* pvalue, const char* elemName)");
+    out.line("static int xer_enc_named_bits(ASN1CTXT* pctxt, const ASN1DynBitStr* pvalue, const char* elemName)");
     out.line("{");
     out.line("  uint32_t n = pvalue->bitCount;");
     out.line(std::string("  if (") + kCanonical + " && pvalue->data != NULL) {");
@@ -421,7 +433,7 @@ class EncoderWriter {
     out.line("/* An open type's captured text. CANONICAL-XER writes text made only of hex");
     out.line("   digits and white space in upper case without the white space, so that every");
     out.line("   sender of the value gives the same bytes; other text as captured. */");
-    out.line("static int xerEncOpenValue(ASN1CTXT* pctxt, const ASN1TOpenType* pvalue, const char* elemName)");
+    out.line("static int xer_enc_open(ASN1CTXT* pctxt, const ASN1TOpenType* pvalue, const char* elemName)");
     out.line("{");
     out.line("  uint32_t i, digits = 0;");
     out.line(std::string("  if (") + kCanonical + " && pvalue->data != NULL) {");
@@ -458,7 +470,7 @@ class EncoderWriter {
     out.line("/* CANONICAL-XER SET OF: each item is encoded on its own into a scratch");
     out.line("   buffer, and the encodings are written in ascending order as byte strings,");
     out.line("   a prefix first. */");
-    out.line("static int xerEncSortedItems(ASN1CTXT* pctxt, const void* elems, size_t size, uint32_t n,");
+    out.line("static int xer_enc_sorted_items(ASN1CTXT* pctxt, const void* elems, size_t size, uint32_t n,");
     out.line("                             int (*encItem)(ASN1CTXT*, const void*))");
     out.line("{");
     out.line("  ASN1CTXT scratch;");
@@ -533,6 +545,7 @@ class EncoderWriter {
   bool mNeedOpen = false;
   bool mNeedSorted = false;
   int mTag = 0;
+  bool mInline = false;  // writing the encoder of an inline type
 };
 
 }  // namespace

@@ -337,7 +337,7 @@ class UtilWriter {
     out.line(cTypeOf(*c.type) + " dflt;");
     if (!isScalar(cKindOf(*c.type))) out.line("memset(&dflt, 0, sizeof dflt);");
     std::string stmts =
-        cAssignValue(*c.type, *c.defaultValue, "dflt", "dflt_" + std::to_string(++mTag), mStatics);
+        cAssignValue(*c.type, *c.defaultValue, "dflt", "xer_dflt_" + std::to_string(++mTag), mStatics);
     size_t p = 0;
     while (p < stmts.size()) {
       size_t e = stmts.find('\n', p);

@@ -188,9 +188,16 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   [[noreturn]] void failValue(int stat, const char* elem, int line);
   void noteElement(const char* name);
   void takeOver(ASN1XERSAXDecodeHandler& nested, const char* nestedElement);
+  void propagateFailure();
+  void restart(int32_t level, ASN1XERSAXValueHandler* parent);
+  void nestedDone();
+  int32_t find(const char* name) const;
+  void appendText(const char* chars, uint32_t length);
   void ownStart(const char* uri, const char* localName, const char* qName,
                 const char* const* attrs);
   void ownCharacters(const char* chars, uint32_t length);
+  void startNested(const char* uri, const char* localName, const char* qName,
+                   const char* const* attrs);
   void ownEnd(const char* uri, const char* localName, const char* qName);
   void startComponent(const char* uri, const char* localName, const char* qName,
                       const char* const* attrs);
@@ -216,13 +223,18 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   uint64_t mBitsInline[2];   // both, for up to 64 components
   int32_t mCurrent;          // the open component, -1 between components
   int32_t mNext;             // SEQUENCE: components before this one may not come again
+  uint32_t mHint;            // where the search for the next component's name starts
   int32_t mLeafDepth;        // depth of a leaf's text: 1 for a leaf type, else 2
   uint32_t mNuls;            // <nul/> escapes in the open BMPString or UniversalString
   uint8_t mInner;            // 1: in an escape element, 2: in a value's element
   bool mBareLeaf;            // the open item is a value's element without an item element
   bool mBare;                // the value has no element of its own
-  ASN1XERSAXDecodeHandler* mNested;  // gets the events while set
-  ASN1XERSAXValueHandler* mNestedValue;  // mNested, when it is a value handler
+  // The handler the reader calls (the root) hands each event straight to
+  // the innermost open one, mActive; each nested handler knows its parent,
+  // which takes over at its end and, on a failure, its error record.
+  ASN1XERSAXValueHandler* mRoot;
+  ASN1XERSAXValueHandler* mParent;
+  ASN1XERSAXValueHandler* mActive;  // on the root: the innermost open nested handler, or null
   std::optional<ASN1CXerOpenType> mOpen;  // the capture of the open KIND_OPEN component
   ASN1MemBuf mText;          // the open leaf's characters
   char mErrorElement[64];

@@ -1,4 +1,4 @@
-// The AllTypes example: the generated-style encoder, the SAX handler through
+// The AllTypes example: the generated encoder, the SAX handler through
 // both readers, and the value helpers the round trips rely on.
 
 #include <gtest/gtest.h>
@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "AllTypesDec.hpp"
+#include "AllTypesModuleDec.hpp"
 #include "readers/readerTestUtil.h"
+#include "samples.h"
 #include "testutil.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::string dump(const AllTypes& v) {
   size_t size = 0;
   FILE* f = open_memstream(&text, &size);
   if (f == nullptr) return "(no dump)";
-  print_AllTypes(f, &v);
+  xerPrint_AllTypes(f, &v);
   std::fclose(f);
   std::string s(text, size);
   std::free(text);
@@ -154,7 +155,7 @@ class AllTypesCodec : public ::testing::Test {
     } catch (OSRTSAXExceptionImpl& e) {
       FAIL() << "status " << e.getStatus() << " at line " << e.getSrcLineNum() << "\n" << doc;
     }
-    EXPECT_TRUE(equal_AllTypes(&want, &got)) << doc << "\nwant:\n" << dump(want) << "got:\n" << dump(got);
+    EXPECT_TRUE(xerEqual_AllTypes(&want, &got)) << doc << "\nwant:\n" << dump(want) << "got:\n" << dump(got);
   }
 };
 TYPED_TEST_SUITE(AllTypesCodec, ReaderTypes, ReaderNames);
@@ -175,7 +176,7 @@ TYPED_TEST(AllTypesCodec, OneByteStream) {
     ASN1XERDecodeBuffer buf(*new ChunkStream(doc, 1));
     AllTypes got{};
     EXPECT_EQ(0, this->decode(buf, &got));
-    EXPECT_TRUE(equal_AllTypes(&allTypesSample, &got)) << dump(got);
+    EXPECT_TRUE(xerEqual_AllTypes(&allTypesSample, &got)) << dump(got);
   }
 }
 
@@ -488,7 +489,7 @@ TYPED_TEST(AllTypesCodec, Errors) {
       EXPECT_EQ(k.status, buf.getStatus());
     }
     if (k.how == HANDLER) {
-      EXPECT_EQ("AllTypesDec", outerUnit(*buf.getCtxtPtr()));
+      EXPECT_EQ("AllTypesModuleDec", outerUnit(*buf.getCtxtPtr()));
     }
   }
 }
@@ -541,7 +542,7 @@ TYPED_TEST(AllTypesCodec, FieldContentForms) {
         status = e.getStatus();
       }
       ASSERT_EQ(0, status) << (oneByte ? "1-byte stream" : "memory");
-      EXPECT_TRUE(equal_AllTypes(&want, &got)) << dump(got);
+      EXPECT_TRUE(xerEqual_AllTypes(&want, &got)) << dump(got);
       // The value reads back as itself once written again.
       if (!oneByte) this->roundTrip(got, false, want);
     }
@@ -579,7 +580,7 @@ TYPED_TEST(AllTypesCodec, HandlerReusedAfterFailures) {
     EXPECT_EQ(0, first.decodeXML(&reader));
     EXPECT_TRUE(handler.isComplete());
     EXPECT_EQ(XER_STATE_COMPLETE, handler.getState());
-    EXPECT_TRUE(equal_AllTypes(&allTypesSample, &got)) << dump(got);
+    EXPECT_TRUE(xerEqual_AllTypes(&allTypesSample, &got)) << dump(got);
   }
 }
 
@@ -605,7 +606,7 @@ TYPED_TEST(AllTypesCodec, EventsAfterTheValue) {
     }
     EXPECT_EQ(ERR_UNEXPECTED_ELEMENT, status);
     EXPECT_STREQ(name, handler.getErrorElement());
-    EXPECT_TRUE(equal_AllTypes(&allTypesSample, &got)) << dump(got);
+    EXPECT_TRUE(xerEqual_AllTypes(&allTypesSample, &got)) << dump(got);
   }
 }
 
@@ -640,7 +641,7 @@ TYPED_TEST(AllTypesCodec, AllocationFailures) {
         status = this->decode(buf, &got);
         succeeded = status == 0;
         if (succeeded) {
-          EXPECT_TRUE(equal_AllTypes(&v, &got)) << dump(got);
+          EXPECT_TRUE(xerEqual_AllTypes(&v, &got)) << dump(got);
         }
       } catch (OSRTSAXExceptionImpl& e) {
         // Every failure, one inside finalizeMemBuf too, is the handler's
@@ -726,7 +727,7 @@ TEST(AllTypesEncode, StopsAtFirstFailure) {
       c.indentLevel = 2;
       EXPECT_EQ(ERR_BUF_OVERFLOW, xerEnc_AllTypes(&c, &allTypesSample, "v"));
       EXPECT_EQ(ERR_BUF_OVERFLOW, c.errorInfo.status);
-      EXPECT_EQ("AllTypesEnc", outerUnit(c));
+      EXPECT_EQ("AllTypesModuleEnc", outerUnit(c));
       EXPECT_EQ(2, c.indentLevel);
       ASSERT_LE(c.msgBuffer.index, n);
       EXPECT_EQ(0, std::memcmp(mem.data(), full.data(), c.msgBuffer.index));
@@ -773,13 +774,13 @@ TEST(AllTypesEncode, BadValues) {
     ASSERT_EQ(0, xerSetEncBufPtr(&c, nullptr, 0, 0));
     EXPECT_EQ(k.status, xerEnc_AllTypes(&c, &v, nullptr));
     EXPECT_EQ(k.status, c.errorInfo.status);
-    EXPECT_EQ("AllTypesEnc", outerUnit(c));
+    EXPECT_EQ("AllTypesModuleEnc", outerUnit(c));
     EXPECT_EQ(0, c.indentLevel);
     rtFreeContext(&c);
   }
 }
 
-// equal_AllTypes carries every round trip above: each field told apart,
+// xerEqual_AllTypes carries every round trip above: each field told apart,
 // and the equalities of the type kept.
 TEST(AllTypesValue, Equality) {
   static const unsigned char bitsA[] = {0xA5, 0xE0};
@@ -838,8 +839,8 @@ TEST(AllTypesValue, Equality) {
     SCOPED_TRACE(k.name);
     AllTypes v = allTypesSample;
     k.edit(v);
-    EXPECT_EQ(k.equal, equal_AllTypes(&allTypesSample, &v) != 0);
-    EXPECT_EQ(k.equal, equal_AllTypes(&v, &allTypesSample) != 0);
+    EXPECT_EQ(k.equal, xerEqual_AllTypes(&allTypesSample, &v) != 0);
+    EXPECT_EQ(k.equal, xerEqual_AllTypes(&v, &allTypesSample) != 0);
   }
 
   // Values beside the sample: numbers as numbers, absent fields ignored,
@@ -878,13 +879,14 @@ TEST(AllTypesValue, Equality) {
     AllTypes a = allTypesSample, b = allTypesSample;
     k.a(a);
     k.b(b);
-    EXPECT_EQ(k.equal, equal_AllTypes(&a, &b) != 0);
-    EXPECT_EQ(k.equal, equal_AllTypes(&b, &a) != 0);
+    EXPECT_EQ(k.equal, xerEqual_AllTypes(&a, &b) != 0);
+    EXPECT_EQ(k.equal, xerEqual_AllTypes(&b, &a) != 0);
   }
 }
 
-// The dump: one line per field, in order, and no raw control character
-// even for strings full of them.
+// The dump: the type's name, then a line per field in order, two spaces in
+// (the list's items on lines of their own below it), and no raw control
+// character even for strings full of them.
 TEST(AllTypesValue, PrintEscapes) {
   const std::string controls = "a\x01\x1F\x7F\t\r\nb";
   std::vector<uint16_t> bmp(controls.begin(), controls.end());
@@ -900,16 +902,22 @@ TEST(AllTypesValue, PrintEscapes) {
   static const char* const fields[] = {"int32", "int64", "bigInt", "flag",    "null",    "colour", "real",
                                        "octets", "bits", "oid",    "relOid", "utf8",    "bmp",    "univ",
                                        "genTime", "utcTime", "open", "optInt", "list"};
-  size_t at = 0;
+  ASSERT_EQ(0u, text.rfind("AllTypes {\n", 0)) << text;
+  size_t at = text.find('\n') + 1;
   for (const char* f : fields) {
     SCOPED_TRACE(f);
-    const std::string line = std::string(f) + ": ";
+    const std::string line = std::string("  ") + f + " ";
     ASSERT_EQ(0u, text.compare(at, line.size(), line)) << text;
     at = text.find('\n', at);
     ASSERT_NE(std::string::npos, at);
     ++at;
   }
-  EXPECT_EQ(text.size(), at);
+  // The list's five items and its end, then the value's end.
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(0u, text.compare(at, 12, "    INTEGER ")) << text;
+    at = text.find('\n', at) + 1;
+  }
+  EXPECT_EQ("  }\n}\n", text.substr(at)) << text;
   for (unsigned char ch : text) {
     EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch != 0x7F)) << static_cast<int>(ch);
   }

@@ -7,10 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "AllTypesDec.hpp"
-#include "PersonnelRecordDec.hpp"
+#include "AllTypesModuleDec.hpp"
+#include "PersonnelRecordModuleDec.hpp"
 #include "asn1xer.hpp"
 #include "readers/readerTestUtil.h"
+#include "samples.h"
 
 namespace {
 
@@ -74,13 +75,13 @@ TYPED_TEST(BlankText, IndentationTakenOtherTextRefused) {
   const std::string bulk = encodeCanonical(xerEnc_PersonnelRecords, records);
   const std::string all = encodeCanonical(xerEnc_AllTypes, allTypesSample);
   auto oneRecord = [](const std::string& d) {
-    return decode<R, PersonnelRecordSAXHandler>(d, personnelAnnexA, equal_PersonnelRecord);
+    return decode<R, PersonnelRecordSAXHandler>(d, personnelAnnexA, xerEqual_PersonnelRecord);
   };
   auto manyRecords = [](const std::string& d) {
-    return decode<R, PersonnelRecordsSAXHandler>(d, records, equal_PersonnelRecords);
+    return decode<R, PersonnelRecordsSAXHandler>(d, records, xerEqual_PersonnelRecords);
   };
   auto allTypes = [](const std::string& d) {
-    return decode<R, AllTypesSAXHandler>(d, allTypesSample, equal_AllTypes);
+    return decode<R, AllTypesSAXHandler>(d, allTypesSample, xerEqual_AllTypes);
   };
   const Place places[] = {
       {"between record components", record, "<title>", "PersonnelRecord", oneRecord},

@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "AllTypesDec.hpp"
-#include "PersonnelRecordDec.hpp"
+#include "AllTypesModuleDec.hpp"
+#include "PersonnelRecordModuleDec.hpp"
 #include "asn1xer.hpp"
 #include "readers/readerTestUtil.h"
+#include "samples.h"
 #include "testutil.h"
 
 namespace {
@@ -112,15 +113,15 @@ std::vector<Doc> documents() {
   return {
       {"PersonnelRecord", encodeCanonical(xerEnc_PersonnelRecord, personnelAnnexA),
        [](const std::string& d, size_t a, const std::string& b, const std::string& x) {
-         return decode<R, PersonnelRecordSAXHandler>(d, personnelAnnexA, equal_PersonnelRecord, a, b, x);
+         return decode<R, PersonnelRecordSAXHandler>(d, personnelAnnexA, xerEqual_PersonnelRecord, a, b, x);
        }},
       {"PersonnelRecords", encodeCanonical(xerEnc_PersonnelRecords, records),
        [](const std::string& d, size_t a, const std::string& b, const std::string& x) {
-         return decode<R, PersonnelRecordsSAXHandler>(d, records, equal_PersonnelRecords, a, b, x);
+         return decode<R, PersonnelRecordsSAXHandler>(d, records, xerEqual_PersonnelRecords, a, b, x);
        }},
       {"AllTypes", encodeCanonical(xerEnc_AllTypes, allTypesSample),
        [](const std::string& d, size_t a, const std::string& b, const std::string& x) {
-         return decode<R, AllTypesSAXHandler>(d, allTypesSample, equal_AllTypes, a, b, x);
+         return decode<R, AllTypesSAXHandler>(d, allTypesSample, xerEqual_AllTypes, a, b, x);
        }},
   };
 }

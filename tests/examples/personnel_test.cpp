@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "PersonnelRecord.h"
-#include "PersonnelRecordDec.hpp"
+#include "PersonnelRecordModule.h"
+#include "PersonnelRecordModuleDec.hpp"
 #include "asn1xer.hpp"
 #include "readers/readerTestUtil.h"
+#include "samples.h"
 #include "testutil.h"
 
 namespace {
@@ -35,7 +36,7 @@ const char kAnnexA[] =
     "<initial>B</initial><familyName>Jones</familyName></name>"
     "<dateOfBirth>19590717</dateOfBirth></ChildInformation></children></PersonnelRecord>";
 
-const char kEncUnit[] = "PersonnelRecordEnc";
+const char kEncUnit[] = "PersonnelRecordModuleEnc";
 
 // Strings and arrays of test values.
 struct Store {
@@ -51,6 +52,12 @@ struct Store {
     lists.push_back(std::move(v));
     std::vector<ChildInformation>& b = lists.back();
     return {static_cast<uint32_t>(b.size()), b.empty() ? nullptr : b.data()};
+  }
+  // children is DEFAULT {}: present when the list has children, as a
+  // decoder of the BASIC-XER text of the record gives it back.
+  void setChildren(PersonnelRecord& r, std::vector<ChildInformation> v) {
+    r.children = children(std::move(v));
+    r.m.childrenPresent = r.children.n != 0;
   }
   PersonnelRecords bulk(std::vector<PersonnelRecord> v) {
     records.push_back(std::move(v));
@@ -69,7 +76,7 @@ PersonnelRecord sampleRecord(Store& s, int k) {
     kids.push_back({{s.text("Kid" + std::to_string(i)), "K", "Smith"},
                     s.text(std::to_string(19900101 + k))});
   }
-  r.children = s.children(kids);
+  s.setChildren(r, kids);
   return r;
 }
 
@@ -100,6 +107,7 @@ PersonnelRecord crToLf(Store& s, const PersonnelRecord& r) {
   for (uint32_t i = 0; i < r.children.n; ++i)
     kids.push_back({crToLf(s, r.children.elem[i].name), crToLf(s, r.children.elem[i].dateOfBirth)});
   o.children = s.children(kids);
+  o.m.childrenPresent = r.m.childrenPresent;
   return o;
 }
 
@@ -219,16 +227,40 @@ TEST(PersonnelEnc, BasicLayout) {
   EXPECT_EQ(want, encode(xerEnc_PersonnelRecord, personnelAnnexA, false));
 }
 
-// children is DEFAULT {}: an empty list is left out in both forms.
-TEST(PersonnelEnc, EmptyChildrenLeftOut) {
-  PersonnelRecord v = personnelAnnexA;
-  v.children = {0, nullptr};
-  for (bool canonical : {false, true}) {
-    SCOPED_TRACE(canonical ? "canonical" : "basic");
-    const std::string out = encode(xerEnc_PersonnelRecord, v, canonical);
-    EXPECT_EQ(std::string::npos, out.find("children")) << out;
-    EXPECT_NE(std::string::npos, out.find("nameOfSpouse")) << out;
+// children is DEFAULT {}: BASIC-XER writes it when its presence bit is set,
+// whatever it holds, and leaves it out otherwise; CANONICAL-XER always
+// writes it, the default value (an empty list) when the bit is clear.
+TEST(PersonnelEnc, EmptyChildrenAsDefault) {
+  const struct {
+    bool present;
+    bool canonical;
+    const char* tail;  // how the text ends; null: no children element at all
+  } cases[] = {
+      {false, false, nullptr},
+      {true, false, "<children"},
+      {false, true, "</nameOfSpouse><children/></PersonnelRecord>"},
+      {true, true, "</nameOfSpouse><children/></PersonnelRecord>"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.present ? "present " : "absent ") + (k.canonical ? "canonical" : "basic"));
+    PersonnelRecord v = personnelAnnexA;
+    v.m.childrenPresent = k.present;
+    v.children = {0, nullptr};
+    const std::string out = encode(xerEnc_PersonnelRecord, v, k.canonical);
+    EXPECT_NE(std::string::npos, out.find("</nameOfSpouse>")) << out;
+    if (k.tail == nullptr) {
+      EXPECT_EQ(std::string::npos, out.find("children")) << out;
+    } else if (k.canonical) {
+      EXPECT_EQ(out.size() - strlen(k.tail), out.rfind(k.tail)) << out;
+    } else {
+      EXPECT_NE(std::string::npos, out.find(k.tail)) << out;
+    }
   }
+  // A clear bit hides whatever the list holds.
+  PersonnelRecord hidden = personnelAnnexA;
+  hidden.m.childrenPresent = 0;
+  EXPECT_EQ(std::string::npos, encode(xerEnc_PersonnelRecord, hidden, false).find("children"));
+  EXPECT_EQ(std::string::npos, encode(xerEnc_PersonnelRecord, hidden, true).find("Ralph"));
 }
 
 // The element name given replaces the type's; an empty one leaves the
@@ -316,41 +348,49 @@ TEST(PersonnelValue, EqualSeesEveryField) {
       {"nameOfSpouse.givenName", [&](PersonnelRecord& r) { r.nameOfSpouse.givenName = ""; }},
       {"nameOfSpouse.familyName", [&](PersonnelRecord& r) { r.nameOfSpouse.familyName = nullptr; }},
       {"children.n", [&](PersonnelRecord& r) { r.children.n = 1; }},
+      {"children absent", [&](PersonnelRecord& r) { r.m.childrenPresent = 0; }},
       {"children[1].name", [&](PersonnelRecord& r) {
          std::vector<ChildInformation> k(r.children.elem, r.children.elem + 2);
          k[1].name.initial = "C";
-         r.children = s.children(k);
+         s.setChildren(r, k);
        }},
       {"children[1].dateOfBirth", [&](PersonnelRecord& r) {
          std::vector<ChildInformation> k(r.children.elem, r.children.elem + 2);
          k[1].dateOfBirth = "19590718";
-         r.children = s.children(k);
+         s.setChildren(r, k);
        }},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     PersonnelRecord v = personnelAnnexA;
     k.change(v);
-    EXPECT_FALSE(equal_PersonnelRecord(&v, &personnelAnnexA));
-    EXPECT_FALSE(equal_PersonnelRecord(&personnelAnnexA, &v));
+    EXPECT_FALSE(xerEqual_PersonnelRecord(&v, &personnelAnnexA));
+    EXPECT_FALSE(xerEqual_PersonnelRecord(&personnelAnnexA, &v));
   }
   // Equal by content, not by address.
   PersonnelRecord copy = personnelAnnexA;
   copy.title = s.text("Director");
   copy.children = s.children({personnelAnnexA.children.elem, personnelAnnexA.children.elem + 2});
-  EXPECT_TRUE(equal_PersonnelRecord(&copy, &personnelAnnexA));
+  EXPECT_TRUE(xerEqual_PersonnelRecord(&copy, &personnelAnnexA));
   Name nulls{nullptr, nullptr, nullptr};
-  EXPECT_TRUE(equal_Name(&nulls, &nulls));
+  EXPECT_TRUE(xerEqual_Name(&nulls, &nulls));
+  // children absent is its default, an empty list, whatever the member holds.
+  PersonnelRecord absent = personnelAnnexA;
+  absent.m.childrenPresent = 0;
+  PersonnelRecord emptyList = personnelAnnexA;
+  emptyList.children = {0, nullptr};
+  EXPECT_TRUE(xerEqual_PersonnelRecord(&absent, &emptyList));
+  EXPECT_TRUE(xerEqual_PersonnelRecord(&emptyList, &absent));
 
   const PersonnelRecords three = s.bulk(sampleRecords(s, 3));
   PersonnelRecords two = three;
   two.n = 2;
-  EXPECT_FALSE(equal_PersonnelRecords(&two, &three));
+  EXPECT_FALSE(xerEqual_PersonnelRecords(&two, &three));
   std::vector<PersonnelRecord> changed(three.elem, three.elem + 3);
   changed[2].number = 0;
   const PersonnelRecords other = s.bulk(changed);
-  EXPECT_FALSE(equal_PersonnelRecords(&other, &three));
-  EXPECT_TRUE(equal_PersonnelRecords(&three, &three));
+  EXPECT_FALSE(xerEqual_PersonnelRecords(&other, &three));
+  EXPECT_TRUE(xerEqual_PersonnelRecords(&three, &three));
 }
 
 TEST(PersonnelValue, PrintShowsEveryField) {
@@ -360,7 +400,7 @@ TEST(PersonnelValue, PrintShowsEveryField) {
   size_t size = 0;
   FILE* f = open_memstream(&text, &size);
   ASSERT_NE(nullptr, f);
-  print_PersonnelRecord(f, &v);
+  xerPrint_PersonnelRecord(f, &v);
   fclose(f);
   const std::string out(text, size);
   free(text);
@@ -387,7 +427,7 @@ TYPED_TEST(Personnel, AnnexARoundTrip) {
       SCOPED_TRACE(std::string(canonical ? "canonical" : "basic") + " chunk " + std::to_string(chunk));
       typename TestFixture::Record d(doc, chunk);
       ASSERT_EQ(0, d.run());
-      EXPECT_TRUE(equal_PersonnelRecord(&personnelAnnexA, &d.value));
+      EXPECT_TRUE(xerEqual_PersonnelRecord(&personnelAnnexA, &d.value));
       EXPECT_EQ(XER_STATE_COMPLETE, d.handler->getState());
       EXPECT_EQ(0, d.handler->getErrorInfo(nullptr, nullptr, nullptr));
     }
@@ -404,9 +444,13 @@ TYPED_TEST(Personnel, VariantsRoundTrip) {
     std::function<void(PersonnelRecord&)> change;
   } cases[] = {
       {"Annex A", [](PersonnelRecord&) {}},
-      {"no children", [](PersonnelRecord& r) { r.children = {0, nullptr}; }},
+      {"no children", [](PersonnelRecord& r) {
+         r.m.childrenPresent = 0;
+         r.children = {0, nullptr};
+       }},
+      {"no children, present", [](PersonnelRecord& r) { r.children = {0, nullptr}; }},
       {"one child", [](PersonnelRecord& r) { r.children.n = 1; }},
-      {"1000 children", [&](PersonnelRecord& r) { r.children = s.children(many); }},
+      {"1000 children", [&](PersonnelRecord& r) { s.setChildren(r, many); }},
       {"INT32_MIN", [](PersonnelRecord& r) { r.number = INT32_MIN; }},
       {"INT32_MAX", [](PersonnelRecord& r) { r.number = INT32_MAX; }},
       {"zero", [](PersonnelRecord& r) { r.number = 0; }},
@@ -440,7 +484,7 @@ TYPED_TEST(Personnel, VariantsRoundTrip) {
       const PersonnelRecord want = canonical ? crToLf(s, v) : v;
       typename TestFixture::Record d(encode(xerEnc_PersonnelRecord, v, canonical));
       ASSERT_EQ(0, d.run()) << d.doc;
-      EXPECT_TRUE(equal_PersonnelRecord(&want, &d.value)) << d.doc;
+      EXPECT_TRUE(xerEqual_PersonnelRecord(&want, &d.value)) << d.doc;
     }
   }
 }
@@ -475,8 +519,8 @@ TYPED_TEST(Personnel, BulkRoundTrip) {
         typename TestFixture::Records d(
             encode(xerEnc_PersonnelRecords, want, canonical, !canonical), chunk);
         ASSERT_EQ(0, d.run());
-        EXPECT_TRUE(equal_PersonnelRecords(&want, &d.value));
-        EXPECT_EQ(static_cast<uint64_t>(count), d.handler->recordCount());
+        EXPECT_TRUE(xerEqual_PersonnelRecords(&want, &d.value));
+        EXPECT_EQ(static_cast<uint64_t>(count), d.handler->itemCount());
       }
     }
   }
@@ -501,6 +545,7 @@ TYPED_TEST(Personnel, SetComponentsInAnyOrder) {
       "<familyName>Smith</familyName></nameOfSpouse>",
       "<children>" + child1 + " " + child2 + "</children>"};
   PersonnelRecord noChildren = personnelAnnexA;
+  noChildren.m.childrenPresent = 0;
   noChildren.children = {0, nullptr};
   for (size_t used : {parts.size(), parts.size() - 1}) {
     const PersonnelRecord& want = used == parts.size() ? personnelAnnexA : noChildren;
@@ -517,7 +562,9 @@ TYPED_TEST(Personnel, SetComponentsInAnyOrder) {
       SCOPED_TRACE(orderText);
       typename TestFixture::Record d(doc);
       ASSERT_EQ(0, d.run()) << doc;
-      ASSERT_TRUE(equal_PersonnelRecord(&want, &d.value)) << doc;
+      ASSERT_TRUE(xerEqual_PersonnelRecord(&want, &d.value)) << doc;
+      // A DEFAULT component left out is given its default, its bit clear.
+      EXPECT_EQ(used == parts.size(), d.value.m.childrenPresent != 0) << doc;
     } while (std::next_permutation(order.begin(), order.end()));
   }
 }
@@ -549,10 +596,12 @@ TYPED_TEST(Personnel, Failures) {
       {"repeated children", replaced(a, "</children>", "</children><children></children>"), ERR_UNEXPECTED_ELEMENT, nullptr, "children"},
       {"repeated dateOfBirth", replaced(a, "</dateOfBirth>", "</dateOfBirth><dateOfBirth>1</dateOfBirth>"), ERR_UNEXPECTED_ELEMENT, nullptr, "dateOfBirth"},
       {"repeated name in child", replaced(a, "<dateOfBirth>", ralph + "<dateOfBirth>"), ERR_UNEXPECTED_ELEMENT, nullptr, "name"},
+      // A SEQUENCE component may be skipped until its end tag shows it
+      // missing; one that comes back after a later one is out of order.
       {"Name out of order", replaced(a, "<givenName>John</givenName><initial>P</initial>",
                                      "<initial>P</initial><givenName>John</givenName>"),
-       ERR_UNEXPECTED_ELEMENT, nullptr, "initial"},
-      {"Name skips one", replaced(a, "<initial>P</initial>", ""), ERR_UNEXPECTED_ELEMENT, nullptr, "familyName"},
+       ERR_UNEXPECTED_ELEMENT, nullptr, "givenName"},
+      {"Name skips one", replaced(a, "<initial>P</initial>", ""), ERR_MISSING_ELEMENT, nullptr, "initial"},
       {"Name repeats one", replaced(a, "</initial>", "</initial><initial>P</initial>"), ERR_UNEXPECTED_ELEMENT, nullptr, "initial"},
       {"missing number", replaced(a, "<number>51</number>", ""), ERR_MISSING_ELEMENT, nullptr, "number"},
       {"missing name", replaced(a, "<name><givenName>John</givenName><initial>P</initial><familyName>Smith</familyName></name>", ""), ERR_MISSING_ELEMENT, nullptr, "name"},
@@ -603,7 +652,7 @@ TYPED_TEST(Personnel, Failures) {
       ASSERT_FALSE(t.empty());
       EXPECT_EQ(unit(k.decoder), t.front());
     } else {
-      EXPECT_EQ("PersonnelRecordDec", outerUnit(*d.ctxt()));
+      EXPECT_EQ("PersonnelRecordModuleDec", outerUnit(*d.ctxt()));
     }
   }
 }
@@ -626,7 +675,7 @@ TYPED_TEST(Personnel, BulkFailures) {
       {"text between records", replaced(doc, "</PersonnelRecord>", "</PersonnelRecord>x"), ERR_UNEXPECTED_ELEMENT, 1, "PersonnelRecords"},
       {"bad number in the third", replaced(doc, third, "<number>5x</number>"), ERR_BAD_CHAR, 2, "number"},
       {"missing number in the third", replaced(doc, third, ""), ERR_MISSING_ELEMENT, 2, "number"},
-      {"missing initial in a child", replaced(doc, "<initial>K</initial>", ""), ERR_UNEXPECTED_ELEMENT, 1, "familyName"},
+      {"missing initial in a child", replaced(doc, "<initial>K</initial>", ""), ERR_MISSING_ELEMENT, 1, "initial"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -636,7 +685,7 @@ TYPED_TEST(Personnel, BulkFailures) {
     int32_t recorded = 0;
     EXPECT_EQ(1, d.handler->getErrorInfo(&recorded, nullptr, nullptr));
     EXPECT_EQ(k.status, recorded);
-    EXPECT_EQ(k.completed, d.handler->recordCount());
+    EXPECT_EQ(k.completed, d.handler->itemCount());
     EXPECT_STREQ(k.element, d.handler->getErrorElement());
   }
 }
@@ -651,7 +700,7 @@ TYPED_TEST(Personnel, AllocationFailures) {
   std::vector<PersonnelRecord> records = sampleRecords(s, 9);
   std::vector<ChildInformation> kids(11, personnelAnnexA.children.elem[0]);
   kids[3].name.givenName = s.text("R\x01\x02lph");
-  records[4].children = s.children(kids);
+  s.setChildren(records[4], kids);
   const PersonnelRecords want = s.bulk(records);
   const std::string doc = encode(xerEnc_PersonnelRecords, want, false);
   bool completed = false;
@@ -675,7 +724,7 @@ TYPED_TEST(Personnel, AllocationFailures) {
       if (heap.calls < n) {
         completed = true;
         EXPECT_EQ(0, stat);
-        EXPECT_TRUE(equal_PersonnelRecords(&want, &value));
+        EXPECT_TRUE(xerEqual_PersonnelRecords(&want, &value));
       } else {
         EXPECT_EQ(ERR_NO_MEMORY, stat);
       }
@@ -691,17 +740,18 @@ class OneAtATime : public PersonnelRecordsSAXHandler {
  public:
   OneAtATime(ASN1MessageBufferIF& msgBuf, PersonnelRecords* value,
              const std::vector<PersonnelRecord>& want)
-      : PersonnelRecordsSAXHandler(msgBuf, value), mWant(want) {}
+      : PersonnelRecordsSAXHandler(msgBuf, value), mBuf(msgBuf), mWant(want) {}
   size_t matched = 0;
 
  protected:
-  void recordDecoded(PersonnelRecord& record) override {
-    const uint64_t k = recordCount() - 1;
-    if (k < mWant.size() && equal_PersonnelRecord(&mWant[k], &record)) ++matched;
-    rtMemHeapFreeAll(&mMsgBuf.getCtxtPtr()->memHeap);
+  void itemDecoded(PersonnelRecord& record) override {
+    const uint64_t k = itemCount() - 1;
+    if (k < mWant.size() && xerEqual_PersonnelRecord(&mWant[k], &record)) ++matched;
+    rtMemHeapFreeAll(&mBuf.getCtxtPtr()->memHeap);
   }
 
  private:
+  ASN1MessageBufferIF& mBuf;
   const std::vector<PersonnelRecord>& mWant;
 };
 
@@ -719,7 +769,7 @@ TYPED_TEST(Personnel, RecordsOneAtATime) {
     TypeParam reader(&handler);
     ASSERT_EQ(0, buf.decodeXML(&reader));
     EXPECT_EQ(want.size(), handler.matched);
-    EXPECT_EQ(want.size(), handler.recordCount());
+    EXPECT_EQ(want.size(), handler.itemCount());
     EXPECT_EQ(0u, value.n);  // the override replaced the default
   }
 }
@@ -765,7 +815,7 @@ TYPED_TEST(Personnel, HandlerReused) {
     EXPECT_STREQ("", handler.getErrorElement());
     EXPECT_EQ(0, reader.parse(reinterpret_cast<const unsigned char*>(good.data()),
                               static_cast<uint32_t>(good.size())));
-    EXPECT_TRUE(equal_PersonnelRecord(&personnelAnnexA, &value));
+    EXPECT_TRUE(xerEqual_PersonnelRecord(&personnelAnnexA, &value));
   }
 }
 

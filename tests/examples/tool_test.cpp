@@ -24,9 +24,10 @@
 #include <vector>
 
 #include "OSXMLLibxml2Reader.hpp"
-#include "PersonnelRecord.h"
-#include "PersonnelRecordDec.hpp"
+#include "PersonnelRecordModule.h"
+#include "PersonnelRecordModuleDec.hpp"
 #include "asn1xer.hpp"
+#include "samples.h"
 
 extern char** environ;
 
@@ -78,13 +79,13 @@ size_t occurrences(const std::string& text, const std::string& word) {
   return n;
 }
 
-// What print_PersonnelRecord writes for the value.
+// What xerPrint_PersonnelRecord writes for the value.
 std::string printed(const PersonnelRecord& value) {
   char* data = nullptr;
   size_t size = 0;
   FILE* f = open_memstream(&data, &size);
   if (f == nullptr) return std::string();
-  print_PersonnelRecord(f, &value);
+  xerPrint_PersonnelRecord(f, &value);
   fclose(f);
   std::string s(data, size);
   free(data);
@@ -148,7 +149,7 @@ void expectRecords(const std::string& doc, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     SCOPED_TRACE(i);
     PersonnelRecord expected = recordAt(i);
-    EXPECT_TRUE(equal_PersonnelRecord(&expected, &value.elem[i]));
+    EXPECT_TRUE(xerEqual_PersonnelRecord(&expected, &value.elem[i]));
   }
 }
 

@@ -1,4 +1,4 @@
-// AllTypes between our generated-style code and the asn1c peer, for edge
+// AllTypes between our generated code and the asn1c peer, for edge
 // values of every field: the peer reads our BASIC-XER and CANONICAL-XER and
 // writes both forms again, we read those back, and our CANONICAL-XER bytes
 // are compared with the peer's. Where the peer falls short of the standard,
@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "AllTypesDec.hpp"
+#include "AllTypesModuleDec.hpp"
 #include "interopUtil.h"
+#include "samples.h"
 
 using namespace interop;
 
@@ -69,8 +70,8 @@ bool copyField(const char* field, const AllTypes& from, AllTypes& to) {
   return true;
 }
 
-const Codec<AllTypes, AllTypesSAXHandler> kAllTypes{"AllTypes", xerEnc_AllTypes, equal_AllTypes,
-                                                    print_AllTypes, copyField};
+const Codec<AllTypes, AllTypesSAXHandler> kAllTypes{"AllTypes", xerEnc_AllTypes, xerEqual_AllTypes,
+                                                    xerPrint_AllTypes, copyField, nullptr};
 
 const unsigned char* bytes(std::vector<unsigned char> v) { return keep(std::move(v)); }
 

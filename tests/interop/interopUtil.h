@@ -2,7 +2,7 @@
 #define XERRT_INTEROPUTIL_H
 
 // Shared by the interop tests: runs the asn1c peer (xer-peer, path in
-// XER_PEER) on a document, encodes values with our generated-style encoders,
+// XER_PEER) on a document, encodes values with our generated encoders,
 // decodes documents with our handlers through either reader, and checks one
 // case-table row against what it says of the peer.
 
@@ -205,7 +205,7 @@ class Decoded {
 
 // The text that print(FILE*, value) writes, for failure messages.
 template <class Value>
-std::string printed(void (*print)(FILE*, const Value*), const Value& v) {
+std::string printed(int (*print)(FILE*, const Value*), const Value& v) {
   char* text = nullptr;
   size_t len = 0;
   FILE* f = open_memstream(&text, &len);
@@ -238,6 +238,10 @@ enum Canon {
                     // peer writes every empty element as a start and an end
                     // tag; we write NULL, empty octets and bits and (in
                     // CANONICAL-XER) empty character strings as <a/>
+  EQUAL_BUT_DEFAULT,  // equal, up to empty elements, once the DEFAULT
+                      // component that our CANONICAL-XER writes with its
+                      // default value (the codec's defaultElement) is taken
+                      // out of ours: the peer leaves it out
   UNEQUAL
 };
 
@@ -256,6 +260,8 @@ struct Expect {
 constexpr Expect kAgrees{true, true, true, SAME, SAME, EQUAL};
 // The same, but for the peer's empty elements.
 constexpr Expect kAgreesButEmpty{true, true, true, SAME, SAME, EQUAL_BUT_EMPTY};
+// The same, but for a DEFAULT component the peer leaves out.
+constexpr Expect kAgreesButDefault{true, true, true, SAME, SAME, EQUAL_BUT_DEFAULT};
 // The peer refuses our document.
 constexpr Expect kRefused{false, false, false, SAME, SAME, EQUAL};
 
@@ -266,7 +272,7 @@ inline bool operator==(const Expect& a, const Expect& b) {
 
 inline std::ostream& operator<<(std::ostream& os, const Expect& e) {
   static const char* const back[] = {"SAME", "DIFFERS", "UNREADABLE"};
-  static const char* const canon[] = {"EQUAL", "EQUAL_BUT_EMPTY", "UNEQUAL"};
+  static const char* const canon[] = {"EQUAL", "EQUAL_BUT_EMPTY", "EQUAL_BUT_DEFAULT", "UNEQUAL"};
   return os << "{decodes " << e.decodes << ", basicOk " << e.basicOk << ", canonicalOk "
             << e.canonicalOk << ", basicBack " << back[e.basicBack] << ", canonicalBack "
             << back[e.canonicalBack] << ", canon " << canon[e.canon] << "}";
@@ -280,11 +286,22 @@ struct Codec {
   const char* type;  // its name, for the peer
   int (*enc)(ASN1CTXT*, const V*, const char*);
   int (*equal)(const V*, const V*);
-  void (*print)(FILE*, const V*);
+  int (*print)(FILE*, const V*);
   // Copies the named field of from into to (shallow); false for no such
   // field.
   bool (*copyField)(const char* field, const V& from, V& to);
+  // The element that our CANONICAL-XER writes for a DEFAULT component
+  // holding its default value (<children/>), which the peer leaves out;
+  // null when the type has none.
+  const char* defaultElement;
 };
+
+// The text with every occurrence of element taken out.
+inline std::string withoutElement(std::string doc, const std::string& element) {
+  for (size_t at = doc.find(element); at != std::string::npos; at = doc.find(element, at))
+    doc.erase(at, element.size());
+  return doc;
+}
 
 // Our decoder on one encoding of the peer, through both readers, which
 // must agree. For DIFFERS, the value must equal ours once field is copied
@@ -368,27 +385,34 @@ Expect observe(const C& codec, const typename C::Value& v, bool canonical, const
     log += "its CANONICAL-XER:\n" + peer.canonical + "\nour CANONICAL-XER:\n" + ourCanonical + "\n";
     SCOPED_TRACE("its CANONICAL-XER:\n" + peer.canonical);
     e.canonicalBack = readBack(codec, v, peer.canonical, field, log);
+    const std::string peerCollapsed = collapseEmptyElements(peer.canonical);
     e.canon = peer.canonical == ourCanonical ? EQUAL
-              : collapseEmptyElements(peer.canonical) == collapseEmptyElements(ourCanonical)
-                  ? EQUAL_BUT_EMPTY
+              : peerCollapsed == collapseEmptyElements(ourCanonical) ? EQUAL_BUT_EMPTY
+              : codec.defaultElement != nullptr &&
+                      peerCollapsed == collapseEmptyElements(
+                                           withoutElement(ourCanonical, codec.defaultElement))
+                  ? EQUAL_BUT_DEFAULT
                   : UNEQUAL;
   }
   return e;
 }
 
 // One row: our BASIC-XER and our CANONICAL-XER encoding of v, each given to
-// the peer, and what comes back, against expect (the same for both: in no
-// row does the peer's outcome depend on which of our forms it read).
-// Outcomes that do not apply (after a refusal or a failed encoding) are
-// compared as kRefused has them.
+// the peer, and what comes back, against expect, or against fromCanonical
+// for our CANONICAL-XER where it is given: the one outcome that depends on
+// which of our forms the peer read is that of a DEFAULT component holding
+// its default value, which our CANONICAL-XER writes and our BASIC-XER need
+// not. Outcomes that do not apply (after a refusal or a failed encoding)
+// are compared as kRefused has them.
 template <class C>
-void checkRow(const C& codec, const typename C::Value& v, const Expect& expect, const char* field) {
-  Expect want = expect;
-  if (!want.decodes) want = kRefused;
-  if (!want.basicOk) want.basicBack = SAME;
-  if (!want.canonicalOk) want.canonicalBack = SAME, want.canon = EQUAL;
+void checkRow(const C& codec, const typename C::Value& v, const Expect& expect, const char* field,
+              const Expect* fromCanonical = nullptr) {
   for (bool canonical : {false, true}) {
     SCOPED_TRACE(canonical ? "from our CANONICAL-XER" : "from our BASIC-XER");
+    Expect want = canonical && fromCanonical != nullptr ? *fromCanonical : expect;
+    if (!want.decodes) want = kRefused;
+    if (!want.basicOk) want.basicBack = SAME;
+    if (!want.canonicalOk) want.canonicalBack = SAME, want.canon = EQUAL;
     std::string log;
     const Expect seen = observe(codec, v, canonical, field, log);
     EXPECT_EQ(want, seen) << log;

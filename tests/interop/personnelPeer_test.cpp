@@ -1,5 +1,5 @@
-// PersonnelRecord and PersonnelRecords between our generated-style code and
-// the asn1c peer: the peer reads our BASIC-XER and CANONICAL-XER and writes
+// PersonnelRecord and PersonnelRecords between our generated code and the
+// asn1c peer: the peer reads our BASIC-XER and CANONICAL-XER and writes
 // both forms again, we read those back to the value we encoded, and our
 // CANONICAL-XER bytes are the peer's.
 
@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "PersonnelRecordDec.hpp"
+#include "PersonnelRecordModuleDec.hpp"
 #include "interopUtil.h"
+#include "samples.h"
 
 using namespace interop;
 
@@ -32,6 +33,7 @@ bool copyRecordField(const char* field, const PersonnelRecord& from, PersonnelRe
     to.nameOfSpouse = from.nameOfSpouse;
   } else if (f == "children") {
     to.children = from.children;
+    to.m.childrenPresent = from.m.childrenPresent;
   } else {
     return false;
   }
@@ -40,19 +42,24 @@ bool copyRecordField(const char* field, const PersonnelRecord& from, PersonnelRe
 
 bool copyRecordsField(const char*, const PersonnelRecords&, PersonnelRecords&) { return false; }
 
-void printRecords(FILE* out, const PersonnelRecords* v) {
-  std::fprintf(out, "%u records\n", v->n);
-  for (uint32_t k = 0; k < v->n; ++k) print_PersonnelRecord(out, &v->elem[k]);
+int printRecords(FILE* out, const PersonnelRecords* v) {
+  int stat = std::fprintf(out, "%u records\n", v->n) < 0 ? -1 : 0;
+  for (uint32_t k = 0; k < v->n; ++k) {
+    if (xerPrint_PersonnelRecord(out, &v->elem[k]) != 0) stat = -1;
+  }
+  return stat;
 }
 
 const Codec<PersonnelRecord, PersonnelRecordSAXHandler> kRecord{
-    "PersonnelRecord", xerEnc_PersonnelRecord, equal_PersonnelRecord, print_PersonnelRecord,
-    copyRecordField};
+    "PersonnelRecord", xerEnc_PersonnelRecord, xerEqual_PersonnelRecord, xerPrint_PersonnelRecord,
+    copyRecordField, "<children/>"};
 const Codec<PersonnelRecords, PersonnelRecordsSAXHandler> kRecords{
-    "PersonnelRecords", xerEnc_PersonnelRecords, equal_PersonnelRecords, printRecords,
-    copyRecordsField};
+    "PersonnelRecords", xerEnc_PersonnelRecords, xerEqual_PersonnelRecords, printRecords,
+    copyRecordsField, "<children/>"};
 
+// children is DEFAULT {}: present when there are children.
 PersonnelRecord withChildren(PersonnelRecord r, std::vector<ChildInformation> kids) {
+  r.m.childrenPresent = !kids.empty();
   r.children.n = static_cast<uint32_t>(kids.size());
   r.children.elem = kids.empty() ? nullptr : keep(std::move(kids));
   return r;
@@ -69,7 +76,17 @@ struct RecordRow {
   PersonnelRecord value;
   Expect expect;       // for both of our forms
   const char* reason;  // why the peer falls short, where it does
+  // For our CANONICAL-XER, where it differs from expect.
+  const Expect* fromCanonical = nullptr;
 };
+
+// A record without children: our BASIC-XER leaves the DEFAULT component
+// out, and so does the peer's CANONICAL-XER of what it read; our
+// CANONICAL-XER writes it, <children/>, and the peer, having read it, writes
+// it again as <children></children>.
+const char kNoChildren[] =
+    "the peer leaves out a DEFAULT component it did not read, which our CANONICAL-XER writes "
+    "(<children/>); read from there, it writes it again as <children></children>";
 
 TEST(PersonnelPeer, Records) {
   const ChildInformation a{{"Ann", "Q", "Smith"}, "20000101"};
@@ -96,7 +113,8 @@ TEST(PersonnelPeer, Records) {
 
   const RecordRow rows[] = {
       {"Annex A", personnelAnnexA, kAgrees, ""},
-      {"no children", withChildren(personnelAnnexA, {}), kAgrees, ""},
+      {"no children", withChildren(personnelAnnexA, {}), kAgreesButDefault, kNoChildren,
+       &kAgreesButEmpty},
       {"one child", withChildren(personnelAnnexA, {a}), kAgrees, ""},
       {"several children", withChildren(personnelAnnexA, {a, b, c, a, b}), kAgrees, ""},
       {"number INT32_MIN", withNumber(std::numeric_limits<int32_t>::min()), kAgrees, ""},
@@ -114,7 +132,7 @@ TEST(PersonnelPeer, Records) {
     if (!(row.expect == kAgrees)) {
       EXPECT_STRNE("", row.reason) << "a row where the peer falls short says why";
     }
-    checkRow(kRecord, row.value, row.expect, nullptr);
+    checkRow(kRecord, row.value, row.expect, nullptr, row.fromCanonical);
   }
 }
 
@@ -123,6 +141,7 @@ struct BulkRow {
   std::vector<PersonnelRecord> records;
   Expect expect;
   const char* reason;
+  const Expect* fromCanonical = nullptr;
 };
 
 TEST(PersonnelPeer, BulkDocuments) {
@@ -135,9 +154,11 @@ TEST(PersonnelPeer, BulkDocuments) {
 
   const BulkRow rows[] = {
       {"one record", {personnelAnnexA}, kAgrees, ""},
-      {"several records", {personnelAnnexA, second, third, personnelAnnexA}, kAgrees, ""},
-      {"200 records", many, kAgrees, ""},
-      {"no records", {}, kAgrees, ""},
+      {"several records", {personnelAnnexA, second, third, personnelAnnexA}, kAgreesButDefault,
+       kNoChildren, &kAgreesButEmpty},
+      {"200 records", many, kAgreesButDefault, kNoChildren, &kAgreesButEmpty},
+      {"no records", {}, kAgreesButEmpty,
+       "the peer writes empty content as <a></a> in CANONICAL-XER, we as <a/>"},
   };
   for (const BulkRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -146,7 +167,7 @@ TEST(PersonnelPeer, BulkDocuments) {
     }
     std::vector<PersonnelRecord> copy = row.records;
     PersonnelRecords v{static_cast<uint32_t>(copy.size()), copy.empty() ? nullptr : copy.data()};
-    checkRow(kRecords, v, row.expect, nullptr);
+    checkRow(kRecords, v, row.expect, nullptr, row.fromCanonical);
   }
 }
 

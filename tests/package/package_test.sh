@@ -156,9 +156,7 @@ fi
 # The README's example of xerrt-gen, which decodes through libxml2: its
 # files are taken from the README, and its CMake project names only C.
 example=0
-if ls "$src"/gen/stub_*.cpp >/dev/null 2>&1; then
-  echo "xerrt-gen still has placeholders: the README's example is skipped" >&2
-elif [ "$readers" = 1 ] && [ -x "$prefix/bin/xerrt-gen" ]; then
+if [ "$readers" = 1 ] && [ -x "$prefix/bin/xerrt-gen" ]; then
   example=1
   ex="$work/readme"
   run bash "$here/readme_files.sh" "$src/README.md" "$ex/files"
@@ -197,6 +195,26 @@ elif [ "$readers" = 1 ] && [ -x "$prefix/bin/xerrt-gen" ]; then
   [ -f "$gendir/Plane_Geometry.h" ] || die "the renamed module's files were not generated"
   [ ! -e "$gendir/Geometry.h" ] || die "the files of the module's old name were left in $gendir"
   check "$prog" "$ex/files/point-output.txt"
+
+  # READER expat and PREFIX: the program decodes through libexpat, which it
+  # links only through xerrt_generate, and its C names carry the prefix.
+  run cp -a "$ex/files" "$ex/variant-src"
+  sed -i 's/^xerrt_generate(point FILES Geometry.asn1)$/xerrt_generate(point FILES Geometry.asn1 READER expat PREFIX Geo_)/' \
+      "$ex/variant-src/CMakeLists.txt"
+  grep -q 'READER expat' "$ex/variant-src/CMakeLists.txt" || die "the README's xerrt_generate line is not as expected"
+  sed -i 's/OSXMLLibxml2Reader/OSXMLExpatReader/g' "$ex/variant-src/decode.cpp"
+  sed -i 's/Point/Geo_Point/g' "$ex/variant-src/decode.cpp" "$ex/variant-src/point.c"
+  run "$cmake" -S "$ex/variant-src" -B "$ex/variant" "${gen[@]}" \
+      -DCMAKE_BUILD_TYPE="$config" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+      -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+  run "$cmake" --build "$ex/variant" --config "$config"
+  prog=$(find "$ex/variant" -type f -name point -perm -u+x | head -n 1)
+  out=$(run "$prog") || die "the expat variant of the README's example failed"
+  # The element names are the ASN.1 names; only a printed C name may differ.
+  [ "${out//Geo_Point/Point}" = "$(cat "$ex/files/point-output.txt")" ] ||
+      die "unexpected output of the expat variant: $out"
+  echo "READER expat with PREFIX Geo_: output as expected" >&2
 else
   echo "xerrt-gen or the readers are not installed: the README's example is skipped" >&2
 fi
@@ -233,8 +251,9 @@ if [ "$example" = 1 ]; then
   # The README's commands, run as they stand with the installed tool on the
   # path; cc and c++ are this build's compilers, with warnings as errors.
   mkdir -p "$ex/bin" "$ex/pc"
-  printf '#!/bin/sh\nexec "%s" -pedantic-errors -Wall -Wextra -Werror "$@"\n' "$cc" >"$ex/bin/cc"
-  printf '#!/bin/sh\nexec "%s" -Wall -Wextra -Werror "$@"\n' "$cxx" >"$ex/bin/c++"
+  realcc=$(command -v "$cc") && realcxx=$(command -v "$cxx") || die "no compiler $cc or $cxx"
+  printf '#!/bin/sh\nexec "%s" -pedantic-errors -Wall -Wextra -Werror "$@"\n' "$realcc" >"$ex/bin/cc"
+  printf '#!/bin/sh\nexec "%s" -Wall -Wextra -Werror "$@"\n' "$realcxx" >"$ex/bin/c++"
   chmod +x "$ex/bin/cc" "$ex/bin/c++"
   run cp "$ex/files/Geometry.asn1" "$ex/files/point.c" "$ex/files/decode.cpp" "$ex/pc/"
   if ! out=$(cd "$ex/pc" && PATH="$prefix/bin:$ex/bin:$PATH" run bash -e "$ex/files/build.sh"); then

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "AllTypes.h"
-#include "AllTypesDec.hpp"
-#include "PersonnelRecord.h"
-#include "PersonnelRecordDec.hpp"
+#include "AllTypesModule.h"
+#include "AllTypesModuleDec.hpp"
+#include "PersonnelRecordModule.h"
+#include "PersonnelRecordModuleDec.hpp"
 #include "asn1xer.hpp"
 #include "readers/readerTestUtil.h"
 #include "reliabilityUtil.h"
+#include "samples.h"
 #include "testutil.h"
 
 namespace {
@@ -239,7 +240,7 @@ struct RecordTarget : Target {
     value = PersonnelRecord{};
     h.init(0);
   }
-  bool equal() const override { return equal_PersonnelRecord(&personnelAnnexA, &value) != 0; }
+  bool equal() const override { return xerEqual_PersonnelRecord(&personnelAnnexA, &value) != 0; }
 };
 
 struct RecordsTarget : Target {
@@ -252,7 +253,7 @@ struct RecordsTarget : Target {
     value = PersonnelRecords{};
     h.init(0);
   }
-  bool equal() const override { return equal_PersonnelRecords(want, &value) != 0; }
+  bool equal() const override { return xerEqual_PersonnelRecords(want, &value) != 0; }
 };
 
 struct AllTypesTarget : Target {
@@ -264,7 +265,7 @@ struct AllTypesTarget : Target {
     value = AllTypes{};
     h.init(0);
   }
-  bool equal() const override { return equal_AllTypes(&allTypesSample, &value) != 0; }
+  bool equal() const override { return xerEqual_AllTypes(&allTypesSample, &value) != 0; }
 };
 
 template <class R>

@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "AllTypes.h"
-#include "AllTypesDec.hpp"
-#include "PersonnelRecord.h"
-#include "PersonnelRecordDec.hpp"
+#include "AllTypesModule.h"
+#include "AllTypesModuleDec.hpp"
+#include "PersonnelRecordModule.h"
+#include "PersonnelRecordModuleDec.hpp"
 #include "asn1xer.hpp"
 #include "readers/readerTestUtil.h"
 #include "reliabilityUtil.h"
+#include "samples.h"
 #include "testutil.h"
 
 namespace {

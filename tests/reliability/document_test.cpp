@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "AllTypesDec.hpp"
-#include "PersonnelRecordDec.hpp"
+#include "AllTypesModuleDec.hpp"
+#include "PersonnelRecordModuleDec.hpp"
 #include "readerTestUtil.h"
+#include "samples.h"
 #include "testutil.h"
 
 namespace {
@@ -38,9 +39,9 @@ const PersonnelRecords& twoRecords() {
   return v;
 }
 
-bool same(const PersonnelRecord& a, const PersonnelRecord& b) { return equal_PersonnelRecord(&a, &b) != 0; }
-bool same(const PersonnelRecords& a, const PersonnelRecords& b) { return equal_PersonnelRecords(&a, &b) != 0; }
-bool same(const AllTypes& a, const AllTypes& b) { return equal_AllTypes(&a, &b) != 0; }
+bool same(const PersonnelRecord& a, const PersonnelRecord& b) { return xerEqual_PersonnelRecord(&a, &b) != 0; }
+bool same(const PersonnelRecords& a, const PersonnelRecords& b) { return xerEqual_PersonnelRecords(&a, &b) != 0; }
+bool same(const AllTypes& a, const AllTypes& b) { return xerEqual_AllTypes(&a, &b) != 0; }
 
 enum class Source { Memory, Stream };
 
@@ -384,7 +385,7 @@ TYPED_TEST(WholeDocument, NothingHandedOnAfterMalformedXML) {
           if (src == Source::Stream) {
             EXPECT_LT(static_cast<size_t>(stream.reads) * chunk, text.size() / 8) << "read on after the fault";
           }
-          EXPECT_EQ(bad, handler.recordCount());
+          EXPECT_EQ(bad, handler.itemCount());
           EXPECT_EQ(bad, value.n);
           EXPECT_EQ(0, handler.getErrorInfo(nullptr, nullptr, nullptr));
         }

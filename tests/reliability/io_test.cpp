@@ -29,10 +29,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "AllTypes.h"
-#include "PersonnelRecord.h"
+#include "AllTypesModule.h"
+#include "PersonnelRecordModule.h"
 #include "asn1XerMsgBuf.hpp"
 #include "asn1XerStream.hpp"
+#include "samples.h"
 #include "testutil.h"
 
 namespace {

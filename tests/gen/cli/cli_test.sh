@@ -4,7 +4,7 @@
 # diagnostics and the files it leaves. VERSION is what --version must print.
 # Each failed check is reported; the script exits 1 when any failed.
 set -uo pipefail
-tool=$1 src=$2 work=$3 version=$4
+tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") src=$2 work=$3 version=$4
 failures=0
 fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
 
@@ -76,7 +76,7 @@ mkdir "$work/run/here"
 gen -o pre --prefix Geo_ good.asn1
 [ "$rc" = 0 ] || fail "--prefix Geo_ exited with $rc: $err"
 grep -q 'xerEnc_Geo_Point' "$work/run/pre/Cli_Good.h" || fail "--prefix Geo_: no xerEnc_Geo_Point in the header"
-grep -q '} *Geo_Point;' "$work/run/pre/Cli_Good.h" || fail "--prefix Geo_: no type Geo_Point in the header"
+grep -Eq '[ }]Geo_Point;' "$work/run/pre/Cli_Good.h" || fail "--prefix Geo_: no type Geo_Point in the header"
 if grep -Eqw 'xer(Enc|Equal|Print)_Point' "$work/run/pre/Cli_Good.h"; then fail "--prefix Geo_: the header still has functions of Point"; fi
 
 # Errors: status 1, every error as FILE:LINE:COL (or FILE: for a file that

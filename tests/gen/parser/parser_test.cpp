@@ -81,10 +81,10 @@ TEST(ParserModel, TypesAsChecked) {
            " g OBJECT IDENTIFIER, h RELATIVE-OID, i UTCTime, j GeneralizedTime, k ANY }",
        "T", "SEQUENCE{a:BOOLEAN,b:NULL,c:INTEGER,d:REAL,e:OCTET_STRING,f:BIT_STRING,g:OBJECT_IDENTIFIER,"
             "h:RELATIVE_OID,i:UTCTime,j:GeneralizedTime,k:ANY}"},
-      {"", "T ::= SET { a UTF8String, b NumericString, c PrintableString, d IA5String, e VisibleString,"
+      {"", "T ::= SEQUENCE { a UTF8String, b NumericString, c PrintableString, d IA5String, e VisibleString,"
            " f ISO646String, g TeletexString, h T61String, i VideotexString, j GraphicString,"
            " k GeneralString, l BMPString, m UniversalString, n ObjectDescriptor }",
-       "T", "SET{a:UTF8String,b:NumericString,c:PrintableString,d:IA5String,e:VisibleString,f:VisibleString,"
+       "T", "SEQUENCE{a:UTF8String,b:NumericString,c:PrintableString,d:IA5String,e:VisibleString,f:VisibleString,"
             "g:TeletexString,h:TeletexString,i:VideotexString,j:GraphicString,k:GeneralString,l:BMPString,"
             "m:UniversalString,n:ObjectDescriptor}"},
       // Tags: classes, modes by the module default, CHOICE and ANY keep theirs.
@@ -262,6 +262,12 @@ TEST(ParserErrors, EveryErrorWhereItIs) {
       {"M DEFINITIONS ::= BEGIN\nA ::= B\nB ::= [0] A\nEND", {"2:1: error: types A, B contain themselves by value"}},
       {"M DEFINITIONS ::= BEGIN\nA ::= SEQUENCE { a A DEFAULT {}, b A }\nEND",
        {"2:1: error: type A contains itself by value"}},
+      // Tags that must differ.
+      {"M DEFINITIONS ::= BEGIN\nS ::= SET { a INTEGER, b [0] NULL,\n c INTEGER }\n"
+       "C ::= CHOICE { x [APPLICATION 1] NULL, y D }\nD ::= CHOICE { p [0] NULL, q [APPLICATION 1] BOOLEAN }\n"
+       "T ::= SET { u D, v [0] REAL }\nEND",
+       {"3:2: error: tag [UNIVERSAL 2] of c is also the tag of a", "4:40: error: tag [APPLICATION 1] of y is also the tag of x",
+        "6:18: error: tag [0] of v is also the tag of u"}},
       // COMPONENTS OF and ANY DEFINED BY.
       {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { COMPONENTS OF INTEGER }\nEND",
        {"2:18: error: COMPONENTS OF needs a SEQUENCE type, not other"}},
@@ -536,8 +542,9 @@ TEST(ParserConstraints, TreeAsWritten) {
   EXPECT_EQ(nullptr, x.upper);
 }
 
-// The constraints that restrict nothing here are read with a warning each.
-TEST(ParserConstraints, IgnoredKindsWarn) {
+// The constraints that restrict nothing here are read with a warning each;
+// so is an IMPLICIT tag that has to be EXPLICIT.
+TEST(ParserWarnings, EachWhereItIs) {
   Result r;
   run(r, "M DEFINITIONS ::= BEGIN\n"
          "A ::= SEQUENCE { x INTEGER OPTIONAL } (WITH COMPONENTS { x PRESENT })\n"
@@ -547,9 +554,12 @@ TEST(ParserConstraints, IgnoredKindsWarn) {
          "E ::= SEQUENCE OF INTEGER (WITH COMPONENT (1..2))\n"
          "G ::= SEQUENCE { p IA5String (PATTERN \"x\") }\n"
          "F ::= SEQUENCE { COMPONENTS OF G }\n"
+         "H ::= SEQUENCE { c [1] IMPLICIT CHOICE { a NULL }, d [2] IMPLICIT ANY }\n"
          "END");
   EXPECT_FALSE(r.diags.hasErrors()) << r.messages();
-  EXPECT_EQ("2:40: warning: constraint WITH COMPONENTS read and ignored\n"
+  EXPECT_EQ("9:20: warning: IMPLICIT tag on a CHOICE or open type: made EXPLICIT\n"
+            "9:54: warning: IMPLICIT tag on a CHOICE or open type: made EXPLICIT\n"
+            "2:40: warning: constraint WITH COMPONENTS read and ignored\n"
             "3:21: warning: constraint CONTAINING read and ignored\n"
             "4:18: warning: constraint PATTERN read and ignored\n"
             "5:21: warning: constraint CONSTRAINED BY read and ignored\n"
@@ -641,6 +651,53 @@ TEST(ParserErrors, GarbageNeverCrashes) {
     run(r, text, true);
     EXPECT_TRUE(r.diags.hasErrors()) << r.messages();
   }
+}
+
+
+// Module headers: identifier, tag default, extensibility, exports, imports
+// with the forms of a module's identifier.
+TEST(ParserModules, HeadersAndImports) {
+  Result r;
+  run(r, "M { iso(1) 3 m(9) } DEFINITIONS AUTOMATIC TAGS EXTENSIBILITY IMPLIED ::= BEGIN\n"
+         "EXPORTS ALL;\n"
+         "IMPORTS a, B FROM N { 1 2 }\n"
+         "  C FROM O id-o\n"
+         "  d, E FROM P;\n"
+         "T ::= SEQUENCE { b B, c C, e E }\n"
+         "END\n"
+         "N DEFINITIONS IMPLICIT TAGS ::= BEGIN EXPORTS a, B; a INTEGER ::= 1 B ::= BOOLEAN END\n"
+         "O DEFINITIONS EXPLICIT TAGS ::= BEGIN id-o OBJECT IDENTIFIER ::= { 1 9 } C ::= NULL END\n"
+         "P DEFINITIONS ::= BEGIN IMPORTS a FROM N; d INTEGER ::= a E ::= [1] REAL END\n");
+  ASSERT_FALSE(r.diags.hasErrors()) << r.messages();
+  ASSERT_EQ(4u, r.mods.size());
+  const Module& m = *r.mods[0];
+  EXPECT_EQ("M", m.name);
+  EXPECT_EQ(TagDefault::Automatic, m.tagDefault);
+  EXPECT_TRUE(m.extensibilityImplied);
+  EXPECT_TRUE(m.exportsAll);
+  ASSERT_EQ(3u, m.imports.size());
+  const struct {
+    const char* module;
+    std::vector<std::string> symbols;
+  } imports[] = {{"N", {"a", "B"}}, {"O", {"C"}}, {"P", {"d", "E"}}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(imports[i].module, m.imports[i].module);
+    std::vector<std::string> got;
+    for (const auto& sym : m.imports[i].symbols) got.push_back(sym.first);
+    EXPECT_EQ(imports[i].symbols, got);
+  }
+  EXPECT_EQ(TagDefault::Implicit, r.mods[1]->tagDefault);
+  EXPECT_FALSE(r.mods[1]->exportsAll);
+  EXPECT_EQ(TagDefault::Explicit, r.mods[2]->tagDefault);
+  EXPECT_EQ(TagDefault::Explicit, r.mods[3]->tagDefault);
+  EXPECT_FALSE(r.mods[3]->extensibilityImplied);
+  // The imported types are the other modules' own; the tag E's assignment
+  // has is not written in T, so T is tagged automatically.
+  const Type& t = *r.type("T")->type;
+  EXPECT_EQ("SEQUENCEext{b:[C0 I]Ref(B),c:[C1 I]Ref(C),e:[C2 I]Ref(E)}", typeText(t));
+  EXPECT_EQ(r.mods[1]->types[0].get(), t.components[0].type->ref);
+  EXPECT_EQ(r.mods[3].get(), t.components[2].type->ref->module);
+  EXPECT_EQ("1", r.value("d")->value->text);
 }
 
 }  // namespace

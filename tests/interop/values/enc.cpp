@@ -1,8 +1,8 @@
 // Writes the values of values.h as a PeerValues document with our encoders,
 // BASIC into basic.xml and CANONICAL into canonical.xml of the directory
 // given as the only argument, and the same without uintMax64 into
-// basic-nouint.xml and canonical-nouint.xml, for check.c to read with the
-// peer's decoder. Built and run by regen.sh; not part of the test program.
+// basic-nouint.xml and canonical-nouint.xml, for peer-check.c to read with
+// the peer's decoder (peer-reads-ours.sh).
 #include <cmath>
 #include <cstdio>
 #include <cstring>

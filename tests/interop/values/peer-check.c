@@ -1,7 +1,8 @@
 /* Reads a PeerValues document written by our encoders (enc.cpp) with the
    peer's XER decoder and compares each field with values.h, one line a
    field. Exits 1 when the peer cannot read the document, 3 when a field
-   differs. Built and run by regen.sh against the code asn1c generates. */
+   differs. Built by build-peer.sh against the code asn1c generates and run
+   by peer-reads-ours.sh. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>

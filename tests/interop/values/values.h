@@ -1,5 +1,5 @@
-/* The values that gen.c gives the peer's encoder and that
-   peerAsn1c_test.cpp expects back from our decoders. Valid C and C++. */
+/* The values that peer-gen.c gives the peer's encoder and that
+   peerValues_test.cpp expects back from our decoders. Valid C and C++. */
 #ifndef PEER_ASN1C_VALUES_H
 #define PEER_ASN1C_VALUES_H
 

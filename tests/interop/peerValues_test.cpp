@@ -1,10 +1,13 @@
 // Documents written by the XER encoder of the Debian asn1c compiler, read
-// field by field with our decoders. The documents and the values they were
-// made from are in peer/asn1c (regen.sh rebuilds the documents).
+// field by field with our decoders. The values they are made from are in
+// values/values.h; peer-gen.c writes them, at build time, into the directory
+// XER_PEER_DOCUMENTS.
 
 #include <expat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "peer/asn1c/values.h"
-#include "peer/asn1c/fixtures.inc"
+#include "values.h"
 #include "testutil.h"
 
 namespace {
@@ -78,7 +80,7 @@ Fields split(const char* doc, std::string& error) {
 }
 
 // The peer's CANONICAL-XER encoder fails on every UTCTime, so the canonical
-// documents have none (gen.c leaves the optional field out).
+// documents have none (peer-gen.c leaves the optional field out).
 bool inCanonical(const std::string& field) { return field != "utcTime"; }
 
 bool sameDouble(double a, double b) {
@@ -86,22 +88,31 @@ bool sameDouble(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Each document of the table in each of its two encodings.
+// The peer's PeerValues record in each of its two encodings.
 struct Doc {
   std::string name;
   bool canonical;
   Fields fields;
 };
 
+// A document the peer wrote; a missing one fails the test.
+std::string peerDocument(const char* file) {
+  const std::string path = std::string(XER_PEER_DOCUMENTS) + "/" + file;
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::vector<Doc> allDocs() {
   std::vector<Doc> docs;
-  for (const PeerDocument& d : peerDocuments) {
-    for (bool canonical : {false, true}) {
-      std::string error;
-      Fields f = split(canonical ? d.canonical : d.basic, error);
-      EXPECT_EQ("", error) << d.name << (canonical ? " canonical" : " basic");
-      docs.push_back({d.name, canonical, f});
-    }
+  for (bool canonical : {false, true}) {
+    const std::string doc = peerDocument(canonical ? "canonical.xml" : "basic.xml");
+    std::string error;
+    Fields f = split(doc.c_str(), error);
+    EXPECT_EQ("", error) << (canonical ? "canonical" : "basic");
+    docs.push_back({"PeerValues", canonical, f});
   }
   return docs;
 }

@@ -1,7 +1,7 @@
 /* Fills a PeerValues record with the values of values.h and writes it with
    the peer's XER encoder, BASIC then CANONICAL, into basic.xml and
    canonical.xml of the directory given as the only argument. Built by
-   regen.sh against the code that asn1c generates from Peer.asn1. */
+   build-peer.sh against the code that asn1c generates from Peer.asn1. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
