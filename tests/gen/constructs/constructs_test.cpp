@@ -1413,7 +1413,9 @@ TEST(Constructs, BadDocuments) {
       const Outcome got = c.decode(c.doc, rd);
       EXPECT_EQ(c.status, got.status);
       EXPECT_EQ(c.element, got.element);
-      if (c.status != ERR_XML_PARSE) EXPECT_EQ(c.status, got.traced);
+      if (c.status != ERR_XML_PARSE) {
+        EXPECT_EQ(c.status, got.traced);
+      }
       if (c.status == ERR_MISSING_ELEMENT || c.status == ERR_UNEXPECTED_ELEMENT || c.status == ERR_NAME_NOT_FOUND) {
         EXPECT_EQ("ConstructsDec", got.unit);
       }
