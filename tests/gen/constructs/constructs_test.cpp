@@ -21,6 +21,9 @@
 
 #include "ConstructsDec.hpp"
 #include "Constructs_BaseDec.hpp"
+#ifdef XERRT_CONSTRUCTS_CROSS
+#include "Constructs_CrossDec.hpp"
+#endif
 #include "readers/readerTestUtil.h"
 
 namespace {
@@ -63,6 +66,9 @@ XER_CODEC(Tree_children)
 XER_CODEC(Empty_Seq)
 XER_CODEC(Wrapped)
 XER_CODEC(Alias)
+#ifdef XERRT_CONSTRUCTS_CROSS
+XER_CODEC(Cross)
+#endif
 }  // namespace k
 #undef XER_CODEC
 
@@ -373,6 +379,7 @@ Defaults defaultsOther(Store& st) {
   setList(v.d_ints, st, {});
   v.m.d_seqPresent = 1;
   v.d_seq.id = 2;
+  v.d_seq.extra = 0;
   v.m.d_refPresent = 1;
   v.d_ref = 100;
   return v;
@@ -418,7 +425,8 @@ Defaults defaultsEqual(Store& st) {
   v.m.d_seqPresent = 1;
   v.d_seq.id = 1;
   v.d_seq.m.kindPresent = 1;
-  v.d_seq.kind = Base_Record_kind_fancy_kind;
+  v.d_seq.kind = Copied_kind_fancy_kind;
+  v.d_seq.extra = 1;
   v.m.d_refPresent = 1;
   v.d_ref = 8;
   return v;
@@ -852,7 +860,8 @@ TEST(Constructs, CanonicalBytes) {
        "<d-octets>0AFF</d-octets><d-oid>1.3.6.99.5</d-oid><d-relo>3.4</d-relo>"
        "<d-utf8>d\xC3\xA9" "faut</d-utf8><d-list/><d-big>123456789012345678901234567890</d-big>"
        "<d-time>20240229123456Z</d-time><d-choice><num>5</num></d-choice><d-bmp>b\xC3\xA9</d-bmp>"
-       "<d-ints><INTEGER>1</INTEGER><INTEGER>2</INTEGER></d-ints><d-seq><id>1</id><kind><fancy-kind/></kind></d-seq>"
+       "<d-ints><INTEGER>1</INTEGER><INTEGER>2</INTEGER></d-ints><d-seq><id>1</id><kind><fancy-kind/></kind>"
+       "<extra><true/></extra></d-seq>"
        "<d-ref>8</d-ref></Defaults>"},
       {"every DEFAULT present with its default value: the same bytes",
        [](Store& st) { return canonical<k::Defaults>(defaultsEqual(st)); },
@@ -864,7 +873,8 @@ TEST(Constructs, CanonicalBytes) {
        "<d-octets/><d-oid>2.999.1</d-oid><d-relo>0</d-relo><d-utf8>\xC3\xA9t\xC3\xA9 \xE4\xB8\xAD</d-utf8>"
        "<d-list><INTEGER>1</INTEGER><INTEGER>-2</INTEGER><INTEGER>123456789012345678901234567890123</INTEGER>"
        "</d-list><d-big>-123456789012345678901234567891</d-big><d-time>19991231235959.5Z</d-time>"
-       "<d-choice><nothing/></d-choice><d-bmp/><d-ints/><d-seq><id>2</id><kind><plain/></kind></d-seq><d-ref>100</d-ref>"
+       "<d-choice><nothing/></d-choice><d-bmp/><d-ints/><d-seq><id>2</id><kind><plain/></kind><extra><false/></extra></d-seq>"
+       "<d-ref>100</d-ref>"
        "</Defaults>"},
       {"named bits: trailing zero bits dropped, other bit strings kept whole",
        [](Store& st) {
@@ -1115,7 +1125,8 @@ TEST(Constructs, DecodingForms) {
            EXPECT_EQ(1, got.d_ints.elem[0]);
            EXPECT_EQ(2, got.d_ints.elem[1]);
            EXPECT_EQ(1, got.d_seq.id);
-           EXPECT_EQ(Base_Record_kind_fancy_kind, got.d_seq.kind);
+           EXPECT_EQ(Copied_kind_fancy_kind, got.d_seq.kind);
+           EXPECT_EQ(1, got.d_seq.extra);
            EXPECT_EQ(0u, got.d_seq.m.notePresent);
            EXPECT_EQ(8, got.d_ref);
          });
@@ -1822,5 +1833,28 @@ TEST(Constructs, Print) {
   EXPECT_EQ(-1, xerPrint_Tree(readOnly, &root));
   std::fclose(readOnly);
 }
+
+#ifdef XERRT_CONSTRUCTS_CROSS
+// A constructed type of another module held by reference, with and without
+// a DEFAULT.
+TEST(ConstructsCross, ReferenceToAnotherModule) {
+  Cross v{};
+  v.rec.id = 5;
+  v.rec.m.notePresent = 1;
+  v.rec.note = "n";
+  roundTrip<k::Cross>(v);
+  EXPECT_EQ("<Cross><rec><id>5</id><kind><plain/></kind><note>n</note></rec>"
+            "<d-rec><id>1</id><kind><fancy-kind/></kind></d-rec></Cross>",
+            canonical<k::Cross>(v));
+  v.m.d_recPresent = 1;
+  v.d_rec.id = 2;
+  roundTrip<k::Cross>(v);
+  decodeEach<k::Cross>("<Cross><rec><id>0</id></rec></Cross>", [](const Cross& got) {
+    EXPECT_EQ(0u, got.m.d_recPresent);
+    EXPECT_EQ(1, got.d_rec.id);
+    EXPECT_EQ(Base_Record_kind_fancy_kind, got.d_rec.kind);
+  });
+}
+#endif
 
 }  // namespace
