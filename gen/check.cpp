@@ -11,6 +11,7 @@ namespace xgen {
 
 namespace {
 
+const size_t kMaxCopies = 100000;  // types COMPONENTS OF may copy in one run
 const int kMaxHops = 1000;  // references followed before giving up (cycles are errors)
 
 // --- decimal integers as text ---
@@ -130,31 +131,36 @@ uint32_t universalTag(const Type& t) {
   }
 }
 
-bool outermostTagAt(const Type& t, Tag& out, int depth) {
-  if (depth > kMaxHops) return false;
+// The outermost tags a value of t can have: its own, or through an untagged
+// reference the referenced type's, or every alternative's of an untagged
+// CHOICE; none for an untagged open type. Each type is looked at once, so
+// that CHOICEs that hold themselves cost no more than their size.
+void collectTags(const Type& t, std::vector<Tag>& out, std::set<const Type*>& seen, int depth) {
+  if (depth > kMaxHops || !seen.insert(&t).second) return;
   if (!t.tags.empty()) {
-    out = t.tags.front();
-    return true;
+    out.push_back(t.tags.front());
+    return;
   }
-  if (t.kind == Builtin::Reference) return t.ref && t.ref->type && outermostTagAt(*t.ref->type, out, depth + 1);
-  if (t.kind == Builtin::Any) return false;
-  if (t.kind == Builtin::Choice) {
-    bool any = false;
-    for (const Component& c : t.components) {
+  switch (t.kind) {
+    case Builtin::Reference:
+      if (t.ref && t.ref->type) collectTags(*t.ref->type, out, seen, depth + 1);
+      return;
+    case Builtin::Any:
+      return;
+    case Builtin::Choice:
+      for (const Component& c : t.components)
+        if (c.type) collectTags(*c.type, out, seen, depth + 1);
+      return;
+    default: {
       Tag tg;
-      if (c.type && outermostTagAt(*c.type, tg, depth + 1) && (!any || tagLess(tg, out))) {
-        out = tg;
-        any = true;
-      }
+      tg.cls = TagClass::Universal;
+      tg.number = universalTag(t);
+      tg.mode = TagMode::Implicit;
+      tg.loc = t.loc;
+      out.push_back(tg);
+      return;
     }
-    return any;
   }
-  out = Tag{};
-  out.cls = TagClass::Universal;
-  out.number = universalTag(t);
-  out.mode = TagMode::Implicit;
-  out.loc = t.loc;
-  return true;
 }
 
 // Every type object in t, t included, before its parts.
@@ -412,7 +418,7 @@ class Checker {
   }
 
   void expandComponentsOf(Type& t) {
-    if (t.componentsOf.empty()) return;
+    if (t.componentsOf.empty() || mCopyLimitHit) return;
     if (mExpanding.count(&t)) return;  // reported by the caller that found the cycle
     mExpanding.insert(&t);
     std::vector<Type::ComponentsOf> list;
@@ -448,8 +454,19 @@ class Checker {
         Component n = c;
         n.type = cloneType(c.type);
         auto srcModule = mTypeModule.find(src);
-        if (srcModule != mTypeModule.end())
-          forEachType(n.type, [&](const TypePtr& x) { mTypeModule[x.get()] = srcModule->second; });
+        size_t types = 0;
+        forEachType(n.type, [&](const TypePtr& x) {
+          ++types;
+          if (srcModule != mTypeModule.end()) mTypeModule[x.get()] = srcModule->second;
+        });
+        // COMPONENTS OF of types made of COMPONENTS OF double at each step.
+        mCopied += types;
+        if (mCopied > kMaxCopies) {
+          mD->error(co.loc, "COMPONENTS OF copies more than " + std::to_string(kMaxCopies) + " types");
+          mExpanding.erase(&t);
+          mCopyLimitHit = true;
+          return;
+        }
         n.defaultValue = cloneValue(c.defaultValue);
         n.fromComponentsOf = true;
         n.indirect = false;
@@ -647,23 +664,6 @@ class Checker {
     return "[" + std::string(cls[static_cast<int>(t.cls)]) + std::to_string(t.number) + "]";
   }
 
-  // The outermost tags a value of t can have: one, or every alternative's
-  // of an untagged CHOICE; none for an untagged open type.
-  static void possibleTags(const Type& t, std::vector<Tag>& out, int depth) {
-    if (depth > kMaxHops) return;
-    if (t.tags.empty() && t.kind == Builtin::Choice) {
-      for (const Component& c : t.components)
-        if (c.type) possibleTags(*c.type, out, depth + 1);
-      return;
-    }
-    if (t.tags.empty() && t.kind == Builtin::Reference) {
-      if (t.ref && t.ref->type) possibleTags(*t.ref->type, out, depth + 1);
-      return;
-    }
-    Tag tg;
-    if (outermostTag(t, tg)) out.push_back(tg);
-  }
-
   // The alternatives of a CHOICE and the components of a SET must differ
   // in their tags.
   void checkDistinctTags(const Type& t) {
@@ -671,7 +671,8 @@ class Checker {
     for (const Component& c : t.components) {
       if (!c.type) continue;
       std::vector<Tag> tags;
-      possibleTags(*c.type, tags, 0);
+      std::set<const Type*> visited;
+      collectTags(*c.type, tags, visited, 0);
       for (const Tag& tg : tags) {
         auto r = seen.emplace(std::make_pair(static_cast<int>(tg.cls), tg.number), &c);
         if (!r.second && r.first->second != &c) {
@@ -1235,6 +1236,8 @@ class Checker {
   std::set<const Type*> mAutoTagged;
   std::set<const Type*> mRanged;
   std::set<const Constraint*> mWarned;
+  size_t mCopied = 0;          // types copied by COMPONENTS OF so far
+  bool mCopyLimitHit = false;  // ... more than kMaxCopies: copying stopped
   std::set<const ValueAssignment*> mEvaluating;  // values being evaluated (cycles)
   std::set<const ValueAssignment*> mCyclic;      // reported as defined by themselves
 };
@@ -1252,7 +1255,14 @@ const Type& resolved(const Type& t) {
   return *p;
 }
 
-bool outermostTag(const Type& t, Tag& out) { return outermostTagAt(t, out, 0); }
+bool outermostTag(const Type& t, Tag& out) {
+  std::vector<Tag> tags;
+  std::set<const Type*> seen;
+  collectTags(t, tags, seen, 0);
+  if (tags.empty()) return false;
+  out = *std::min_element(tags.begin(), tags.end(), tagLess);
+  return true;
+}
 
 std::string xmlTypeName(const Type& t) {
   switch (t.kind) {

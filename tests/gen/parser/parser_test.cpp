@@ -725,4 +725,34 @@ TEST(ParserModel, LongReferenceChains) {
   EXPECT_EQ("SEQUENCE{b:Ref(B0) opt indirect}", typeText(*r.type("B" + std::to_string(n))->type));
 }
 
+
+// Inputs whose naive handling grows exponentially: CHOICEs that hold
+// themselves without tags (tags searched through every alternative), and
+// COMPONENTS OF chains that double at each step. Each gives its error.
+TEST(ParserErrors, ExponentialInputsStaySmall) {
+  Result a;
+  run(a, mod("A ::= CHOICE { a A, b A, c A, d B, e INTEGER }\nB ::= CHOICE { x A, y B, z BOOLEAN }\n"
+             "S ::= SET { s A, t INTEGER }"));
+  EXPECT_EQ("2:21: error: tag [UNIVERSAL 1] of b is also the tag of a\n"
+            "2:26: error: tag [UNIVERSAL 1] of c is also the tag of a\n"
+            "2:31: error: tag [UNIVERSAL 2] of d is also the tag of a\n"
+            "2:36: error: tag [UNIVERSAL 2] of e is also the tag of a\n"
+            "3:21: error: tag [UNIVERSAL 2] of y is also the tag of x\n"
+            "3:26: error: tag [UNIVERSAL 1] of z is also the tag of x\n"
+            "4:18: error: tag [UNIVERSAL 2] of t is also the tag of s\n",
+            a.messages());
+  Tag tg;
+  ASSERT_TRUE(outermostTag(*a.type("A")->type, tg));
+  EXPECT_EQ("[U1 I]", tagText(tg));
+
+  std::string body = "C0 ::= SEQUENCE { x INTEGER, y BOOLEAN }\n";
+  for (int i = 1; i <= 40; ++i)
+    body += "C" + std::to_string(i) + " ::= SEQUENCE { COMPONENTS OF C" + std::to_string(i - 1) +
+            ", COMPONENTS OF C" + std::to_string(i - 1) + " }\n";
+  Result b;
+  run(b, mod(body));
+  ASSERT_TRUE(b.diags.hasErrors());
+  EXPECT_NE(std::string::npos, b.messages().find("COMPONENTS OF copies more than 100000 types")) << b.messages();
+}
+
 }  // namespace
