@@ -96,6 +96,8 @@ ASN1XERSAXValueHandler::ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, cons
                                                const Component* table, uint32_t count)
     : mMsgBuf(msgBuf),
       mItemCount(0),
+      mBase(nullptr),
+      mCtxt(msgBuf.getCtxtPtr()),
       mUnit(unit),
       mTypeName(typeName),
       mElemName(typeName),
@@ -216,6 +218,8 @@ int32_t ASN1XERSAXValueHandler::findEnumItem(const char* text, size_t length,
 
 ASN1XERSAXValueHandler* ASN1XERSAXValueHandler::nestedHandler(int32_t) { return nullptr; }
 
+void* ASN1XERSAXValueHandler::leafTarget(int32_t) { return nullptr; }
+
 void ASN1XERSAXValueHandler::endValue() {}
 
 void ASN1XERSAXValueHandler::itemDone() {}
@@ -247,6 +251,7 @@ void ASN1XERSAXValueHandler::noteElement(const char* name) {
 void ASN1XERSAXValueHandler::fail(int stat, const char* elem, int line) {
   noteElement(elem);
   rtErrSetData(&mMsgBuf.getCtxtPtr()->errorInfo, stat, mUnit, line);
+  passUp(stat, line);
   throwSAXException(stat, __FILE__, line);
   abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
 }
@@ -254,6 +259,7 @@ void ASN1XERSAXValueHandler::fail(int stat, const char* elem, int line) {
 // A decoder failed and has recorded the status on the context.
 void ASN1XERSAXValueHandler::failValue(int stat, const char* elem, int line) {
   noteElement(elem);
+  passUp(stat, line);
   throwSAXException(stat, __FILE__, line);
   abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
 }
@@ -277,10 +283,19 @@ const char* ASN1XERSAXValueHandler::holder(int32_t depth) const {
 // ---------------------------------------------------------------------------
 // Events
 
-// The failure of the innermost handler, taken over by each handler up to
+// A failure about to be thrown, taken over by each enclosing handler up to
 // the root, so that the outermost handler tells it.
-void ASN1XERSAXValueHandler::propagateFailure() {
-  for (ASN1XERSAXValueHandler* h = mActive; h != nullptr && h != this; h = h->mParent)
+void ASN1XERSAXValueHandler::passUp(int stat, int line) {
+  static_cast<OSXMLErrorInfo*>(this)->setErrorInfo(stat, __FILE__, line);
+  for (ASN1XERSAXValueHandler* h = this; h->mParent != nullptr; h = h->mParent)
+    h->mParent->takeOver(*h, h->mErrorElement);
+}
+
+// The failure of the open-type capture, thrown by it: taken over, and
+// passed up.
+void ASN1XERSAXValueHandler::captureFailed() {
+  takeOver(*mOpen, nullptr);
+  for (ASN1XERSAXValueHandler* h = this; h->mParent != nullptr; h = h->mParent)
     h->mParent->takeOver(*h, h->mErrorElement);
 }
 
@@ -294,12 +309,7 @@ void ASN1XERSAXValueHandler::startElement(const char* uri, const char* localName
                                                            const char* qName, const char* const* attrs) {
   ASN1XERSAXValueHandler* const h = mActive != nullptr ? mActive : this;
   ++h->level;
-  try {
-    h->ownStart(uri, localName, qName, attrs);
-  } catch (...) {
-    propagateFailure();
-    throw;
-  }
+  h->ownStart(uri, localName, qName, attrs);
 }
 
 inline void ASN1XERSAXValueHandler::appendText(const char* chars, uint32_t length) {
@@ -316,36 +326,26 @@ inline void ASN1XERSAXValueHandler::appendText(const char* chars, uint32_t lengt
 
 void ASN1XERSAXValueHandler::characters(const char* chars, uint32_t length) {
   ASN1XERSAXValueHandler* const h = mActive != nullptr ? mActive : this;
-  try {
-    // The common case first: text of the open leaf.
-    if (h->level - h->startLevel == h->mLeafDepth && h->mCurrent >= 0 && !h->mBareLeaf &&
-        h->mInner == 0 && !h->mOpen) {
-      h->appendText(chars, length);
-      return;
-    }
-    h->ownCharacters(chars, length);
-  } catch (...) {
-    propagateFailure();
-    throw;
+  // The common case first: text of the open leaf.
+  if (h->level - h->startLevel == h->mLeafDepth && h->mCurrent >= 0 && !h->mBareLeaf &&
+      h->mInner == 0 && !h->mOpen) {
+    h->appendText(chars, length);
+    return;
   }
+  h->ownCharacters(chars, length);
 }
 
 void ASN1XERSAXValueHandler::endElement(const char* uri, const char* localName,
                                                          const char* qName) {
   ASN1XERSAXValueHandler* h = mActive != nullptr ? mActive : this;
-  try {
-    h->ownEnd(uri, localName, qName);
-    // A nested value complete: its parent goes on, and may be complete in
-    // turn (a CHOICE item without an element of its own).
-    while (h != this && h->state == XER_STATE_COMPLETE) {
-      ASN1XERSAXValueHandler* const parent = h->mParent;
-      mActive = parent != this ? parent : nullptr;
-      parent->nestedDone();
-      h = parent;
-    }
-  } catch (...) {
-    propagateFailure();
-    throw;
+  h->ownEnd(uri, localName, qName);
+  // A nested value complete: its parent goes on, and may be complete in
+  // turn (a CHOICE item without an element of its own).
+  while (h != this && h->state == XER_STATE_COMPLETE) {
+    ASN1XERSAXValueHandler* const parent = h->mParent;
+    mActive = parent != this ? parent : nullptr;
+    parent->nestedDone();
+    h = parent;
   }
 }
 
@@ -375,7 +375,7 @@ inline void ASN1XERSAXValueHandler::nestedDone() {
       mInner = 0;
       mNuls = 0;
       if (mTable[0].kind == KIND_OPEN) {
-        ASN1TOpenType* p = static_cast<ASN1TOpenType*>(leafTarget(0));
+        ASN1TOpenType* p = static_cast<ASN1TOpenType*>(placeOf(0));
         if (p == nullptr) fail(ERR_NO_MEMORY, qName, __LINE__);
         p->octetCount = 0;
         p->data = nullptr;
@@ -396,7 +396,7 @@ inline void ASN1XERSAXValueHandler::nestedDone() {
     try {
       mOpen->startElement(uri, localName, qName, attrs);
     } catch (...) {
-      takeOver(*mOpen, nullptr);
+      captureFailed();
       throw;
     }
     return;
@@ -463,6 +463,8 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     } else {  // CHOICE: one alternative
       if (mNext != 0) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
       mNext = 1;
+      const int t = idx + 1;
+      memcpy(mBase, &t, sizeof t);
     }
   }
   const Component& comp = mTable[idx];
@@ -484,7 +486,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
       return;
     }
     case KIND_OPEN: {
-      ASN1TOpenType* p = static_cast<ASN1TOpenType*>(leafTarget(idx));
+      ASN1TOpenType* p = static_cast<ASN1TOpenType*>(placeOf(idx));
       if (p == nullptr) fail(ERR_NO_MEMORY, qName, __LINE__);
       p->octetCount = 0;
       p->data = nullptr;
@@ -512,7 +514,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     try {
       mOpen->characters(chars, length);
     } catch (...) {
-      takeOver(*mOpen, nullptr);
+      captureFailed();
       throw;
     }
     return;
@@ -539,7 +541,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     try {
       mOpen->endElement(uri, localName, qName);
     } catch (...) {
-      takeOver(*mOpen, nullptr);
+      captureFailed();
       throw;
     }
     if (depth > mLeafDepth) {
@@ -577,8 +579,11 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     if (stat != 0) fail(stat, comp.name == nullptr || mShape == SHAPE_LEAF ? mElemName : comp.name,
                         __LINE__);
   }
-  void* target = leafTarget(idx);
-  if (target == nullptr && comp.kind != KIND_NULL) fail(ERR_NO_MEMORY, comp.name, __LINE__);
+  void* target = nullptr;
+  if (comp.kind != KIND_NULL) {
+    target = placeOf(idx);
+    if (target == nullptr) fail(ERR_NO_MEMORY, comp.name, __LINE__);
+  }
   const int stat = decodeLeaf(comp, target);
   if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
   markSeen(idx);
@@ -592,14 +597,15 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
 }
 
 [[gnu::always_inline]] inline int ASN1XERSAXValueHandler::decodeLeaf(const Component& comp, void* target) {
-  ASN1CTXT* c = nullptr;
-  int fstat = 0;
-  try {
-    c = finalizeMemBuf(&mMsgBuf, mText);
-  } catch (const RTLError& e) {
-    fstat = e.getStatus();
-  }
-  if (c == nullptr) fail(fstat != 0 ? fstat : ERR_NO_MEMORY, nullptr, __LINE__);
+  // The text becomes the context's message, NUL-terminated (the NUL not
+  // counted), as finalizeMemBuf makes it, without the buffer's virtual
+  // calls: the context is the buffer's own.
+  ASN1CTXT* const c = mCtxt;
+  int stat = mText.buffer != nullptr && mText.bufsize != mText.usedCount ? 0 : rtMemBufPreAllocate(&mText, 1);
+  if (stat == 0)
+    stat = rtInitContextBuffer(c, mText.buffer + mText.startIndex, mText.usedCount - mText.startIndex);
+  if (stat != 0) fail(stat, nullptr, __LINE__);
+  mText.buffer[mText.usedCount] = 0;
   switch (comp.kind) {
     case KIND_BOOL: return xerDecBool(c, static_cast<uint8_t*>(target));
     case KIND_NULL: {

@@ -75,7 +75,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   enum Flags : uint8_t {
     FLAG_MANDATORY = 1,   // neither OPTIONAL, DEFAULT nor an extension addition
     FLAG_VALUE_LIST = 2,  // list item whose value is its own element (BOOLEAN, ENUMERATED, CHOICE)
-    FLAG_NAMED = 4        // list item with an identifier: a FLAG_VALUE_LIST item is read with or without its element
+    FLAG_NAMED = 4,       // list item with an identifier: a FLAG_VALUE_LIST item is read with or without its element
+    FLAG_INDIRECT = 8     // a leaf held through a pointer: leafTarget gives its place
   };
 
   // An identifier of an ENUMERATED type and the C value it stands for.
@@ -86,7 +87,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   };
 
   // A component, alternative or list item: its element name and length,
-  // what it holds and, for KIND_ENUM, the identifiers of the type.
+  // what it holds, for KIND_ENUM the identifiers of the type, and where a
+  // leaf's value is: offset bytes into mBase (the value, or a list's item).
   struct Component {
     const char* name;
     uint32_t length;
@@ -94,6 +96,7 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     uint8_t flags;
     const EnumItem* items;
     uint32_t itemCount;
+    uint32_t offset;
   };
 
   ~ASN1XERSAXValueHandler() override;
@@ -134,13 +137,14 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, const char* typeName, const char* unit,
                          Shape shape, const Component* table, uint32_t count);
 
-  // The value's element has started: clear the value. False when there is
-  // no value to fill (a list may count items without one).
+  // The value's element has started: clear what tells the value's
+  // presence bits and set mBase. False when there is no value to fill (a
+  // list may count items without one). A CHOICE's t, an int first in its
+  // value, is set here when an alternative starts.
   virtual bool beginValue() = 0;
-  // Where the value of leaf component idx goes (a KIND_NULL component:
-  // any pointer, even null); the presence bit or the CHOICE's choice is
-  // set here. Null when memory for it ran out.
-  virtual void* leafTarget(int32_t idx) = 0;
+  // Where the value of FLAG_INDIRECT leaf component idx goes, memory for
+  // it taken; null when memory ran out.
+  virtual void* leafTarget(int32_t idx);
   // The handler for constructed component idx, its value set; null when
   // memory for the value ran out.
   virtual ASN1XERSAXValueHandler* nestedHandler(int32_t idx);
@@ -156,6 +160,16 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     mTypeName = name;
     setElemName(nullptr);
     setTypeName(name);
+  }
+  // Room for one more item, then the item appended: the array is grown
+  // only when full (growArray).
+  template <class T>
+  void appendItemFast(T*& array, uint32_t& count, uint32_t& capacity, const T& item) {
+    if (count < capacity) {
+      array[count++] = item;
+      return;
+    }
+    appendItem(array, count, capacity, item);
   }
   // Whether component idx came.
   bool isSeen(int32_t idx) const {
@@ -183,12 +197,20 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
 
   ASN1MessageBufferIF& mMsgBuf;
   uint64_t mItemCount;  // items of a list completed since init
+  void* mBase;          // what the leaves' offsets count from; set by beginValue
+  ASN1CTXT* mCtxt;      // mMsgBuf's context
 
  private:
   [[noreturn]] void failValue(int stat, const char* elem, int line);
   void noteElement(const char* name);
   void takeOver(ASN1XERSAXDecodeHandler& nested, const char* nestedElement);
-  void propagateFailure();
+  void passUp(int stat, int line);
+  void captureFailed();
+  void* placeOf(int32_t idx) {
+    const Component& comp = mTable[idx];
+    if ((comp.flags & FLAG_INDIRECT) != 0) return leafTarget(idx);
+    return static_cast<char*>(mBase) + comp.offset;
+  }
   void restart(int32_t level, ASN1XERSAXValueHandler* parent);
   void nestedDone();
   int32_t find(const char* name) const;
