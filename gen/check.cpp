@@ -11,7 +11,7 @@ namespace xgen {
 
 namespace {
 
-const int kMaxHops = 64;  // references followed before giving up (cycles are errors)
+const int kMaxHops = 1000;  // references followed before giving up (cycles are errors)
 
 // --- decimal integers as text ---
 
@@ -260,8 +260,8 @@ class Checker {
     for (auto& m : mMods) {
       auto it = mByName.find(m->name);
       if (it != mByName.end()) {
-        mD->error(m->loc, "duplicate module " + m->name + " (first at " + it->second->file + ":" +
-                             std::to_string(it->second->loc.line) + ")");
+        mD->error(m->loc, "module " + m->name + " defined twice (first at " + it->second->file + ":" +
+                              std::to_string(it->second->loc.line) + ")");
         continue;
       }
       mByName[m->name] = m.get();
@@ -540,8 +540,9 @@ class Checker {
     }
   }
 
-  // Strongly connected components (Tarjan); with onlyCycles, only those
-  // that hold a cycle.
+  // Strongly connected components (Tarjan, without recursion so that a long
+  // chain of references cannot exhaust the stack); with onlyCycles, only
+  // those that hold a cycle.
   std::vector<std::vector<Type*>> components(const std::vector<Type*>& nodes,
                                              std::map<Type*, std::vector<Edge>>& edges, bool onlyCycles) {
     std::map<Type*, int> index, low;
@@ -549,38 +550,55 @@ class Checker {
     std::vector<Type*> stack;
     std::vector<std::vector<Type*>> out;
     int counter = 0;
-    std::function<void(Type*)> visit = [&](Type* v) {
-      index[v] = low[v] = counter++;
-      stack.push_back(v);
-      onStack.insert(v);
+    static const std::vector<Edge> none;
+    auto edgesOf = [&](Type* v) -> const std::vector<Edge>& {
       auto it = edges.find(v);
-      if (it != edges.end())
-        for (Edge& e : it->second) {
-          if (!index.count(e.to)) {
-            visit(e.to);
-            low[v] = std::min(low[v], low[e.to]);
-          } else if (onStack.count(e.to)) {
-            low[v] = std::min(low[v], index[e.to]);
-          }
-        }
-      if (low[v] == index[v]) {
-        std::vector<Type*> scc;
-        Type* w;
-        do {
-          w = stack.back();
-          stack.pop_back();
-          onStack.erase(w);
-          scc.push_back(w);
-        } while (w != v);
-        bool keep = !onlyCycles || scc.size() > 1;
-        if (!keep && it != edges.end())
-          for (Edge& e : it->second)
-            if (e.to == v) keep = true;
-        if (keep) out.push_back(std::move(scc));
-      }
+      return it == edges.end() ? none : it->second;
     };
-    for (Type* n : nodes)
-      if (!index.count(n)) visit(n);
+    struct Frame {
+      Type* v;
+      size_t next;  // the next edge to follow
+    };
+    for (Type* root : nodes) {
+      if (index.count(root)) continue;
+      std::vector<Frame> calls{{root, 0}};
+      index[root] = low[root] = counter++;
+      stack.push_back(root);
+      onStack.insert(root);
+      while (!calls.empty()) {
+        Frame& f = calls.back();
+        Type* v = f.v;
+        const std::vector<Edge>& es = edgesOf(v);
+        if (f.next < es.size()) {
+          Type* w = es[f.next++].to;
+          if (!index.count(w)) {
+            index[w] = low[w] = counter++;
+            stack.push_back(w);
+            onStack.insert(w);
+            calls.push_back({w, 0});
+          } else if (onStack.count(w)) {
+            low[v] = std::min(low[v], index[w]);
+          }
+          continue;
+        }
+        if (low[v] == index[v]) {
+          std::vector<Type*> scc;
+          Type* w;
+          do {
+            w = stack.back();
+            stack.pop_back();
+            onStack.erase(w);
+            scc.push_back(w);
+          } while (w != v);
+          bool keep = !onlyCycles || scc.size() > 1;
+          for (const Edge& e : es)
+            if (e.to == v) keep = true;
+          if (keep) out.push_back(std::move(scc));
+        }
+        calls.pop_back();
+        if (!calls.empty()) low[calls.back().v] = std::min(low[calls.back().v], low[v]);
+      }
+    }
     return out;
   }
 

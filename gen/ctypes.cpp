@@ -144,21 +144,22 @@ std::string realLiteral(const Value& v) {
     // A decimal integer as a double literal: "5" -> "5.0".
     return s + ".0";
   }
+  if (v.kind == Value::Kind::Braces && v.items.size() == 3) {
+    // { mantissa, base, exponent }: base 10 as a decimal literal, which the
+    // C compiler rounds correctly; base 2 exactly, as a hexadecimal one.
+    const std::string& m = v.items[0]->text;
+    const std::string& e = v.items[2]->text;
+    if (v.items[1]->text == "10") return (m.empty() ? "0" : m) + "e" + (e.empty() ? "0" : e);
+    double d = std::ldexp(std::strtod(m.c_str(), nullptr), static_cast<int>(std::strtol(e.c_str(), nullptr, 10)));
+    if (std::isinf(d)) return d > 0 ? "rtGetPlusInfinity()" : "rtGetMinusInfinity()";
+    char buf[64];
+    snprintf(buf, sizeof buf, "%a", d);
+    return buf;
+  }
   if (v.kind == Value::Kind::Real) {
     if (v.text == "PLUS-INFINITY") return "rtGetPlusInfinity()";
     if (v.text == "MINUS-INFINITY") return "rtGetMinusInfinity()";
     if (v.text == "NOT-A-NUMBER") return "rtGetNaN()";
-    if (v.items.size() == 3) {
-      // { mantissa, base, exponent }
-      double m = std::strtod(v.items[0]->text.c_str(), nullptr);
-      long base = std::strtol(v.items[1]->text.c_str(), nullptr, 10);
-      long e = std::strtol(v.items[2]->text.c_str(), nullptr, 10);
-      double d = base == 2 ? std::ldexp(m, static_cast<int>(e)) : m * std::pow(static_cast<double>(base), static_cast<double>(e));
-      if (std::isinf(d)) return d > 0 ? "rtGetPlusInfinity()" : "rtGetMinusInfinity()";
-      char buf[64];
-      snprintf(buf, sizeof buf, "%a", d);
-      return buf;
-    }
     std::string s = v.text;
     if (s.empty()) return "0.0";
     // "5." and "1e5" are valid C; make a bare integer text a double.
@@ -169,6 +170,37 @@ std::string realLiteral(const Value& v) {
 }
 
 }  // namespace
+
+bool isScalarKind(CKind k) {
+  switch (k) {
+    case CKind::Bool: case CKind::Int32: case CKind::Int64: case CKind::UInt64: case CKind::BigInt:
+    case CKind::Enum: case CKind::Real: case CKind::CStr: case CKind::UTCTime: case CKind::GenTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool cValueNeedsStorage(const Type& t, const Value& v0) {
+  const Value& v = followRef(v0);
+  const Type& r = resolved(t);
+  switch (cKindOf(t)) {
+    case CKind::List:
+      return !v.items.empty() && r.element && !isScalarKind(cKindOf(*r.element));
+    case CKind::Struct:
+      for (const auto& item : v.items)
+        for (const Component& c : r.components)
+          if (c.name == item->name && c.type && !c.indirect && cValueNeedsStorage(*c.type, *item)) return true;
+      return false;
+    case CKind::Choice:
+      if (v.kind != Value::Kind::Choice || v.items.empty()) return false;
+      for (const Component& c : r.components)
+        if (c.name == v.name && c.type && !c.indirect) return cValueNeedsStorage(*c.type, *v.items[0]);
+      return false;
+    default:
+      return false;
+  }
+}
 
 CKind cKindOf(const Type& t0) {
   const Type& t = resolved(t0);
@@ -302,19 +334,32 @@ std::string cAssignValue(const Type& t, const Value& v0, const std::string& lval
     case CKind::List: {
       const Type& r = resolved(t);
       if (v.items.empty() || !r.element) return lvalue + ".n = 0;\n" + lvalue + ".elem = 0;\n";
-      // Items of a list value: an array filled item by item, kept in static
-      // storage only for constant scalars; the others are set at run time
-      // into an array that lives as long as the statements' block.
       const Type& e = *r.element;
       const std::string et = cTypeOf(e);
+      const std::string arr = tag + "_items";
+      const std::string n = std::to_string(v.items.size());
+      if (isScalarKind(cKindOf(e))) {
+        // Constant items: a static array of their literals.
+        std::string list;
+        for (size_t i = 0; i < v.items.size(); ++i) {
+          std::string one = cAssignValue(e, *v.items[i], "x", tag + "_" + std::to_string(i), statics);
+          // "x = literal;\n"
+          std::string lit = one.size() > 6 ? one.substr(4, one.size() - 6) : "0";
+          list += (i == 0 ? "" : ", ") + lit;
+        }
+        statics += "static " + et + " const " + arr + "[" + n + "] = {" + list + "};\n";
+        return lvalue + ".n = " + n + ";\n" + lvalue + ".elem = (" + et + "*)" + arr + ";\n";
+      }
+      // Items with parts of their own: an array set at run time, which lives
+      // as long as the block the statements stand in (see
+      // cValueNeedsStorage).
       std::string s;
-      std::string arr = tag + "_items";
-      s += et + " " + arr + "[" + std::to_string(v.items.size()) + "];\n";
+      s += et + " " + arr + "[" + n + "];\n";
       s += "memset(" + arr + ", 0, sizeof " + arr + ");\n";
       for (size_t i = 0; i < v.items.size(); ++i)
         s += cAssignValue(e, *v.items[i], arr + "[" + std::to_string(i) + "]",
                           tag + "_" + std::to_string(i), statics);
-      s += lvalue + ".n = " + std::to_string(v.items.size()) + ";\n";
+      s += lvalue + ".n = " + n + ";\n";
       s += lvalue + ".elem = " + arr + ";\n";
       return s;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -487,14 +488,26 @@ struct Emitter {
               << ", __LINE__);\n";
           lv = "(*" + lv + ")";
         }
-        std::string st = cAssignValue(*comp.type, *comp.defaultValue, lv,
-                                      "kDefault_" + c + "_" + std::to_string(i), statics);
+        std::string st = heapArrays(cAssignValue(*comp.type, *comp.defaultValue, lv,
+                                                 "kDefault_" + c + "_" + std::to_string(i), statics),
+                                    comp.name);
         std::istringstream lines(st);
         for (std::string ln; std::getline(lines, ln);) cpp << "    " << ln << "\n";
         cpp << "  }\n";
       }
       cpp << "}\n\n";
     }
+  }
+
+  // The items of a list default are filled at run time into arrays of the
+  // statements' block; a decoded value outlives that block, so the arrays
+  // are taken from the context's heap, zeroed, instead.
+  static std::string heapArrays(const std::string& statements, const std::string& component) {
+    static const std::regex local(R"(([^\n]+) (\w+_items)\[(\d+)\];\nmemset\(\2, 0, sizeof \2\);\n)");
+    return std::regex_replace(statements, local,
+                              "$1* $2 = static_cast<$1*>(allocValue(sizeof($1) * $3));\n"
+                              "if ($2 == nullptr) fail(ERR_NO_MEMORY, " + quoted(component) +
+                                  ", __LINE__);\n");
   }
 
   // The statements that give nested handler n the value at addr and

@@ -86,6 +86,15 @@ std::vector<NamedType> namedTypes(const Module& m);
 // "const char*", "ASN1DynOctStr"; empty for ENUMERATED and constructed kinds.
 std::string cLeafType(CKind k);
 
+// True for the kinds one assignment sets whole (numbers, BOOLEAN,
+// ENUMERATED, REAL, the const char* strings).
+bool isScalarKind(CKind k);
+
+// True when cAssignValue's statements for v declare an array of their own
+// (a list value whose items have parts, such as OCTET STRINGs): the value
+// is then good only within the block that holds the statements.
+bool cValueNeedsStorage(const Type& t, const Value& v);
+
 }  // namespace xgen
 
 #endif  // XERRTGEN_EMITTEXT_HPP

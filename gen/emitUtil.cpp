@@ -22,16 +22,6 @@ std::string addressOf(const std::string& ref) {
   return "&" + ref;
 }
 
-// Kinds that one assignment sets whole.
-bool isScalar(CKind k) {
-  switch (k) {
-    case CKind::Bool: case CKind::Int32: case CKind::Int64: case CKind::UInt64: case CKind::BigInt:
-    case CKind::Enum: case CKind::Real: case CKind::CStr: case CKind::UTCTime: case CKind::GenTime:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The static helpers a Util.c may need, in the order they are written; each
 // lists the helpers it calls.
@@ -335,7 +325,7 @@ class UtilWriter {
   // Statements that set dflt (declared here) to c's default value.
   void defaultLocal(CodeText& out, const Component& c) {
     out.line(cTypeOf(*c.type) + " dflt;");
-    if (!isScalar(cKindOf(*c.type))) out.line("memset(&dflt, 0, sizeof dflt);");
+    if (!isScalarKind(cKindOf(*c.type))) out.line("memset(&dflt, 0, sizeof dflt);");
     std::string stmts =
         cAssignValue(*c.type, *c.defaultValue, "dflt", "xer_dflt_" + std::to_string(++mTag), mStatics);
     size_t p = 0;
@@ -443,6 +433,7 @@ class UtilWriter {
         out.line("return *a == *b;");
         break;
       default:
+        if (cKindOf(t) == CKind::Null) out.line("(void)a;\n  (void)b;");
         out.line("return " + equalExpr(t, "(*a)", "(*b)") + ";");
         break;
     }

@@ -181,6 +181,11 @@ class Parser {
     }
     while (cur().kind != Tok::End && !isW("END")) {
       size_t start = mP;
+      if (startsModule()) {
+        // The next module's header: this one lacks its END.
+        mDiags.error(loc(cur()), "missing END of module " + mod->name);
+        return;
+      }
       try {
         if (isW("ENCODING-CONTROL")) {
           mDiags.error(loc(cur()), "encoding control section (ENCODING-CONTROL) not supported");
@@ -198,6 +203,21 @@ class Parser {
       return;
     }
     ++mP;
+  }
+
+  // Name DEFINITIONS or Name { ... } DEFINITIONS at the current token.
+  bool startsModule() const {
+    if (!isTypeRef(cur())) return false;
+    if (isW("DEFINITIONS", 1)) return true;
+    if (!isP("{", 1)) return false;
+    int depth = 0;
+    for (size_t j = mP + 1; j < mT.size(); ++j) {
+      if (mT[j].kind == Tok::Punct && mT[j].text == "{") ++depth;
+      if (mT[j].kind == Tok::Punct && mT[j].text == "}" && --depth == 0)
+        return j + 1 < mT.size() && mT[j + 1].kind == Tok::Word && mT[j + 1].text == "DEFINITIONS";
+      if (mT[j].kind == Tok::Punct && mT[j].text == "::=") return false;
+    }
+    return false;
   }
 
   void parseExports(Module& m) {

@@ -415,6 +415,71 @@ TEST(PersonnelValue, PrintShowsEveryField) {
   EXPECT_NE(std::string::npos, out.find("Dir\\x01ector")) << out;
 }
 
+// The dump of the Annex A record, as xer-personnel prints it, byte for byte;
+// a record without children shows the empty list.
+TEST(PersonnelValue, PrintText) {
+  const std::string annexA = R"(PersonnelRecord {
+  name {
+    givenName "John"
+    initial "P"
+    familyName "Smith"
+  }
+  title "Director"
+  number 51
+  dateOfHire "19710917"
+  nameOfSpouse {
+    givenName "Mary"
+    initial "T"
+    familyName "Smith"
+  }
+  children (2) {
+    ChildInformation {
+      name {
+        givenName "Ralph"
+        initial "T"
+        familyName "Smith"
+      }
+      dateOfBirth "19571111"
+    }
+    ChildInformation {
+      name {
+        givenName "Susan"
+        initial "B"
+        familyName "Jones"
+      }
+      dateOfBirth "19590717"
+    }
+  }
+}
+)";
+  const size_t kids = annexA.find("  children (2) {");
+  const std::string noChildren = annexA.substr(0, kids) + "  children {}\n}\n";
+  PersonnelRecord absent = personnelAnnexA;
+  absent.m.childrenPresent = 0;
+  PersonnelRecord empty = personnelAnnexA;
+  empty.children = {0, nullptr};
+  const struct {
+    const char* what;
+    const PersonnelRecord* value;
+    const std::string& text;
+  } cases[] = {
+      {"Annex A", &personnelAnnexA, annexA},
+      {"children absent", &absent, noChildren},
+      {"children empty", &empty, noChildren},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(0, xerPrint_PersonnelRecord(f, k.value));
+    fclose(f);
+    EXPECT_EQ(k.text, std::string(text, size));
+    free(text);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Decoding
 

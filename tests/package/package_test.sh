@@ -75,6 +75,11 @@ rm -rf "$work/stage" "$work/prefix" "$work/consumer-cmake" "$work/consumer-pc" \
 
 if [ "$rebuild" = 1 ]; then
   from="$work/build"
+  # Other compilers make CMake drop the cache, and with it the -D options
+  # given: the build starts afresh instead.
+  if [ "$(cat "$work/build.compilers" 2>/dev/null)" != "$cc $cxx" ]; then rm -rf "$from"; fi
+  mkdir -p "$from"
+  printf '%s\n' "$cc $cxx" >"$work/build.compilers"
   cfg=()
   if [ ! -f "$from/CMakeCache.txt" ]; then cfg=("${gen[@]}"); fi
   run "$cmake" -S "$src" -B "$from" "${cfg[@]}" \

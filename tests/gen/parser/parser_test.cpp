@@ -228,10 +228,13 @@ TEST(ParserErrors, EveryErrorWhereItIs) {
       {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER\n", {"3:1: error: missing END of module M"}},
       {"M DEFINITIONS ::= BEGIN T ::= INTEGER END\nN DEFINITIONS ::= BEGIN U ::= BOOLEAN",
        {"2:38: error: missing END of module N"}},
+      {"M DEFINITIONS ::= BEGIN T ::= INTEGER\nN { 1 2 } DEFINITIONS ::= BEGIN U ::= BOOLEAN END\n"
+       "O DEFINITIONS ::= BEGIN V ::= NULL\nP DEFINITIONS ::= BEGIN W ::= REAL END",
+       {"2:1: error: missing END of module M", "4:1: error: missing END of module O"}},
       {"M DEFINITIONS ::= T ::= INTEGER END", {"1:19: error: expected BEGIN, found 'T'"}},
       {"M DEFINITIONS IMPLICIT ::= BEGIN END", {"1:24: error: expected TAGS, found '::='"}},
       {"m DEFINITIONS ::= BEGIN END", {"1:1: error: expected a module name, found 'm'"}},
-      {"M DEFINITIONS ::= BEGIN END M DEFINITIONS ::= BEGIN END", {"1:29: error: duplicate module M"}},
+      {"M DEFINITIONS ::= BEGIN END M DEFINITIONS ::= BEGIN END", {"1:29: error: module M defined twice"}},
       // References, imports and duplicates.
       {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE {\n  a U }\nEND", {"3:5: error: type U is not defined"}},
       {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (0..top)\nEND", {"2:19: error: value top is not defined"}},
@@ -698,6 +701,28 @@ TEST(ParserModules, HeadersAndImports) {
   EXPECT_EQ(r.mods[1]->types[0].get(), t.components[0].type->ref);
   EXPECT_EQ(r.mods[3].get(), t.components[2].type->ref->module);
   EXPECT_EQ("1", r.value("d")->value->text);
+}
+
+
+// Long chains of references: followed to their end where the model needs it,
+// and no recursion as deep as the chain.
+TEST(ParserModel, LongReferenceChains) {
+  std::string body;
+  for (int i = 0; i < 500; ++i) body += "A" + std::to_string(i) + " ::= A" + std::to_string(i + 1) + "\n";
+  body += "A500 ::= [APPLICATION 5] INTEGER (0..9)\n";
+  const int n = 50000;
+  for (int i = 0; i < n; ++i) body += "B" + std::to_string(i) + " ::= SEQUENCE { b B" + std::to_string(i + 1) + " }\n";
+  body += "B" + std::to_string(n) + " ::= SEQUENCE { b B0 OPTIONAL }\n";
+  Result r;
+  run(r, mod(body));
+  ASSERT_FALSE(r.diags.hasErrors()) << r.messages().substr(0, 500);
+  const Type& a0 = *r.type("A0")->type;
+  EXPECT_EQ("Ref(A1)(0..9)", typeText(a0));
+  Tag tg;
+  ASSERT_TRUE(outermostTag(a0, tg));
+  EXPECT_EQ("[A5 E]", tagText(tg));
+  EXPECT_EQ(r.type("A500")->type.get(), &resolved(a0));
+  EXPECT_EQ("SEQUENCE{b:Ref(B0) opt indirect}", typeText(*r.type("B" + std::to_string(n))->type));
 }
 
 }  // namespace
