@@ -431,8 +431,9 @@ class Checker {
         if (t.kind == Builtin::Set && src->kind == Builtin::Sequence) {
           mD->warning(co.loc, "COMPONENTS OF a SEQUENCE type in a SET");
         } else {
-          mD->error(co.loc, "COMPONENTS OF needs a " + std::string(kindName(t.kind)) + " type, not " +
-                               (src->kind == Builtin::Reference ? "a reference" : kindName(src->kind)));
+          std::string what = src->kind == Builtin::Any ? "ANY" : xmlTypeName(*src);
+          std::replace(what.begin(), what.end(), '_', ' ');
+          mD->error(co.loc, "COMPONENTS OF needs a " + std::string(kindName(t.kind)) + " type, not " + what);
           continue;
         }
       }

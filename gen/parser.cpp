@@ -1027,9 +1027,8 @@ class Parser {
       c->type = parseType();
       return c;
     }
-    if (isP("{") && (isTypeRef(peek(1)) || isP("@", 1)) && (isP("}", 2) || isP("{", 1)))
-      unsupported(at, "table constraint");
-    if (isP("{") && isP("@", 1)) unsupported(at, "table constraint");
+    // ({ObjectSet}) and ({ObjectSet}{@component}); a value in braces starts otherwise.
+    if (isP("{") && ((isTypeRef(peek(1)) && isP("}", 2)) || isP("@", 1))) unsupported(at, "table constraint");
     ValuePtr lower;
     bool lowerOpen = false;
     if (isW("MIN")) {

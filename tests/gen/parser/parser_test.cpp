@@ -273,7 +273,7 @@ TEST(ParserErrors, EveryErrorWhereItIs) {
         "6:18: error: tag [0] of v is also the tag of u"}},
       // COMPONENTS OF and ANY DEFINED BY.
       {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { COMPONENTS OF INTEGER }\nEND",
-       {"2:18: error: COMPONENTS OF needs a SEQUENCE type, not other"}},
+       {"2:18: error: COMPONENTS OF needs a SEQUENCE type, not INTEGER"}},
       {"M DEFINITIONS ::= BEGIN\nS ::= SET { a NULL }\nT ::= SEQUENCE { COMPONENTS OF S }\nEND",
        {"3:18: error: COMPONENTS OF needs a SEQUENCE type, not SET"}},
       {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { COMPONENTS OF T }\nEND",
