@@ -250,12 +250,19 @@ void collectInline(const Type& t, std::vector<NamedType>& out) {
 }
 }  // namespace
 
+std::vector<NamedType> namedTypesOf(const TypeAssignment& ta) {
+  std::vector<NamedType> out;
+  if (!ta.type) return out;
+  out.push_back(NamedType{ta.type.get(), &ta, ta.name});
+  collectInline(*ta.type, out);
+  return out;
+}
+
 std::vector<NamedType> namedTypes(const Module& m) {
   std::vector<NamedType> out;
   for (const auto& ta : m.types) {
-    if (!ta->type) continue;
-    out.push_back(NamedType{ta->type.get(), ta.get(), ta->name});
-    collectInline(*ta->type, out);
+    std::vector<NamedType> one = namedTypesOf(*ta);
+    out.insert(out.end(), one.begin(), one.end());
   }
   return out;
 }

@@ -81,6 +81,8 @@ struct NamedType {
 // Every named type of m: each type assignment followed by the inline types
 // inside it, depth first in definition order.
 std::vector<NamedType> namedTypes(const Module& m);
+// The same for one type assignment: its type, then the inline types in it.
+std::vector<NamedType> namedTypesOf(const TypeAssignment& ta);
 
 // The C type of a leaf kind (BOOLEAN, INTEGER, strings...): "uint8_t",
 // "const char*", "ASN1DynOctStr"; empty for ENUMERATED and constructed kinds.

@@ -1439,9 +1439,10 @@ TEST(Constructs, BadDocuments) {
 TEST(Constructs, EncoderRefusals) {
   using Encode = std::function<int(Store&, bool canonical)>;
   auto enc = [](auto k, auto value) {
-    return [k, value](Store&, bool canon) {
+    using K = decltype(k);
+    return [value](Store&, bool canon) {
       std::string doc;
-      return encode<decltype(k)>(value, canon, doc);
+      return encode<K>(value, canon, doc);
     };
   };
   const struct {
