@@ -137,10 +137,10 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, const char* typeName, const char* unit,
                          Shape shape, const Component* table, uint32_t count);
 
-  // The value's element has started: clear what tells the value's
-  // presence bits and set mBase. False when there is no value to fill (a
-  // list may count items without one). A CHOICE's t, an int first in its
-  // value, is set here when an alternative starts.
+  // The value's element has started: clear the value's presence bits (a
+  // CHOICE's t, a list's items) and set mBase. False when there is no
+  // value to fill (a list may count items without one). The base sets a
+  // CHOICE's t, an int first in its value, when an alternative starts.
   virtual bool beginValue() = 0;
   // Where the value of FLAG_INDIRECT leaf component idx goes, memory for
   // it taken; null when memory ran out.
@@ -148,8 +148,9 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   // The handler for constructed component idx, its value set; null when
   // memory for the value ran out.
   virtual ASN1XERSAXValueHandler* nestedHandler(int32_t idx);
-  // The value's element has ended with every mandatory component: give
-  // absent DEFAULT components their values.
+  // The value's element has ended with every mandatory component: set the
+  // presence bits of the components that came (isSeen) and give absent
+  // DEFAULT components their values.
   virtual void endValue();
   // A list's item is complete (itemCount counts it already).
   virtual void itemDone();

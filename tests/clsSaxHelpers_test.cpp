@@ -154,9 +154,10 @@ struct Result {
   int32_t recorded = 0;
 };
 
+// Decodes doc into value with a handler over buf, whose heap holds what
+// the value points to.
 template <class H, class V, class... Extra>
-Result run(const std::string& doc, V* value, Extra... extra) {
-  ASN1XERDecodeBuffer buf(kNoText, 0);
+Result run(ASN1XERDecodeBuffer& buf, const std::string& doc, V* value, Extra... extra) {
   H h(buf, value, extra...);
   h.init(0);
   Result r;
@@ -228,8 +229,9 @@ TEST(SaxValueHandler, RecordCasesAsSequenceAndSet) {
   for (VH::Shape shape : {VH::SHAPE_SEQUENCE, VH::SHAPE_SET}) {
     for (const auto& k : cases) {
       SCOPED_TRACE(std::string(k.what) + (shape == VH::SHAPE_SET ? " (SET)" : " (SEQUENCE)") + ": " + k.doc);
+      ASN1XERDecodeBuffer buf(kNoText, 0);
       Rec v{};
-      const Result r = run<RecHandler>(k.doc, &v, shape);
+      const Result r = run<RecHandler>(buf, k.doc, &v, shape);
       const int want = shape == VH::SHAPE_SET ? k.setStatus : k.seqStatus;
       EXPECT_EQ(want, r.status);
       EXPECT_EQ(want, r.recorded);
@@ -250,15 +252,15 @@ TEST(SaxValueHandler, RecordCasesAsSequenceAndSet) {
 // Values of the optional, DEFAULT and nested components, and a BMPString
 // with U+0000 in it.
 TEST(SaxValueHandler, OptionalDefaultAndNestedValues) {
+  ASN1XERDecodeBuffer buf(kNoText, 0);
   Rec v{};
-  ASSERT_EQ(0, run<RecHandler>(kGood, &v, VH::SHAPE_SEQUENCE).status);
+  ASSERT_EQ(0, run<RecHandler>(buf, kGood, &v, VH::SHAPE_SEQUENCE).status);
   EXPECT_EQ(0u, v.m.dPresent);
   EXPECT_EQ(7, v.d);  // the DEFAULT, its bit clear
   EXPECT_EQ(0u, v.m.innerPresent);
   EXPECT_EQ(0u, v.m.nPresent);
   EXPECT_EQ(nullptr, v.p);
 
-  ASN1XERDecodeBuffer buf(kNoText, 0);
   RecHandler h(buf, &v, VH::SHAPE_SEQUENCE);
   h.init(0);
   feed(h, with("</e>", "</e><n></n><d>3</d><w>a<nul/>b</w><inner><s>q</s></inner><p>-6</p>"));
@@ -385,11 +387,12 @@ TEST(SaxValueHandler, ListItems) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.what) + ": " + k.doc);
+    ASN1XERDecodeBuffer buf(kNoText, 0);
     Result r;
     uint32_t n = 0;
     if (k.which == 2) {
       AltList v{};
-      r = run<Alts>(k.doc, &v, kAltItem);
+      r = run<Alts>(buf, k.doc, &v, kAltItem);
       n = v.n;
       if (k.status == 0) {
         ASSERT_EQ(3u, v.n);
@@ -401,7 +404,7 @@ TEST(SaxValueHandler, ListItems) {
       }
     } else if (k.which == 1) {
       BoolList v{};
-      r = run<Bools>(k.doc, &v, kBoolItem);
+      r = run<Bools>(buf, k.doc, &v, kBoolItem);
       n = v.n;
       if (k.status == 0) {
         ASSERT_EQ(3u, n);
@@ -409,7 +412,7 @@ TEST(SaxValueHandler, ListItems) {
       }
     } else {
       IntList v{};
-      r = run<Ints>(k.doc, &v, kIntItem);
+      r = run<Ints>(buf, k.doc, &v, kIntItem);
       n = v.n;
       if (k.status == 0 && n == 2) {
         EXPECT_EQ(1, v.elem[0]);
@@ -467,10 +470,11 @@ TEST(SaxValueHandler, LeafTypes) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.doc);
+    ASN1XERDecodeBuffer buf(kNoText, 0);
     int32_t num = 0;
     uint8_t flag = 0;
-    const Result r = k.table == kFlagTable ? run<LeafHandler<uint8_t>>(k.doc, &flag, k.table)
-                                           : run<LeafHandler<int32_t>>(k.doc, &num, k.table);
+    const Result r = k.table == kFlagTable ? run<LeafHandler<uint8_t>>(buf, k.doc, &flag, k.table)
+                                           : run<LeafHandler<int32_t>>(buf, k.doc, &num, k.table);
     EXPECT_EQ(k.status, r.status);
     EXPECT_EQ(k.element, r.element);
     if (k.status == 0) {
