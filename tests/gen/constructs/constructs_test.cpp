@@ -21,9 +21,7 @@
 
 #include "ConstructsDec.hpp"
 #include "Constructs_BaseDec.hpp"
-#ifdef XERRT_CONSTRUCTS_CROSS
 #include "Constructs_CrossDec.hpp"
-#endif
 #include "readers/readerTestUtil.h"
 
 namespace {
@@ -66,9 +64,7 @@ XER_CODEC(Tree_children)
 XER_CODEC(Empty_Seq)
 XER_CODEC(Wrapped)
 XER_CODEC(Alias)
-#ifdef XERRT_CONSTRUCTS_CROSS
 XER_CODEC(Cross)
-#endif
 }  // namespace k
 #undef XER_CODEC
 
@@ -1835,7 +1831,6 @@ TEST(Constructs, Print) {
   std::fclose(readOnly);
 }
 
-#ifdef XERRT_CONSTRUCTS_CROSS
 // A constructed type of another module held by reference, with and without
 // a DEFAULT.
 TEST(ConstructsCross, ReferenceToAnotherModule) {
@@ -1856,6 +1851,5 @@ TEST(ConstructsCross, ReferenceToAnotherModule) {
     EXPECT_EQ(Base_Record_kind_fancy_kind, got.d_rec.kind);
   });
 }
-#endif
 
 }  // namespace
