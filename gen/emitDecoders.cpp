@@ -561,8 +561,9 @@ struct Emitter {
         << "// receives the decoded strings and arrays and with the value to fill, call\n"
         << "// init(level) before the first event (0 for the document element), and hand\n"
         << "// it the reader's events. Failures are thrown as SAX exceptions and recorded\n"
-        << "// under the unit \"" << unit << "\"; getErrorElement() names the element at\n"
-        << "// fault (see asn1XerSaxValueHandler.hpp).\n"
+        << "// on the context's trace where they are found (the library's handler base,\n"
+        << "// or the unit \"" << unit << "\" for what these handlers find themselves);\n"
+        << "// getErrorElement() names the element at fault (see asn1XerSaxValueHandler.hpp).\n"
         << "#ifndef " << guard << "\n#define " << guard << "\n\n"
         << "#include <stdint.h>\n\n#include <memory>\n\n"
         << "#include \"" << base << ".h\"\n";

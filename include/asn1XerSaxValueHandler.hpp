@@ -22,8 +22,9 @@
 // inside a leaf, ERR_MISSING_ELEMENT for a mandatory component that never
 // came (and for a CHOICE without an alternative), or the status of the
 // value's decoder. A failure the handler finds itself is recorded on the
-// context's error trace under the unit the derived handler names; a
-// decoder records its own. getErrorElement() then tells the element at
+// context's error trace where it is found: in this class, under its own
+// unit; in a derived handler (through fail), under the unit that handler
+// names. A decoder records its own. getErrorElement() then tells the element at
 // fault: the first mandatory component missing, the element that came
 // (for text, the element holding it), the component whose value was
 // refused, or the escape element refused; copied, cut to 63 bytes, kept
@@ -192,8 +193,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     array[count++] = item;
   }
 
-  // A failure the handler finds: recorded on the context under the unit,
-  // elem kept as the element at fault, and thrown.
+  // A failure the derived handler finds: recorded on the context under its
+  // unit, elem kept as the element at fault, and thrown.
   [[noreturn]] void fail(int stat, const char* elem, int line);
 
   ASN1MessageBufferIF& mMsgBuf;
@@ -232,6 +233,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     mSeen[static_cast<uint32_t>(idx) >> 6] |= uint64_t(1) << (static_cast<uint32_t>(idx) & 63);
   }
   const char* holder(int32_t depth) const;
+  // As fail, for what this class finds: recorded under its own unit.
+  [[noreturn]] void failFound(int stat, const char* elem, int line);
 
   const char* mUnit;
   const char* mTypeName;

@@ -18,6 +18,8 @@ namespace {
 
 using VH = ASN1XERSAXValueHandler;
 const char kUnit[] = "HelpersDec";
+// Where the base records what it finds itself.
+const char kBaseUnit[] = "..\\..\\classes\\ASN1XERSAXValueHandler";
 const unsigned char kNoText[1] = {0};
 
 // Hands a document of tags and text (no attributes, declarations or
@@ -192,7 +194,7 @@ TEST(SaxValueHandler, RecordCasesAsSequenceAndSet) {
     int seqStatus;
     int setStatus;
     const char* element;
-    bool byHandler;  // recorded under the handler's unit
+    bool byHandler;  // recorded by the handler, not by a decoder
   } cases[] = {
       {"good", kGood, 0, 0, "", false},
       {"optional components", with("</e>", "</e><n/><d>3</d><w>a<nul/>b</w><inner><i>4</i></inner><p>5</p>"), 0, 0, "", false},
@@ -237,7 +239,7 @@ TEST(SaxValueHandler, RecordCasesAsSequenceAndSet) {
       EXPECT_EQ(want, r.recorded);
       EXPECT_EQ(want == 0 ? "" : k.element, r.element);
       if (want != 0 && k.byHandler) {
-        EXPECT_EQ(kUnit, r.unit);
+        EXPECT_EQ(kBaseUnit, r.unit);
       }
       if (want == 0) {
         EXPECT_EQ(1, v.a);

@@ -1424,7 +1424,7 @@ TEST(Constructs, BadDocuments) {
         EXPECT_EQ(c.status, got.traced);
       }
       if (c.status == ERR_MISSING_ELEMENT || c.status == ERR_UNEXPECTED_ELEMENT || c.status == ERR_NAME_NOT_FOUND) {
-        EXPECT_EQ("ConstructsDec", got.unit);
+        EXPECT_EQ("..\\..\\classes\\ASN1XERSAXValueHandler", got.unit);
       }
     }
   }
