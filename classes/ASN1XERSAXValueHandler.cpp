@@ -253,19 +253,13 @@ void ASN1XERSAXValueHandler::noteElement(const char* name) {
 }
 
 void ASN1XERSAXValueHandler::fail(int stat, const char* elem, int line) {
-  noteElement(elem);
   rtErrSetData(&mMsgBuf.getCtxtPtr()->errorInfo, stat, mUnit, line);
-  passUp(stat, line);
-  throwSAXException(stat, __FILE__, line);
-  abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
+  failValue(stat, elem, line);
 }
 
 void ASN1XERSAXValueHandler::failFound(int stat, const char* elem, int line) {
-  noteElement(elem);
   rtErrSetData(&mMsgBuf.getCtxtPtr()->errorInfo, stat, VH_UNIT, line);
-  passUp(stat, line);
-  throwSAXException(stat, __FILE__, line);
-  abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
+  failValue(stat, elem, line);
 }
 
 // A decoder failed and has recorded the status on the context.

@@ -11,21 +11,6 @@ namespace {
 
 const char* const kCanonical = "(pctxt->optionFlags & FLAG_CANONICAL) != 0";
 
-
-// The address of an lvalue expression: "(*p)" -> "p", "x" -> "&x".
-std::string addressOf(const std::string& ref) {
-  if (ref.size() > 3 && ref.compare(0, 2, "(*") == 0 && ref.back() == ')') {
-    // Only when the parentheses enclose the whole expression.
-    int depth = 0;
-    for (size_t i = 0; i + 1 < ref.size(); ++i) {
-      if (ref[i] == '(') ++depth;
-      else if (ref[i] == ')' && --depth == 0) return "&" + ref;
-    }
-    return ref.substr(2, ref.size() - 3);
-  }
-  return "&" + ref;
-}
-
 class EncoderWriter {
  public:
   explicit EncoderWriter(const Module& m) : mModule(m), mTypes(namedTypes(m)) {

@@ -19,6 +19,9 @@ std::string cIdent(const std::string& asn1Name);
 // that would break a declaration (errno, linux, unix...).
 bool isCReserved(const std::string& name);
 
+// The address of an lvalue expression: "(*p)" -> "p", "x" -> "&x".
+std::string addressOf(const std::string& ref);
+
 // Compares two decimal integer texts ("-" first when negative) as numbers:
 // <0, 0, >0.
 int compareDecimal(const std::string& a, const std::string& b);

@@ -10,19 +10,6 @@ namespace xgen {
 
 namespace {
 
-std::string addressOf(const std::string& ref) {
-  if (ref.size() > 3 && ref.compare(0, 2, "(*") == 0 && ref.back() == ')') {
-    int depth = 0;
-    for (size_t i = 0; i + 1 < ref.size(); ++i) {
-      if (ref[i] == '(') ++depth;
-      else if (ref[i] == ')' && --depth == 0) return "&" + ref;
-    }
-    return ref.substr(2, ref.size() - 3);
-  }
-  return "&" + ref;
-}
-
-
 // The static helpers a Util.c may need, in the order they are written; each
 // lists the helpers it calls.
 struct Helper {
