@@ -254,7 +254,8 @@ void printTable(const TableReporter& rep, const std::map<std::string, double>& i
   }
   std::printf("\nrec/s: records (AllTypes values) per second; MB/s: 10^6 bytes of XML per second, of "
               "the text each side writes (asn1c indents by 4 spaces, we by 3; in CANONICAL-XER the "
-              "PersonnelRecords bytes are the same) or of the document read.\n"
+              "PersonnelRecords bytes are the same but for the empty children, <children/>, that "
+              "asn1c leaves out) or of the document read.\n"
               "floor: encode, a hand-written encoder of the same bytes (std::to_chars into one "
               "buffer); decode, the reader library alone with empty callbacks, set up as our reader "
               "sets it up. adapter: our reader with an empty content handler.\n"

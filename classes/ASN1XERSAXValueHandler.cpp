@@ -5,6 +5,10 @@
 
 #include "asn1xer.h"
 
+// What this file finds wrong is recorded under its own unit, at the line
+// that finds it; the unit a derived handler names is for its own finds.
+#define VH_UNIT "..\\..\\classes\\ASN1XERSAXValueHandler"
+
 namespace {
 
 // A BMPString or UniversalString whose text holds NULs, each put there for
@@ -12,19 +16,19 @@ namespace {
 // between NULs is decoded on its own and the runs are joined with U+0000
 // between them.
 template <typename Str, typename Ch>
-int decodeWithNuls(ASN1CTXT* c, Str* out, int (*dec)(ASN1CTXT*, Str*), const char* unit) {
+int decodeWithNuls(ASN1CTXT* c, Str* out, int (*dec)(ASN1CTXT*, Str*)) {
   const uint32_t start = c->msgBuffer.index;
   const uint32_t end = c->msgBuffer.size;
   const unsigned char* text = c->msgBuffer.data;
   size_t total = 0;
   for (uint32_t at = start; at <= end;) {
     const int32_t n = rtUTF8Len(text + at);
-    if (n < 0) return rtErrSetData(&c->errorInfo, n, unit, __LINE__);
+    if (n < 0) return rtErrSetData(&c->errorInfo, n, VH_UNIT, __LINE__);
     total += static_cast<size_t>(n) + (at != start);
     at += static_cast<uint32_t>(strlen(reinterpret_cast<const char*>(text + at))) + 1;
   }
   Ch* all = static_cast<Ch*>(rtMemHeapAlloc(&c->memHeap, total * sizeof(Ch)));
-  if (all == nullptr) return rtErrSetData(&c->errorInfo, ERR_NO_MEMORY, unit, __LINE__);
+  if (all == nullptr) return rtErrSetData(&c->errorInfo, ERR_NO_MEMORY, VH_UNIT, __LINE__);
   size_t k = 0;
   for (uint32_t at = start; at <= end;) {
     if (at != start) all[k++] = 0;
@@ -96,6 +100,8 @@ ASN1XERSAXValueHandler::ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, cons
                                                const Component* table, uint32_t count)
     : mMsgBuf(msgBuf),
       mItemCount(0),
+      mBase(nullptr),
+      mCtxt(msgBuf.getCtxtPtr()),
       mUnit(unit),
       mTypeName(typeName),
       mElemName(typeName),
@@ -180,7 +186,7 @@ void ASN1XERSAXValueHandler::beginWithoutElement() {
   // depth 2, where the alternatives are.
   --startLevel;
   mBare = true;
-  if (!beginValue()) fail(ERR_BAD_PARAM, nullptr, __LINE__);
+  if (!beginValue()) failFound(ERR_BAD_PARAM, nullptr, __LINE__);
   state = XER_STATE_STARTED;
 }
 
@@ -216,6 +222,8 @@ int32_t ASN1XERSAXValueHandler::findEnumItem(const char* text, size_t length,
 
 ASN1XERSAXValueHandler* ASN1XERSAXValueHandler::nestedHandler(int32_t) { return nullptr; }
 
+void* ASN1XERSAXValueHandler::leafTarget(int32_t) { return nullptr; }
+
 void ASN1XERSAXValueHandler::endValue() {}
 
 void ASN1XERSAXValueHandler::itemDone() {}
@@ -231,7 +239,7 @@ void ASN1XERSAXValueHandler::growArray(void*& array, uint32_t count, uint32_t& c
   void* p = nullptr;
   if (capacity <= UINT32_MAX / 2 && newCap <= SIZE_MAX / elemSize)
     p = rtMemHeapRealloc(&mMsgBuf.getCtxtPtr()->memHeap, array, newCap * elemSize);
-  if (p == nullptr) fail(ERR_NO_MEMORY, elem, __LINE__);
+  if (p == nullptr) failFound(ERR_NO_MEMORY, elem, __LINE__);
   array = p;
   capacity = newCap;
 }
@@ -245,15 +253,19 @@ void ASN1XERSAXValueHandler::noteElement(const char* name) {
 }
 
 void ASN1XERSAXValueHandler::fail(int stat, const char* elem, int line) {
-  noteElement(elem);
   rtErrSetData(&mMsgBuf.getCtxtPtr()->errorInfo, stat, mUnit, line);
-  throwSAXException(stat, __FILE__, line);
-  abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
+  failValue(stat, elem, line);
+}
+
+void ASN1XERSAXValueHandler::failFound(int stat, const char* elem, int line) {
+  rtErrSetData(&mMsgBuf.getCtxtPtr()->errorInfo, stat, VH_UNIT, line);
+  failValue(stat, elem, line);
 }
 
 // A decoder failed and has recorded the status on the context.
 void ASN1XERSAXValueHandler::failValue(int stat, const char* elem, int line) {
   noteElement(elem);
+  passUp(stat, line);
   throwSAXException(stat, __FILE__, line);
   abort();  // not reached; gcc does not take [[noreturn]] from a virtual call
 }
@@ -277,10 +289,19 @@ const char* ASN1XERSAXValueHandler::holder(int32_t depth) const {
 // ---------------------------------------------------------------------------
 // Events
 
-// The failure of the innermost handler, taken over by each handler up to
+// A failure about to be thrown, taken over by each enclosing handler up to
 // the root, so that the outermost handler tells it.
-void ASN1XERSAXValueHandler::propagateFailure() {
-  for (ASN1XERSAXValueHandler* h = mActive; h != nullptr && h != this; h = h->mParent)
+void ASN1XERSAXValueHandler::passUp(int stat, int line) {
+  static_cast<OSXMLErrorInfo*>(this)->setErrorInfo(stat, __FILE__, line);
+  for (ASN1XERSAXValueHandler* h = this; h->mParent != nullptr; h = h->mParent)
+    h->mParent->takeOver(*h, h->mErrorElement);
+}
+
+// The failure of the open-type capture, thrown by it: taken over, and
+// passed up.
+void ASN1XERSAXValueHandler::captureFailed() {
+  takeOver(*mOpen, nullptr);
+  for (ASN1XERSAXValueHandler* h = this; h->mParent != nullptr; h = h->mParent)
     h->mParent->takeOver(*h, h->mErrorElement);
 }
 
@@ -294,12 +315,7 @@ void ASN1XERSAXValueHandler::startElement(const char* uri, const char* localName
                                                            const char* qName, const char* const* attrs) {
   ASN1XERSAXValueHandler* const h = mActive != nullptr ? mActive : this;
   ++h->level;
-  try {
-    h->ownStart(uri, localName, qName, attrs);
-  } catch (...) {
-    propagateFailure();
-    throw;
-  }
+  h->ownStart(uri, localName, qName, attrs);
 }
 
 inline void ASN1XERSAXValueHandler::appendText(const char* chars, uint32_t length) {
@@ -311,41 +327,31 @@ inline void ASN1XERSAXValueHandler::appendText(const char* chars, uint32_t lengt
     return;
   }
   const int stat = rtMemBufAppend(&text, chars, length);
-  if (stat != 0) fail(stat, nullptr, __LINE__);
+  if (stat != 0) failFound(stat, nullptr, __LINE__);
 }
 
 void ASN1XERSAXValueHandler::characters(const char* chars, uint32_t length) {
   ASN1XERSAXValueHandler* const h = mActive != nullptr ? mActive : this;
-  try {
-    // The common case first: text of the open leaf.
-    if (h->level - h->startLevel == h->mLeafDepth && h->mCurrent >= 0 && !h->mBareLeaf &&
-        h->mInner == 0 && !h->mOpen) {
-      h->appendText(chars, length);
-      return;
-    }
-    h->ownCharacters(chars, length);
-  } catch (...) {
-    propagateFailure();
-    throw;
+  // The common case first: text of the open leaf.
+  if (h->level - h->startLevel == h->mLeafDepth && h->mCurrent >= 0 && !h->mBareLeaf &&
+      h->mInner == 0 && !h->mOpen) {
+    h->appendText(chars, length);
+    return;
   }
+  h->ownCharacters(chars, length);
 }
 
 void ASN1XERSAXValueHandler::endElement(const char* uri, const char* localName,
                                                          const char* qName) {
   ASN1XERSAXValueHandler* h = mActive != nullptr ? mActive : this;
-  try {
-    h->ownEnd(uri, localName, qName);
-    // A nested value complete: its parent goes on, and may be complete in
-    // turn (a CHOICE item without an element of its own).
-    while (h != this && h->state == XER_STATE_COMPLETE) {
-      ASN1XERSAXValueHandler* const parent = h->mParent;
-      mActive = parent != this ? parent : nullptr;
-      parent->nestedDone();
-      h = parent;
-    }
-  } catch (...) {
-    propagateFailure();
-    throw;
+  h->ownEnd(uri, localName, qName);
+  // A nested value complete: its parent goes on, and may be complete in
+  // turn (a CHOICE item without an element of its own).
+  while (h != this && h->state == XER_STATE_COMPLETE) {
+    ASN1XERSAXValueHandler* const parent = h->mParent;
+    mActive = parent != this ? parent : nullptr;
+    parent->nestedDone();
+    h = parent;
   }
 }
 
@@ -366,17 +372,17 @@ inline void ASN1XERSAXValueHandler::nestedDone() {
                                                         const char* const* attrs) {
   const int32_t depth = level - startLevel;
   if (depth == 1) {
-    if (state != XER_STATE_INITIAL) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
-    if (!sameName(qName, mElemName, mElemLength)) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
-    if (!beginValue()) fail(ERR_BAD_PARAM, qName, __LINE__);
+    if (state != XER_STATE_INITIAL) failFound(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+    if (!sameName(qName, mElemName, mElemLength)) failFound(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (!beginValue()) failFound(ERR_BAD_PARAM, qName, __LINE__);
     state = XER_STATE_STARTED;
     if (mShape == SHAPE_LEAF) {
       mCurrent = 0;
       mInner = 0;
       mNuls = 0;
       if (mTable[0].kind == KIND_OPEN) {
-        ASN1TOpenType* p = static_cast<ASN1TOpenType*>(leafTarget(0));
-        if (p == nullptr) fail(ERR_NO_MEMORY, qName, __LINE__);
+        ASN1TOpenType* p = static_cast<ASN1TOpenType*>(placeOf(0));
+        if (p == nullptr) failFound(ERR_NO_MEMORY, qName, __LINE__);
         p->octetCount = 0;
         p->data = nullptr;
         mOpen.emplace(mMsgBuf, *p);
@@ -391,18 +397,18 @@ inline void ASN1XERSAXValueHandler::nestedDone() {
     startComponent(uri, localName, qName, attrs);
     return;
   }
-  if (depth <= 0 || mCurrent < 0) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+  if (depth <= 0 || mCurrent < 0) failFound(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   if (mOpen) {
     try {
       mOpen->startElement(uri, localName, qName, attrs);
     } catch (...) {
-      takeOver(*mOpen, nullptr);
+      captureFailed();
       throw;
     }
     return;
   }
   if (depth != mLeafDepth + 1 || mInner != 0 || mBareLeaf)
-    fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+    failFound(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   startLeafContent(qName);
 }
 
@@ -416,24 +422,24 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     case KIND_ENUM:
     case KIND_REAL:
       stat = valueElementStart(mText, qName);
-      if (stat != 0) fail(stat, holder(mLeafDepth), __LINE__);
+      if (stat != 0) failFound(stat, holder(mLeafDepth), __LINE__);
       mInner = 2;
       return;
     case KIND_BMPSTR:
     case KIND_UNIVSTR:
       stat = appendEscapeChar(mText, qName, true);
-      if (stat < 0) fail(stat, stat == ERR_BAD_VALUE ? qName : nullptr, __LINE__);
+      if (stat < 0) failFound(stat, stat == ERR_BAD_VALUE ? qName : nullptr, __LINE__);
       if (stat == 0) ++mNuls;  // the decoders stop at a NUL: see decodeWithNuls
       mInner = 1;
       return;
     case KIND_UTF8STR:
     case KIND_ASCSTR:  // C strings: <nul/> is refused like an unknown name
       stat = appendEscapeChar(mText, qName, false);
-      if (stat < 0) fail(stat, stat == ERR_BAD_VALUE ? qName : nullptr, __LINE__);
+      if (stat < 0) failFound(stat, stat == ERR_BAD_VALUE ? qName : nullptr, __LINE__);
       mInner = 1;
       return;
     default:  // content of text only
-      fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+      failFound(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
   }
 }
 
@@ -447,22 +453,24 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     if ((item.flags & FLAG_VALUE_LIST) != 0) {
       bare = !(named && (item.flags & FLAG_NAMED) != 0);
     } else if (!named) {
-      fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+      failFound(ERR_NAME_NOT_FOUND, qName, __LINE__);
     }
   } else {
     idx = find(qName);
-    if (idx < 0) fail(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (idx < 0) failFound(ERR_NAME_NOT_FOUND, qName, __LINE__);
     mHint = static_cast<uint32_t>(idx) + 1;
     if (mShape == SHAPE_SEQUENCE) {
       // Components come in order; one skipped is missing only if it never
       // comes, which the end tag tells.
-      if (idx < mNext) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+      if (idx < mNext) failFound(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
       mNext = idx + 1;
     } else if (mShape == SHAPE_SET) {
-      if (isSeen(idx)) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+      if (isSeen(idx)) failFound(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
     } else {  // CHOICE: one alternative
-      if (mNext != 0) fail(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+      if (mNext != 0) failFound(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
       mNext = 1;
+      const int t = idx + 1;
+      memcpy(mBase, &t, sizeof t);
     }
   }
   const Component& comp = mTable[idx];
@@ -470,7 +478,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
   switch (comp.kind) {
     case KIND_NESTED: {
       ASN1XERSAXValueHandler* h = nestedHandler(idx);
-      if (h == nullptr) fail(ERR_NO_MEMORY, qName, __LINE__);
+      if (h == nullptr) failFound(ERR_NO_MEMORY, qName, __LINE__);
       h->restart(level - 1, this);
       mRoot->mActive = h;
       if (bare) {
@@ -484,8 +492,8 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
       return;
     }
     case KIND_OPEN: {
-      ASN1TOpenType* p = static_cast<ASN1TOpenType*>(leafTarget(idx));
-      if (p == nullptr) fail(ERR_NO_MEMORY, qName, __LINE__);
+      ASN1TOpenType* p = static_cast<ASN1TOpenType*>(placeOf(idx));
+      if (p == nullptr) failFound(ERR_NO_MEMORY, qName, __LINE__);
       p->octetCount = 0;
       p->data = nullptr;
       mOpen.emplace(mMsgBuf, *p);
@@ -499,7 +507,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
       if (bare) {
         // The element names the value (<true/>): nothing may be inside it.
         const int stat = valueElementStart(mText, qName);
-        if (stat != 0) fail(stat, comp.name, __LINE__);
+        if (stat != 0) failFound(stat, comp.name, __LINE__);
         mBareLeaf = true;
       }
       return;
@@ -512,7 +520,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     try {
       mOpen->characters(chars, length);
     } catch (...) {
-      takeOver(*mOpen, nullptr);
+      captureFailed();
       throw;
     }
     return;
@@ -526,7 +534,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
   // an escape element.
   const bool empty = (mInner == 2 && depth == mLeafDepth + 1) || (mBareLeaf && depth == 2);
   if ((empty && length != 0) || !isBlankText(chars, length))
-    fail(ERR_UNEXPECTED_ELEMENT, holder(depth), __LINE__);
+    failFound(ERR_UNEXPECTED_ELEMENT, holder(depth), __LINE__);
 }
 
 [[gnu::always_inline]] inline void ASN1XERSAXValueHandler::ownEnd(const char* uri, const char* localName,
@@ -539,7 +547,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     try {
       mOpen->endElement(uri, localName, qName);
     } catch (...) {
-      takeOver(*mOpen, nullptr);
+      captureFailed();
       throw;
     }
     if (depth > mLeafDepth) {
@@ -574,11 +582,14 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
   if (namesValue(comp.kind)) {
     // The name of the value's element alone, or for REAL a number.
     const int stat = valueElementEnd(mText, comp.kind == KIND_REAL);
-    if (stat != 0) fail(stat, comp.name == nullptr || mShape == SHAPE_LEAF ? mElemName : comp.name,
+    if (stat != 0) failFound(stat, comp.name == nullptr || mShape == SHAPE_LEAF ? mElemName : comp.name,
                         __LINE__);
   }
-  void* target = leafTarget(idx);
-  if (target == nullptr && comp.kind != KIND_NULL) fail(ERR_NO_MEMORY, comp.name, __LINE__);
+  void* target = nullptr;
+  if (comp.kind != KIND_NULL) {
+    target = placeOf(idx);
+    if (target == nullptr) failFound(ERR_NO_MEMORY, comp.name, __LINE__);
+  }
   const int stat = decodeLeaf(comp, target);
   if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
   markSeen(idx);
@@ -592,20 +603,21 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
 }
 
 [[gnu::always_inline]] inline int ASN1XERSAXValueHandler::decodeLeaf(const Component& comp, void* target) {
-  ASN1CTXT* c = nullptr;
-  int fstat = 0;
-  try {
-    c = finalizeMemBuf(&mMsgBuf, mText);
-  } catch (const RTLError& e) {
-    fstat = e.getStatus();
-  }
-  if (c == nullptr) fail(fstat != 0 ? fstat : ERR_NO_MEMORY, nullptr, __LINE__);
+  // The text becomes the context's message, NUL-terminated (the NUL not
+  // counted), as finalizeMemBuf makes it, without the buffer's virtual
+  // calls: the context is the buffer's own.
+  ASN1CTXT* const c = mCtxt;
+  int stat = mText.buffer != nullptr && mText.bufsize != mText.usedCount ? 0 : rtMemBufPreAllocate(&mText, 1);
+  if (stat == 0)
+    stat = rtInitContextBuffer(c, mText.buffer + mText.startIndex, mText.usedCount - mText.startIndex);
+  if (stat != 0) failFound(stat, nullptr, __LINE__);
+  mText.buffer[mText.usedCount] = 0;
   switch (comp.kind) {
     case KIND_BOOL: return xerDecBool(c, static_cast<uint8_t*>(target));
     case KIND_NULL: {
       const char* text = reinterpret_cast<const char*>(c->msgBuffer.data + c->msgBuffer.index);
       const uint32_t len = c->msgBuffer.size - c->msgBuffer.index;
-      if (!isBlankText(text, len)) return rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, mUnit, __LINE__);
+      if (!isBlankText(text, len)) return rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, VH_UNIT, __LINE__);
       return 0;
     }
     case KIND_INT32: return xerDecInt(c, static_cast<int32_t*>(target));
@@ -616,7 +628,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
       const char* text = reinterpret_cast<const char*>(c->msgBuffer.data + c->msgBuffer.index);
       const size_t len = c->msgBuffer.size - c->msgBuffer.index;
       const int32_t k = findEnumItem(text, len, comp.items, comp.itemCount);
-      if (k < 0) return rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, mUnit, __LINE__);
+      if (k < 0) return rtErrSetData(&c->errorInfo, ERR_BAD_VALUE, VH_UNIT, __LINE__);
       memcpy(target, &comp.items[k].value, sizeof(int));
       return 0;
     }
@@ -630,12 +642,12 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     case KIND_BMPSTR: {
       Asn116BitCharString* p = static_cast<Asn116BitCharString*>(target);
       return mNuls == 0 ? xerDecBMPStr(c, p)
-                        : decodeWithNuls<Asn116BitCharString, uint16_t>(c, p, xerDecBMPStr, mUnit);
+                        : decodeWithNuls<Asn116BitCharString, uint16_t>(c, p, xerDecBMPStr);
     }
     case KIND_UNIVSTR: {
       Asn132BitCharString* p = static_cast<Asn132BitCharString*>(target);
       return mNuls == 0 ? xerDecUnivStr(c, p)
-                        : decodeWithNuls<Asn132BitCharString, uint32_t>(c, p, xerDecUnivStr, mUnit);
+                        : decodeWithNuls<Asn132BitCharString, uint32_t>(c, p, xerDecUnivStr);
     }
     default: return 0;
   }
@@ -644,14 +656,14 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
 // At the value's end tag: every mandatory component must have come.
 void ASN1XERSAXValueHandler::finishValue() {
   if (mShape == SHAPE_CHOICE) {
-    if (mNext == 0) fail(ERR_MISSING_ELEMENT, mElemName, __LINE__);
+    if (mNext == 0) failFound(ERR_MISSING_ELEMENT, mElemName, __LINE__);
   } else if (mShape == SHAPE_SEQUENCE || mShape == SHAPE_SET) {
     for (uint32_t w = 0; w < mSeenWords; ++w) {
       const uint64_t missing = mMandatory[w] & ~mSeen[w];
       if (missing != 0) {
         uint32_t i = w * 64;
         while ((missing >> (i & 63) & 1) == 0) ++i;
-        fail(ERR_MISSING_ELEMENT, mTable[i].name, __LINE__);
+        failFound(ERR_MISSING_ELEMENT, mTable[i].name, __LINE__);
       }
     }
   }

@@ -12,7 +12,9 @@
 #
 # The code is generated again when a module file or the tool changes; the
 # tool rewrites only the files whose text changed, so an edit that leaves a
-# module's code as it was recompiles nothing. The file names come from the
+# module's code as it was recompiles nothing (with Makefiles the tool then
+# runs at each build, the files staying older than the module; Ninja
+# records that they did not change). The file names come from the
 # module names, which are read from the files when CMake configures: each
 # file is a configure dependency, so that a renamed module configures again.
 #

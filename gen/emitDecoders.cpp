@@ -261,10 +261,10 @@ struct Emitter {
       hpp << "  void itemDone() override;\n";
     }
     hpp << "  bool beginValue() override;\n";
-    hpp << "  void* leafTarget(int32_t idx) override;\n";
+    if (hasIndirectLeaf(t)) hpp << "  void* leafTarget(int32_t idx) override;\n";
     const std::vector<std::string> nested = nestedClasses(t);
     if (!nested.empty()) hpp << "  ASN1XERSAXValueHandler* nestedHandler(int32_t idx) override;\n";
-    if (hasDefaults(t)) hpp << "  void endValue() override;\n";
+    if (hasDefaults(t) || hasBits(t)) hpp << "  void endValue() override;\n";
     hpp << "\n private:\n";
     hpp << "  " << h.ctype << "* mValue;\n";
     if (list) {
@@ -278,6 +278,23 @@ struct Emitter {
         hpp << "  " << n << " " << member(n) << ";\n";
     }
     hpp << "};\n\n";
+  }
+
+  // A SEQUENCE or SET with presence bits.
+  static bool hasBits(const Type& t) {
+    if (t.kind == Builtin::Reference || cKindOf(t) != CKind::Struct) return false;
+    for (const Component& c : t.components)
+      if (hasPresenceBit(c)) return true;
+    return false;
+  }
+
+  static bool hasIndirectLeaf(const Type& t) {
+    if (t.kind == Builtin::Reference || cKindOf(t) == CKind::List) return false;
+    for (const Component& c : t.components) {
+      const CKind k = cKindOf(*c.type);
+      if (c.indirect && k != CKind::Null && !isConstructed(k)) return true;
+    }
+    return false;
   }
 
   static bool hasDefaults(const Type& t) {
@@ -310,7 +327,7 @@ struct Emitter {
   }
 
   std::string componentRow(const Type& t, const std::string& name, unsigned flags,
-                           const std::string& enumName) {
+                           const std::string& enumName, const std::string& offset = "0") {
     std::ostringstream s;
     const Type& r = resolved(t);
     s << "    {" << quoted(name) << ", " << name.size() << ", ASN1XERSAXValueHandler::" << kindName(t)
@@ -319,7 +336,7 @@ struct Emitter {
       s << enumName << ", " << (r.named.empty() ? 0 : r.named.size());
     else
       s << "nullptr, 0";
-    s << "},\n";
+    s << ", " << offset << "},\n";
     return s.str();
   }
 
@@ -367,12 +384,20 @@ struct Emitter {
           en = enumTable(*comp.type, "k" + c + "Items" + std::to_string(i));
         const bool mandatory = k != CKind::Choice && !comp.optional && !comp.defaultValue &&
                                !comp.extension;
-        table << componentRow(*comp.type, comp.name, mandatory ? 1 : 0, en);
+        const CKind ck = cKindOf(*comp.type);
+        unsigned flags = mandatory ? 1 : 0;
+        std::string offset = "0";
+        if (comp.indirect && ck != CKind::Null && !isConstructed(ck)) {
+          flags |= 8;
+        } else if (ck != CKind::Null && !isConstructed(ck)) {
+          offset = "offsetof(" + h.ctype + ", " + (k == CKind::Choice ? std::string("u") : comp.cName) + ")";
+        }
+        table << componentRow(*comp.type, comp.name, flags, en, offset);
       }
       count = r.components.size();
     }
     statics += "const ASN1XERSAXValueHandler::Component " + tn + "[] = {\n" +
-               (count != 0 ? table.str() : "    {\"\", 0, ASN1XERSAXValueHandler::KIND_NULL, 0, nullptr, 0},\n") +
+               (count != 0 ? table.str() : "    {\"\", 0, ASN1XERSAXValueHandler::KIND_NULL, 0, nullptr, 0, 0},\n") +
                "};\n";
     const std::vector<std::string> nested = nestedClasses(t);
 
@@ -391,10 +416,10 @@ struct Emitter {
     cpp << "bool " << c << "::beginValue() {\n";
     if (list) {
       cpp << "  if (mValue != nullptr) *mValue = {};\n";
-      cpp << "  mCap = 0;\n  return true;\n}\n\n";
+      cpp << "  mCap = 0;\n  mBase = &mItem;\n  return true;\n}\n\n";
     } else if (leaf) {
       cpp << "  if (mValue == nullptr) return false;\n";
-      cpp << "  *mValue = {};\n  return true;\n}\n\n";
+      cpp << "  *mValue = {};\n  mBase = mValue;\n  return true;\n}\n\n";
     } else {
       // Only what tells presence is cleared: every member a value has is
       // written by its decoder, or given its DEFAULT at the end.
@@ -402,68 +427,54 @@ struct Emitter {
       if (k == CKind::Choice) {
         cpp << "  mValue->t = 0;\n";
       } else {
-        bool bits = false;
-        for (const Component& comp : r.components) bits = bits || hasPresenceBit(comp);
-        if (bits) cpp << "  mValue->m = {};\n";
+        if (hasBits(r)) cpp << "  mValue->m = {};\n";
         for (const Component& comp : r.components)
           if (comp.indirect) cpp << "  mValue->" << comp.cName << " = nullptr;\n";
       }
-      cpp << "  return true;\n}\n\n";
+      cpp << "  mBase = mValue;\n  return true;\n}\n\n";
     }
 
-    // leafTarget and nestedHandler
+    // leafTarget (indirect leaves) and nestedHandler
     std::ostringstream leafCases, nestCases;
-    if (leaf) {
-      leafCases << "  return mValue;\n";
-    } else if (list) {
+    bool anyIndirectLeaf = false;
+    if (list) {
       const Type& e = *r.element;
       if (isConstructed(cKindOf(e))) {
-        const std::string n = handlerClassOf(e);
         nestCases << "  mItem = {};\n";
-        nestCases << handlerAccess(c, n, "&mItem");
-        leafCases << "  return nullptr;\n";
-      } else {
-        leafCases << "  mItem = {};\n  return &mItem;\n";
+        nestCases << handlerAccess(c, handlerClassOf(e), "&mItem");
       }
-    } else {
+    } else if (!leaf) {
       leafCases << "  switch (idx) {\n";
       nestCases << "  switch (idx) {\n";
       for (size_t i = 0; i < r.components.size(); ++i) {
         const Component& comp = r.components[i];
         const CKind ck = cKindOf(*comp.type);
-        std::ostringstream body;
-        if (k == CKind::Choice) body << "      mValue->t = " << choiceConst(comp, i) << ";\n";
-        else if (comp.optional || comp.defaultValue || comp.extension)
-          body << "      mValue->m." << comp.cName << "Present = 1;\n";
+        if (ck == CKind::Null || (!comp.indirect && !isConstructed(ck))) continue;
         const std::string place = k == CKind::Choice ? "mValue->u." + comp.cName : "mValue->" + comp.cName;
-        std::string addr;
-        if (ck == CKind::Null) {
-          addr = "nullptr";
-        } else if (comp.indirect) {
+        std::ostringstream body;
+        std::string addr = "&" + place;
+        if (comp.indirect) {
           const std::string ct = cTypeOf(*comp.type);
           body << "      if (" << place << " == nullptr) " << place << " = static_cast<" << ct
                << "*>(allocValue(sizeof(" << ct << ")));\n";
           body << "      if (" << place << " == nullptr) return nullptr;\n";
           addr = place;
-        } else {
-          addr = "&" + place;
         }
         if (isConstructed(ck)) {
           nestCases << "    case " << i << ": {\n" << body.str();
-          std::string acc = handlerAccess(c, handlerClassOf(*comp.type), addr);
-          // indent by four more
-          std::istringstream lines(acc);
+          std::istringstream lines(handlerAccess(c, handlerClassOf(*comp.type), addr));
           for (std::string ln; std::getline(lines, ln);) nestCases << "    " << ln << "\n";
           nestCases << "    }\n";
         } else {
+          anyIndirectLeaf = true;
           leafCases << "    case " << i << ":\n" << body.str() << "      return " << addr << ";\n";
         }
       }
       leafCases << "    default: return nullptr;\n  }\n";
       nestCases << "    default: return nullptr;\n  }\n";
     }
-    cpp << "void* " << c << "::leafTarget(int32_t" << (leaf || list ? "" : " idx")
-        << ") {\n" << leafCases.str() << "}\n\n";
+    if (anyIndirectLeaf)
+      cpp << "void* " << c << "::leafTarget(int32_t idx) {\n" << leafCases.str() << "}\n\n";
     if (!nested.empty()) {
       cpp << "ASN1XERSAXValueHandler* " << c << "::nestedHandler(int32_t" << (list ? "" : " idx")
           << ") {\n" << nestCases.str() << "}\n\n";
@@ -472,14 +483,21 @@ struct Emitter {
       const std::string e = cTypeOf(*r.element);
       cpp << "void " << c << "::itemDone() { itemDecoded(mItem); }\n\n";
       cpp << "void " << c << "::itemDecoded(" << e << "& item) {\n"
-          << "  if (mValue != nullptr) appendItem(mValue->elem, mValue->n, mCap, item);\n}\n\n";
+          << "  if (mValue != nullptr) appendItemFast(mValue->elem, mValue->n, mCap, item);\n}\n\n";
     }
-    if (hasDefaults(t)) {
+    if (hasDefaults(t) || hasBits(t)) {
+      // Presence bits from the components that came; absent DEFAULT
+      // components get their values.
       cpp << "void " << c << "::endValue() {\n";
       for (size_t i = 0; i < r.components.size(); ++i) {
         const Component& comp = r.components[i];
-        if (!comp.defaultValue || cKindOf(*comp.type) == CKind::Null) continue;
-        cpp << "  if (!isSeen(" << i << ")) {\n";
+        if (!hasPresenceBit(comp)) continue;
+        const std::string bit = "mValue->m." + comp.cName + "Present = 1;";
+        if (!comp.defaultValue || cKindOf(*comp.type) == CKind::Null) {
+          cpp << "  if (isSeen(" << i << ")) " << bit << "\n";
+          continue;
+        }
+        cpp << "  if (isSeen(" << i << ")) {\n    " << bit << "\n  } else {\n";
         std::string lv = "mValue->" + comp.cName;
         if (comp.indirect) {
           const std::string ct = cTypeOf(*comp.type);
@@ -543,8 +561,9 @@ struct Emitter {
         << "// receives the decoded strings and arrays and with the value to fill, call\n"
         << "// init(level) before the first event (0 for the document element), and hand\n"
         << "// it the reader's events. Failures are thrown as SAX exceptions and recorded\n"
-        << "// under the unit \"" << unit << "\"; getErrorElement() names the element at\n"
-        << "// fault (see asn1XerSaxValueHandler.hpp).\n"
+        << "// on the context's trace where they are found (the library's handler base,\n"
+        << "// or the unit \"" << unit << "\" for what these handlers find themselves);\n"
+        << "// getErrorElement() names the element at fault (see asn1XerSaxValueHandler.hpp).\n"
         << "#ifndef " << guard << "\n#define " << guard << "\n\n"
         << "#include <stdint.h>\n\n#include <memory>\n\n"
         << "#include \"" << base << ".h\"\n";
@@ -563,7 +582,7 @@ struct Emitter {
     std::ostringstream file;
     file << "// SAX decode handlers of " << m.name << ", written by xerrt-gen.\n"
          << "#include \"" << base << "Dec.hpp\"\n\n"
-         << "#include <string.h>\n\n"
+         << "#include <stddef.h>\n#include <string.h>\n\n"
          << "namespace {\n\n"
          << "// Unit under which the handlers record their own findings.\n"
          << "const char* const kUnit = " << quoted(unit) << ";\n\n";

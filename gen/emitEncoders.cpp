@@ -11,21 +11,6 @@ namespace {
 
 const char* const kCanonical = "(pctxt->optionFlags & FLAG_CANONICAL) != 0";
 
-
-// The address of an lvalue expression: "(*p)" -> "p", "x" -> "&x".
-std::string addressOf(const std::string& ref) {
-  if (ref.size() > 3 && ref.compare(0, 2, "(*") == 0 && ref.back() == ')') {
-    // Only when the parentheses enclose the whole expression.
-    int depth = 0;
-    for (size_t i = 0; i + 1 < ref.size(); ++i) {
-      if (ref[i] == '(') ++depth;
-      else if (ref[i] == ')' && --depth == 0) return "&" + ref;
-    }
-    return ref.substr(2, ref.size() - 3);
-  }
-  return "&" + ref;
-}
-
 class EncoderWriter {
  public:
   explicit EncoderWriter(const Module& m) : mModule(m), mTypes(namedTypes(m)) {
@@ -436,17 +421,23 @@ class EncoderWriter {
   static void openTypeHelper(CodeText& out) {
     out.line("/* An open type's captured text. CANONICAL-XER writes text made only of hex");
     out.line("   digits and white space in upper case without the white space, so that every");
-    out.line("   sender of the value gives the same bytes; other text as captured. */");
+    out.line("   sender of the value gives the same bytes, and no text as <name/>; other text");
+    out.line("   as captured. */");
     out.line("static int xer_enc_open(ASN1CTXT* pctxt, const ASN1TOpenType* pvalue, const char* elemName)");
     out.line("{");
     out.line("  uint32_t i, digits = 0;");
-    out.line(std::string("  if (") + kCanonical + " && pvalue->data != NULL) {");
+    out.line(std::string("  if (") + kCanonical + " && (pvalue->data != NULL || pvalue->octetCount == 0)) {");
     out.line("    for (i = 0; i < pvalue->octetCount; i++) {");
     out.line("      unsigned char c = pvalue->data[i];");
     out.line("      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) digits++;");
     out.line("      else if (c != ' ' && c != '\\t' && c != '\\n' && c != '\\r') break;");
     out.line("    }");
-    out.line("    if (i == pvalue->octetCount && digits != 0) {");
+    out.line("    if (i == pvalue->octetCount && digits == 0) {");
+    out.line("      int stat = xerEncEmptyElement(pctxt, elemName, NULL);");
+    out.line("      if (stat == 0) pctxt->writerState = WRITER_END_TAG;");
+    out.line("      return stat;");
+    out.line("    }");
+    out.line("    if (i == pvalue->octetCount) {");
     out.line("      char buf[80];");
     out.line("      uint32_t used = 0;");
     out.line("      int stat = xerEncStartElement(pctxt, elemName, NULL);");

@@ -5,6 +5,19 @@
 
 namespace xgen {
 
+std::string addressOf(const std::string& ref) {
+  if (ref.size() > 3 && ref.compare(0, 2, "(*") == 0 && ref.back() == ')') {
+    // Only when the parentheses enclose the whole expression.
+    int depth = 0;
+    for (size_t i = 0; i + 1 < ref.size(); ++i) {
+      if (ref[i] == '(') ++depth;
+      else if (ref[i] == ')' && --depth == 0) return "&" + ref;
+    }
+    return ref.substr(2, ref.size() - 3);
+  }
+  return "&" + ref;
+}
+
 std::string cIdent(const std::string& asn1Name) {
   std::string s = asn1Name;
   std::replace(s.begin(), s.end(), '-', '_');
@@ -250,12 +263,19 @@ void collectInline(const Type& t, std::vector<NamedType>& out) {
 }
 }  // namespace
 
+std::vector<NamedType> namedTypesOf(const TypeAssignment& ta) {
+  std::vector<NamedType> out;
+  if (!ta.type) return out;
+  out.push_back(NamedType{ta.type.get(), &ta, ta.name});
+  collectInline(*ta.type, out);
+  return out;
+}
+
 std::vector<NamedType> namedTypes(const Module& m) {
   std::vector<NamedType> out;
   for (const auto& ta : m.types) {
-    if (!ta->type) continue;
-    out.push_back(NamedType{ta->type.get(), ta.get(), ta->name});
-    collectInline(*ta->type, out);
+    std::vector<NamedType> one = namedTypesOf(*ta);
+    out.insert(out.end(), one.begin(), one.end());
   }
   return out;
 }

@@ -19,6 +19,9 @@ std::string cIdent(const std::string& asn1Name);
 // that would break a declaration (errno, linux, unix...).
 bool isCReserved(const std::string& name);
 
+// The address of an lvalue expression: "(*p)" -> "p", "x" -> "&x".
+std::string addressOf(const std::string& ref);
+
 // Compares two decimal integer texts ("-" first when negative) as numbers:
 // <0, 0, >0.
 int compareDecimal(const std::string& a, const std::string& b);
@@ -81,6 +84,8 @@ struct NamedType {
 // Every named type of m: each type assignment followed by the inline types
 // inside it, depth first in definition order.
 std::vector<NamedType> namedTypes(const Module& m);
+// The same for one type assignment: its type, then the inline types in it.
+std::vector<NamedType> namedTypesOf(const TypeAssignment& ta);
 
 // The C type of a leaf kind (BOOLEAN, INTEGER, strings...): "uint8_t",
 // "const char*", "ASN1DynOctStr"; empty for ENUMERATED and constructed kinds.

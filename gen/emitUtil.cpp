@@ -10,19 +10,6 @@ namespace xgen {
 
 namespace {
 
-std::string addressOf(const std::string& ref) {
-  if (ref.size() > 3 && ref.compare(0, 2, "(*") == 0 && ref.back() == ')') {
-    int depth = 0;
-    for (size_t i = 0; i + 1 < ref.size(); ++i) {
-      if (ref[i] == '(') ++depth;
-      else if (ref[i] == ')' && --depth == 0) return "&" + ref;
-    }
-    return ref.substr(2, ref.size() - 3);
-  }
-  return "&" + ref;
-}
-
-
 // The static helpers a Util.c may need, in the order they are written; each
 // lists the helpers it calls.
 struct Helper {
@@ -251,6 +238,13 @@ class UtilWriter {
     CodeText body;
     for (const NamedType& n : mTypes) equality(body, n);
     for (const NamedType& n : mTypes) printer(body, n);
+    // The printers of other modules' constructed types that these print
+    // (a printer takes the depth and name its caller gives, so it is not
+    // exported): static copies here.
+    const size_t own = mTypes.size();
+    std::set<const TypeAssignment*> seen;
+    for (size_t i = 0; i < mTypes.size(); ++i) foreignPrinters(*mTypes[i].type, seen);
+    for (size_t i = own; i < mTypes.size(); ++i) printer(body, mTypes[i], false);
 
     const std::string base = moduleFileBase(mModule);
     CodeText out;
@@ -261,9 +255,10 @@ class UtilWriter {
     out.line("");
     out.line("#include \"" + base + ".h\"");
     out.line("");
-    for (const NamedType& n : mTypes) {
+    for (size_t i = 0; i < mTypes.size(); ++i) {
+      const NamedType& n = mTypes[i];
       const std::string& cn = n.type->cName;
-      if (n.assignment == nullptr)
+      if (n.assignment == nullptr && i < own)
         out.line("static int xerEqual_" + cn + "(const " + cn + "* a, const " + cn + "* b);");
       out.line("static void xer_print_" + cn + "(FILE* out, int depth, const char* name, const " + cn +
                "* pvalue);");
@@ -542,7 +537,30 @@ class UtilWriter {
     }
   }
 
-  void printer(CodeText& out, const NamedType& n) {
+  static bool isConstructed(const Type& t) {
+    return t.kind == Builtin::Sequence || t.kind == Builtin::Set || t.kind == Builtin::Choice ||
+           t.kind == Builtin::SequenceOf || t.kind == Builtin::SetOf;
+  }
+
+  // Adds to mTypes the constructed types of other modules that t prints
+  // through a reference, and those they print in turn.
+  void foreignPrinters(const Type& t, std::set<const TypeAssignment*>& seen) {
+    if (t.kind == Builtin::Reference && t.ref != nullptr) {
+      const TypeAssignment* ta = t.ref;
+      for (int guard = 0; guard < 64 && ta->type && ta->type->kind == Builtin::Reference && ta->type->ref;
+           ++guard)
+        ta = ta->type->ref;
+      if (ta->module != &mModule && ta->type && isConstructed(*ta->type) && seen.insert(ta).second) {
+        for (const NamedType& n : namedTypesOf(*ta))
+          if (isConstructed(*n.type)) mTypes.push_back(n);
+      }
+    }
+    for (const Component& c : t.components)
+      if (c.type) foreignPrinters(*c.type, seen);
+    if (t.element) foreignPrinters(*t.element, seen);
+  }
+
+  void printer(CodeText& out, const NamedType& n, bool exported = true) {
     const Type& t = *n.type;
     const std::string& cn = t.cName;
     out.line("static void xer_print_" + cn + "(FILE* out, int depth, const char* name, const " + cn +
@@ -607,7 +625,7 @@ class UtilWriter {
     out.dedent();
     out.line("}");
     out.line("");
-    if (n.assignment != nullptr) {
+    if (n.assignment != nullptr && exported) {
       out.line("int xerPrint_" + cn + "(FILE* out, const " + cn + "* pvalue)");
       out.line("{");
       out.line("  xer_print_" + cn + "(out, 0, " + cStringLiteral(n.assignment->name) + ", pvalue);");

@@ -232,6 +232,7 @@ static int run(int argc, char** argv) {
   // A module defined twice would be written twice; the checker sees one.
   std::map<std::string, const xgen::Module*> byName;
   for (const auto& m : modules) {
+    if (m->name.empty()) continue;  // a header the parser could not read
     auto seen = byName.emplace(m->name, m.get());
     if (!seen.second) {
       const xgen::Loc& first = seen.first->second->loc;

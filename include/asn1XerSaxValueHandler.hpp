@@ -22,8 +22,9 @@
 // inside a leaf, ERR_MISSING_ELEMENT for a mandatory component that never
 // came (and for a CHOICE without an alternative), or the status of the
 // value's decoder. A failure the handler finds itself is recorded on the
-// context's error trace under the unit the derived handler names; a
-// decoder records its own. getErrorElement() then tells the element at
+// context's error trace where it is found: in this class, under its own
+// unit; in a derived handler (through fail), under the unit that handler
+// names. A decoder records its own. getErrorElement() then tells the element at
 // fault: the first mandatory component missing, the element that came
 // (for text, the element holding it), the component whose value was
 // refused, or the escape element refused; copied, cut to 63 bytes, kept
@@ -75,7 +76,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   enum Flags : uint8_t {
     FLAG_MANDATORY = 1,   // neither OPTIONAL, DEFAULT nor an extension addition
     FLAG_VALUE_LIST = 2,  // list item whose value is its own element (BOOLEAN, ENUMERATED, CHOICE)
-    FLAG_NAMED = 4        // list item with an identifier: a FLAG_VALUE_LIST item is read with or without its element
+    FLAG_NAMED = 4,       // list item with an identifier: a FLAG_VALUE_LIST item is read with or without its element
+    FLAG_INDIRECT = 8     // a leaf held through a pointer: leafTarget gives its place
   };
 
   // An identifier of an ENUMERATED type and the C value it stands for.
@@ -86,7 +88,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   };
 
   // A component, alternative or list item: its element name and length,
-  // what it holds and, for KIND_ENUM, the identifiers of the type.
+  // what it holds, for KIND_ENUM the identifiers of the type, and where a
+  // leaf's value is: offset bytes into mBase (the value, or a list's item).
   struct Component {
     const char* name;
     uint32_t length;
@@ -94,6 +97,7 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     uint8_t flags;
     const EnumItem* items;
     uint32_t itemCount;
+    uint32_t offset;
   };
 
   ~ASN1XERSAXValueHandler() override;
@@ -134,18 +138,20 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, const char* typeName, const char* unit,
                          Shape shape, const Component* table, uint32_t count);
 
-  // The value's element has started: clear the value. False when there is
-  // no value to fill (a list may count items without one).
+  // The value's element has started: clear the value's presence bits (a
+  // CHOICE's t, a list's items) and set mBase. False when there is no
+  // value to fill (a list may count items without one). The base sets a
+  // CHOICE's t, an int first in its value, when an alternative starts.
   virtual bool beginValue() = 0;
-  // Where the value of leaf component idx goes (a KIND_NULL component:
-  // any pointer, even null); the presence bit or the CHOICE's choice is
-  // set here. Null when memory for it ran out.
-  virtual void* leafTarget(int32_t idx) = 0;
+  // Where the value of FLAG_INDIRECT leaf component idx goes, memory for
+  // it taken; null when memory ran out.
+  virtual void* leafTarget(int32_t idx);
   // The handler for constructed component idx, its value set; null when
   // memory for the value ran out.
   virtual ASN1XERSAXValueHandler* nestedHandler(int32_t idx);
-  // The value's element has ended with every mandatory component: give
-  // absent DEFAULT components their values.
+  // The value's element has ended with every mandatory component: set the
+  // presence bits of the components that came (isSeen) and give absent
+  // DEFAULT components their values.
   virtual void endValue();
   // A list's item is complete (itemCount counts it already).
   virtual void itemDone();
@@ -156,6 +162,16 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     mTypeName = name;
     setElemName(nullptr);
     setTypeName(name);
+  }
+  // Room for one more item, then the item appended: the array is grown
+  // only when full (growArray).
+  template <class T>
+  void appendItemFast(T*& array, uint32_t& count, uint32_t& capacity, const T& item) {
+    if (count < capacity) {
+      array[count++] = item;
+      return;
+    }
+    appendItem(array, count, capacity, item);
   }
   // Whether component idx came.
   bool isSeen(int32_t idx) const {
@@ -177,18 +193,26 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     array[count++] = item;
   }
 
-  // A failure the handler finds: recorded on the context under the unit,
-  // elem kept as the element at fault, and thrown.
+  // A failure the derived handler finds: recorded on the context under its
+  // unit, elem kept as the element at fault, and thrown.
   [[noreturn]] void fail(int stat, const char* elem, int line);
 
   ASN1MessageBufferIF& mMsgBuf;
   uint64_t mItemCount;  // items of a list completed since init
+  void* mBase;          // what the leaves' offsets count from; set by beginValue
+  ASN1CTXT* mCtxt;      // mMsgBuf's context
 
  private:
   [[noreturn]] void failValue(int stat, const char* elem, int line);
   void noteElement(const char* name);
   void takeOver(ASN1XERSAXDecodeHandler& nested, const char* nestedElement);
-  void propagateFailure();
+  void passUp(int stat, int line);
+  void captureFailed();
+  void* placeOf(int32_t idx) {
+    const Component& comp = mTable[idx];
+    if ((comp.flags & FLAG_INDIRECT) != 0) return leafTarget(idx);
+    return static_cast<char*>(mBase) + comp.offset;
+  }
   void restart(int32_t level, ASN1XERSAXValueHandler* parent);
   void nestedDone();
   int32_t find(const char* name) const;
@@ -209,6 +233,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     mSeen[static_cast<uint32_t>(idx) >> 6] |= uint64_t(1) << (static_cast<uint32_t>(idx) & 63);
   }
   const char* holder(int32_t depth) const;
+  // As fail, for what this class finds: recorded under its own unit.
+  [[noreturn]] void failFound(int stat, const char* elem, int line);
 
   const char* mUnit;
   const char* mTypeName;

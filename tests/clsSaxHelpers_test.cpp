@@ -6,6 +6,7 @@
 // handler's own rules and no reader's.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ namespace {
 
 using VH = ASN1XERSAXValueHandler;
 const char kUnit[] = "HelpersDec";
+// Where the base records what it finds itself.
+const char kBaseUnit[] = "..\\..\\classes\\ASN1XERSAXValueHandler";
 const unsigned char kNoText[1] = {0};
 
 // Hands a document of tags and text (no attributes, declarations or
@@ -72,12 +75,13 @@ struct Rec {
   int32_t d;  // DEFAULT 7
   Asn116BitCharString w;
   Alt inner;
+  int32_t* p;  // OPTIONAL, held through a pointer
 };
 
 const VH::Component kAltTable[] = {
-    {"i", 1, VH::KIND_INT32, 0, nullptr, 0},
-    {"s", 1, VH::KIND_ASCSTR, 0, nullptr, 0},
-    {"z", 1, VH::KIND_NULL, 0, nullptr, 0},
+    {"i", 1, VH::KIND_INT32, 0, nullptr, 0, offsetof(Alt, u)},
+    {"s", 1, VH::KIND_ASCSTR, 0, nullptr, 0, offsetof(Alt, u)},
+    {"z", 1, VH::KIND_NULL, 0, nullptr, 0, 0},
 };
 
 class AltHandler : public VH {
@@ -88,12 +92,9 @@ class AltHandler : public VH {
  protected:
   bool beginValue() override {
     if (mValue == nullptr) return false;
-    *mValue = Alt();
+    mValue->t = 0;
+    mBase = mValue;
     return true;
-  }
-  void* leafTarget(int32_t idx) override {
-    mValue->t = idx + 1;
-    return idx == 0 ? static_cast<void*>(&mValue->u.i) : idx == 1 ? static_cast<void*>(&mValue->u.s) : nullptr;
   }
 
  private:
@@ -102,45 +103,44 @@ class AltHandler : public VH {
 
 const VH::EnumItem kColours[] = {{"red", 3, Colour_red}, {"green", 5, Colour_green}};
 const VH::Component kRecTable[] = {
-    {"a", 1, VH::KIND_INT32, VH::FLAG_MANDATORY, nullptr, 0},
-    {"b", 1, VH::KIND_UTF8STR, 0, nullptr, 0},
-    {"c", 1, VH::KIND_BOOL, VH::FLAG_MANDATORY, nullptr, 0},
-    {"e", 1, VH::KIND_ENUM, VH::FLAG_MANDATORY, kColours, 2},
-    {"n", 1, VH::KIND_NULL, 0, nullptr, 0},
-    {"d", 1, VH::KIND_INT32, 0, nullptr, 0},
-    {"w", 1, VH::KIND_BMPSTR, 0, nullptr, 0},
-    {"inner", 5, VH::KIND_NESTED, 0, nullptr, 0},
+    {"a", 1, VH::KIND_INT32, VH::FLAG_MANDATORY, nullptr, 0, offsetof(Rec, a)},
+    {"b", 1, VH::KIND_UTF8STR, 0, nullptr, 0, offsetof(Rec, b)},
+    {"c", 1, VH::KIND_BOOL, VH::FLAG_MANDATORY, nullptr, 0, offsetof(Rec, c)},
+    {"e", 1, VH::KIND_ENUM, VH::FLAG_MANDATORY, kColours, 2, offsetof(Rec, e)},
+    {"n", 1, VH::KIND_NULL, 0, nullptr, 0, 0},
+    {"d", 1, VH::KIND_INT32, 0, nullptr, 0, offsetof(Rec, d)},
+    {"w", 1, VH::KIND_BMPSTR, 0, nullptr, 0, offsetof(Rec, w)},
+    {"inner", 5, VH::KIND_NESTED, 0, nullptr, 0, 0},
+    {"p", 1, VH::KIND_INT32, VH::FLAG_INDIRECT, nullptr, 0, 0},
 };
 
 class RecHandler : public VH {
  public:
   RecHandler(ASN1MessageBufferIF& b, Rec* v, Shape shape)
-      : VH(b, "Rec", kUnit, shape, kRecTable, 8), mValue(v), mAlt(b, nullptr) {}
+      : VH(b, "Rec", kUnit, shape, kRecTable, 9), mValue(v), mAlt(b, nullptr) {}
 
  protected:
   bool beginValue() override {
     if (mValue == nullptr) return false;
-    *mValue = Rec();
+    mValue->m = {};
+    mValue->p = nullptr;
+    mBase = mValue;
     return true;
   }
-  void* leafTarget(int32_t idx) override {
-    switch (idx) {
-      case 0: return &mValue->a;
-      case 1: mValue->m.bPresent = 1; return &mValue->b;
-      case 2: return &mValue->c;
-      case 3: return &mValue->e;
-      case 4: mValue->m.nPresent = 1; return nullptr;
-      case 5: mValue->m.dPresent = 1; return &mValue->d;
-      case 6: mValue->m.wPresent = 1; return &mValue->w;
-      default: return nullptr;
-    }
+  void* leafTarget(int32_t) override {  // p
+    mValue->p = static_cast<int32_t*>(allocValue(sizeof(int32_t)));
+    return mValue->p;
   }
   VH* nestedHandler(int32_t) override {
-    mValue->m.innerPresent = 1;
     mAlt.setValue(&mValue->inner);
     return &mAlt;
   }
   void endValue() override {
+    mValue->m.bPresent = isSeen(1);
+    mValue->m.nPresent = isSeen(4);
+    mValue->m.dPresent = isSeen(5);
+    mValue->m.wPresent = isSeen(6);
+    mValue->m.innerPresent = isSeen(7);
     if (!isSeen(5)) mValue->d = 7;
   }
 
@@ -156,9 +156,10 @@ struct Result {
   int32_t recorded = 0;
 };
 
+// Decodes doc into value with a handler over buf, whose heap holds what
+// the value points to.
 template <class H, class V, class... Extra>
-Result run(const std::string& doc, V* value, Extra... extra) {
-  ASN1XERDecodeBuffer buf(kNoText, 0);
+Result run(ASN1XERDecodeBuffer& buf, const std::string& doc, V* value, Extra... extra) {
   H h(buf, value, extra...);
   h.init(0);
   Result r;
@@ -193,10 +194,10 @@ TEST(SaxValueHandler, RecordCasesAsSequenceAndSet) {
     int seqStatus;
     int setStatus;
     const char* element;
-    bool byHandler;  // recorded under the handler's unit
+    bool byHandler;  // recorded by the handler, not by a decoder
   } cases[] = {
       {"good", kGood, 0, 0, "", false},
-      {"optional components", with("</e>", "</e><n/><d>3</d><w>a<nul/>b</w><inner><i>4</i></inner>"), 0, 0, "", false},
+      {"optional components", with("</e>", "</e><n/><d>3</d><w>a<nul/>b</w><inner><i>4</i></inner><p>5</p>"), 0, 0, "", false},
       {"unknown component", with("<b>", "<q/><b>"), ERR_NAME_NOT_FOUND, ERR_NAME_NOT_FOUND, "q", true},
       {"prefixed name", with("<b>x</b>", "<x:b>x</x:b>"), ERR_NAME_NOT_FOUND, ERR_NAME_NOT_FOUND, "x:b", true},
       {"empty name", with("<b>", "<></><b>"), ERR_NAME_NOT_FOUND, ERR_NAME_NOT_FOUND, "", true},
@@ -230,14 +231,15 @@ TEST(SaxValueHandler, RecordCasesAsSequenceAndSet) {
   for (VH::Shape shape : {VH::SHAPE_SEQUENCE, VH::SHAPE_SET}) {
     for (const auto& k : cases) {
       SCOPED_TRACE(std::string(k.what) + (shape == VH::SHAPE_SET ? " (SET)" : " (SEQUENCE)") + ": " + k.doc);
+      ASN1XERDecodeBuffer buf(kNoText, 0);
       Rec v{};
-      const Result r = run<RecHandler>(k.doc, &v, shape);
+      const Result r = run<RecHandler>(buf, k.doc, &v, shape);
       const int want = shape == VH::SHAPE_SET ? k.setStatus : k.seqStatus;
       EXPECT_EQ(want, r.status);
       EXPECT_EQ(want, r.recorded);
       EXPECT_EQ(want == 0 ? "" : k.element, r.element);
       if (want != 0 && k.byHandler) {
-        EXPECT_EQ(kUnit, r.unit);
+        EXPECT_EQ(kBaseUnit, r.unit);
       }
       if (want == 0) {
         EXPECT_EQ(1, v.a);
@@ -252,16 +254,19 @@ TEST(SaxValueHandler, RecordCasesAsSequenceAndSet) {
 // Values of the optional, DEFAULT and nested components, and a BMPString
 // with U+0000 in it.
 TEST(SaxValueHandler, OptionalDefaultAndNestedValues) {
+  ASN1XERDecodeBuffer buf(kNoText, 0);
   Rec v{};
-  ASSERT_EQ(0, run<RecHandler>(kGood, &v, VH::SHAPE_SEQUENCE).status);
+  ASSERT_EQ(0, run<RecHandler>(buf, kGood, &v, VH::SHAPE_SEQUENCE).status);
   EXPECT_EQ(0u, v.m.dPresent);
   EXPECT_EQ(7, v.d);  // the DEFAULT, its bit clear
   EXPECT_EQ(0u, v.m.innerPresent);
   EXPECT_EQ(0u, v.m.nPresent);
+  EXPECT_EQ(nullptr, v.p);
 
-  ASSERT_EQ(0, run<RecHandler>(with("</e>", "</e><n></n><d>3</d><w>a<nul/>b</w><inner><s>q</s></inner>"), &v,
-                               VH::SHAPE_SEQUENCE)
-                   .status);
+  RecHandler h(buf, &v, VH::SHAPE_SEQUENCE);
+  h.init(0);
+  feed(h, with("</e>", "</e><n></n><d>3</d><w>a<nul/>b</w><inner><s>q</s></inner><p>-6</p>"));
+  ASSERT_EQ(XER_STATE_COMPLETE, h.getState());
   EXPECT_EQ(1u, v.m.dPresent);
   EXPECT_EQ(3, v.d);
   EXPECT_EQ(1u, v.m.nPresent);
@@ -270,6 +275,8 @@ TEST(SaxValueHandler, OptionalDefaultAndNestedValues) {
   EXPECT_EQ(1u, v.m.innerPresent);
   EXPECT_EQ(2, v.inner.t);
   EXPECT_STREQ("q", v.inner.u.s);
+  ASSERT_NE(nullptr, v.p);
+  EXPECT_EQ(-6, *v.p);
 }
 
 // Events after the value, a null value, setElemName and init.
@@ -320,9 +327,10 @@ struct AltList {
   Alt* elem;
 };
 
-const VH::Component kIntItem[] = {{"INTEGER", 7, VH::KIND_INT32, VH::FLAG_MANDATORY, nullptr, 0}};
-const VH::Component kBoolItem[] = {{"nb", 2, VH::KIND_BOOL, VH::FLAG_MANDATORY | VH::FLAG_VALUE_LIST | VH::FLAG_NAMED, nullptr, 0}};
-const VH::Component kAltItem[] = {{"Alt", 3, VH::KIND_NESTED, VH::FLAG_MANDATORY | VH::FLAG_VALUE_LIST, nullptr, 0}};
+const VH::Component kIntItem[] = {{"INTEGER", 7, VH::KIND_INT32, VH::FLAG_MANDATORY, nullptr, 0, 0}};
+const VH::Component kBoolItem[] = {
+    {"nb", 2, VH::KIND_BOOL, VH::FLAG_MANDATORY | VH::FLAG_VALUE_LIST | VH::FLAG_NAMED, nullptr, 0, 0}};
+const VH::Component kAltItem[] = {{"Alt", 3, VH::KIND_NESTED, VH::FLAG_MANDATORY | VH::FLAG_VALUE_LIST, nullptr, 0, 0}};
 
 template <class L, class E>
 class ListHandler : public VH {
@@ -334,18 +342,15 @@ class ListHandler : public VH {
   bool beginValue() override {
     if (mValue != nullptr) *mValue = L();
     mCap = 0;
+    mBase = &mItem;
     return true;
-  }
-  void* leafTarget(int32_t) override {
-    mItem = E();
-    return &mItem;
   }
   VH* nestedHandler(int32_t) override {
     mAlt.setValue(reinterpret_cast<Alt*>(&mItem));
     return &mAlt;
   }
   void itemDone() override {
-    if (mValue != nullptr) appendItem(mValue->elem, mValue->n, mCap, mItem);
+    if (mValue != nullptr) appendItemFast(mValue->elem, mValue->n, mCap, mItem);
   }
 
  private:
@@ -384,11 +389,12 @@ TEST(SaxValueHandler, ListItems) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.what) + ": " + k.doc);
+    ASN1XERDecodeBuffer buf(kNoText, 0);
     Result r;
     uint32_t n = 0;
     if (k.which == 2) {
       AltList v{};
-      r = run<Alts>(k.doc, &v, kAltItem);
+      r = run<Alts>(buf, k.doc, &v, kAltItem);
       n = v.n;
       if (k.status == 0) {
         ASSERT_EQ(3u, v.n);
@@ -400,7 +406,7 @@ TEST(SaxValueHandler, ListItems) {
       }
     } else if (k.which == 1) {
       BoolList v{};
-      r = run<Bools>(k.doc, &v, kBoolItem);
+      r = run<Bools>(buf, k.doc, &v, kBoolItem);
       n = v.n;
       if (k.status == 0) {
         ASSERT_EQ(3u, n);
@@ -408,7 +414,7 @@ TEST(SaxValueHandler, ListItems) {
       }
     } else {
       IntList v{};
-      r = run<Ints>(k.doc, &v, kIntItem);
+      r = run<Ints>(buf, k.doc, &v, kIntItem);
       n = v.n;
       if (k.status == 0 && n == 2) {
         EXPECT_EQ(1, v.elem[0]);
@@ -429,8 +435,8 @@ TEST(SaxValueHandler, ListItems) {
 }
 
 // A type that is a leaf: its element holds the value.
-const VH::Component kNumTable[] = {{"Num", 3, VH::KIND_INT32, VH::FLAG_MANDATORY, nullptr, 0}};
-const VH::Component kFlagTable[] = {{"Flag", 4, VH::KIND_BOOL, VH::FLAG_MANDATORY, nullptr, 0}};
+const VH::Component kNumTable[] = {{"Num", 3, VH::KIND_INT32, VH::FLAG_MANDATORY, nullptr, 0, 0}};
+const VH::Component kFlagTable[] = {{"Flag", 4, VH::KIND_BOOL, VH::FLAG_MANDATORY, nullptr, 0, 0}};
 
 template <class T>
 class LeafHandler : public VH {
@@ -439,8 +445,10 @@ class LeafHandler : public VH {
       : VH(b, t[0].name, kUnit, SHAPE_LEAF, t, 1), mValue(v) {}
 
  protected:
-  bool beginValue() override { return mValue != nullptr; }
-  void* leafTarget(int32_t) override { return mValue; }
+  bool beginValue() override {
+    mBase = mValue;
+    return mValue != nullptr;
+  }
 
  private:
   T* mValue;
@@ -464,10 +472,11 @@ TEST(SaxValueHandler, LeafTypes) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.doc);
+    ASN1XERDecodeBuffer buf(kNoText, 0);
     int32_t num = 0;
     uint8_t flag = 0;
-    const Result r = k.table == kFlagTable ? run<LeafHandler<uint8_t>>(k.doc, &flag, k.table)
-                                           : run<LeafHandler<int32_t>>(k.doc, &num, k.table);
+    const Result r = k.table == kFlagTable ? run<LeafHandler<uint8_t>>(buf, k.doc, &flag, k.table)
+                                           : run<LeafHandler<int32_t>>(buf, k.doc, &num, k.table);
     EXPECT_EQ(k.status, r.status);
     EXPECT_EQ(k.element, r.element);
     if (k.status == 0) {
@@ -483,7 +492,7 @@ TEST(SaxValueHandler, FindComponentByLengthAndBytes) {
   } cases[] = {{"a", 0}, {"inner", 7}, {"", -1}, {"inne", -1}, {"innerr", -1}, {"Inner", -1}, {"x:a", -1}, {"ab", -1}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    EXPECT_EQ(k.index, VH::findComponent(k.name, kRecTable, 8));
+    EXPECT_EQ(k.index, VH::findComponent(k.name, kRecTable, 9));
   }
   EXPECT_EQ(1, VH::findEnumItem("green", 5, kColours, 2));
   EXPECT_EQ(-1, VH::findEnumItem("green", 4, kColours, 2));

@@ -489,7 +489,7 @@ TYPED_TEST(AllTypesCodec, Errors) {
       EXPECT_EQ(k.status, buf.getStatus());
     }
     if (k.how == HANDLER) {
-      EXPECT_EQ("AllTypesModuleDec", outerUnit(*buf.getCtxtPtr()));
+      EXPECT_EQ("..\\..\\classes\\ASN1XERSAXValueHandler", outerUnit(*buf.getCtxtPtr()));
     }
   }
 }

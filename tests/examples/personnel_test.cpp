@@ -717,7 +717,7 @@ TYPED_TEST(Personnel, Failures) {
       ASSERT_FALSE(t.empty());
       EXPECT_EQ(unit(k.decoder), t.front());
     } else {
-      EXPECT_EQ("PersonnelRecordModuleDec", outerUnit(*d.ctxt()));
+      EXPECT_EQ("..\\..\\classes\\ASN1XERSAXValueHandler", outerUnit(*d.ctxt()));
     }
   }
 }

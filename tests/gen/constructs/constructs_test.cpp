@@ -21,9 +21,7 @@
 
 #include "ConstructsDec.hpp"
 #include "Constructs_BaseDec.hpp"
-#ifdef XERRT_CONSTRUCTS_CROSS
 #include "Constructs_CrossDec.hpp"
-#endif
 #include "readers/readerTestUtil.h"
 
 namespace {
@@ -66,9 +64,7 @@ XER_CODEC(Tree_children)
 XER_CODEC(Empty_Seq)
 XER_CODEC(Wrapped)
 XER_CODEC(Alias)
-#ifdef XERRT_CONSTRUCTS_CROSS
 XER_CODEC(Cross)
-#endif
 }  // namespace k
 #undef XER_CODEC
 
@@ -1428,7 +1424,7 @@ TEST(Constructs, BadDocuments) {
         EXPECT_EQ(c.status, got.traced);
       }
       if (c.status == ERR_MISSING_ELEMENT || c.status == ERR_UNEXPECTED_ELEMENT || c.status == ERR_NAME_NOT_FOUND) {
-        EXPECT_EQ("ConstructsDec", got.unit);
+        EXPECT_EQ("..\\..\\classes\\ASN1XERSAXValueHandler", got.unit);
       }
     }
   }
@@ -1439,9 +1435,10 @@ TEST(Constructs, BadDocuments) {
 TEST(Constructs, EncoderRefusals) {
   using Encode = std::function<int(Store&, bool canonical)>;
   auto enc = [](auto k, auto value) {
-    return [k, value](Store&, bool canon) {
+    using K = decltype(k);
+    return [value](Store&, bool canon) {
       std::string doc;
-      return encode<decltype(k)>(value, canon, doc);
+      return encode<K>(value, canon, doc);
     };
   };
   const struct {
@@ -1834,7 +1831,6 @@ TEST(Constructs, Print) {
   std::fclose(readOnly);
 }
 
-#ifdef XERRT_CONSTRUCTS_CROSS
 // A constructed type of another module held by reference, with and without
 // a DEFAULT.
 TEST(ConstructsCross, ReferenceToAnotherModule) {
@@ -1855,6 +1851,5 @@ TEST(ConstructsCross, ReferenceToAnotherModule) {
     EXPECT_EQ(Base_Record_kind_fancy_kind, got.d_rec.kind);
   });
 }
-#endif
 
 }  // namespace

@@ -2,3 +2,4 @@
 // errors: the declarations are valid C++ as well as C99.
 #include "Constructs.h"
 #include "Constructs_Base.h"
+#include "Constructs_Cross.h"
