@@ -83,23 +83,6 @@ CodeText& CodeText::line(const std::string& s) {
 }
 
 namespace {
-const char* stringTypeName(StringKind k) {
-  switch (k) {
-    case StringKind::UTF8: return "UTF8String";
-    case StringKind::Numeric: return "NumericString";
-    case StringKind::Printable: return "PrintableString";
-    case StringKind::IA5: return "IA5String";
-    case StringKind::Visible: return "VisibleString";
-    case StringKind::Teletex: return "TeletexString";
-    case StringKind::Videotex: return "VideotexString";
-    case StringKind::Graphic: return "GraphicString";
-    case StringKind::General: return "GeneralString";
-    case StringKind::BMP: return "BMPString";
-    case StringKind::Universal: return "UniversalString";
-    case StringKind::ObjectDescriptor: return "ObjectDescriptor";
-  }
-  return "UTF8String";
-}
 
 std::string tagText(const Tag& tag) {
   std::string s = "[";
@@ -139,7 +122,7 @@ std::string typeNotation(const Type& t) {
     case Builtin::OctetString: s += "OCTET STRING"; break;
     case Builtin::ObjectIdentifier: s += "OBJECT IDENTIFIER"; break;
     case Builtin::RelativeOid: s += "RELATIVE-OID"; break;
-    case Builtin::CharString: s += stringTypeName(t.string); break;
+    case Builtin::CharString: s += xmlTypeName(t); break;
     case Builtin::UTCTime: s += "UTCTime"; break;
     case Builtin::GeneralizedTime: s += "GeneralizedTime"; break;
     case Builtin::Sequence: s += "SEQUENCE"; break;
