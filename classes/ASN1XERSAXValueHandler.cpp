@@ -144,19 +144,7 @@ void ASN1XERSAXValueHandler::setElemName(const char* name) {
 void ASN1XERSAXValueHandler::init(int32_t lvl) {
   ASN1XERSAXDecodeHandler::init(lvl);
   resetErrorInfo();
-  mErrorElement[0] = '\0';
-  mItemCount = 0;
-  for (uint32_t i = 0; i < mSeenWords; ++i) mSeen[i] = 0;
-  mCurrent = -1;
-  mNext = 0;
-  mHint = 0;
-  mInner = 0;
-  mBareLeaf = false;
-  mBare = false;
-  mRoot = this;
-  mParent = nullptr;
-  mActive = nullptr;
-  mOpen.reset();
+  clearProgress(this, nullptr);
 }
 
 // As init, for a nested handler about to get its value's events from its
@@ -166,6 +154,12 @@ inline void ASN1XERSAXValueHandler::restart(int32_t lvl, ASN1XERSAXValueHandler*
   level = lvl;
   startLevel = lvl;
   errorStatus = 0;
+  clearProgress(parent->mRoot, parent);
+}
+
+// Forgets where the handler stood in a value, and any failure's element.
+inline void ASN1XERSAXValueHandler::clearProgress(ASN1XERSAXValueHandler* root,
+                                                  ASN1XERSAXValueHandler* parent) {
   mErrorElement[0] = '\0';
   mItemCount = 0;
   for (uint32_t i = 0; i < mSeenWords; ++i) mSeen[i] = 0;
@@ -175,7 +169,7 @@ inline void ASN1XERSAXValueHandler::restart(int32_t lvl, ASN1XERSAXValueHandler*
   mInner = 0;
   mBareLeaf = false;
   mBare = false;
-  mRoot = parent->mRoot;
+  mRoot = root;
   mParent = parent;
   mActive = nullptr;
   if (mOpen) mOpen.reset();

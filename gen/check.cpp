@@ -331,36 +331,31 @@ class Checker {
 
   // The type assignment `name` means in module m (its own, then imported);
   // `known` is false when it comes from a module that was not found.
-  TypeAssignment* findType(Module* m, const std::string& name, bool& known, int depth = 0) {
-    known = true;
-    if (!m || depth > kMaxHops) return nullptr;
-    Scope& s = mScopes[m];
-    auto t = s.types.find(name);
-    if (t != s.types.end()) return t->second;
-    auto i = s.imported.find(name);
-    if (i != s.imported.end()) {
-      if (!i->second) {
-        known = false;
-        return nullptr;
-      }
-      return findType(i->second, name, known, depth + 1);
-    }
-    return nullptr;
+  TypeAssignment* findType(Module* m, const std::string& name, bool& known) {
+    return findIn(&Scope::types, m, name, known, 0);
   }
 
-  ValueAssignment* findValue(Module* m, const std::string& name, bool& known, int depth = 0) {
+  ValueAssignment* findValue(Module* m, const std::string& name, bool& known) {
+    return findIn(&Scope::values, m, name, known, 0);
+  }
+
+  // The assignment of the given table that name means in module m,
+  // following imports.
+  template <class A>
+  A* findIn(std::map<std::string, A*> Scope::*table, Module* m, const std::string& name,
+            bool& known, int depth) {
     known = true;
     if (!m || depth > kMaxHops) return nullptr;
     Scope& s = mScopes[m];
-    auto t = s.values.find(name);
-    if (t != s.values.end()) return t->second;
+    auto t = (s.*table).find(name);
+    if (t != (s.*table).end()) return t->second;
     auto i = s.imported.find(name);
     if (i != s.imported.end()) {
       if (!i->second) {
         known = false;
         return nullptr;
       }
-      return findValue(i->second, name, known, depth + 1);
+      return findIn(table, i->second, name, known, depth + 1);
     }
     return nullptr;
   }

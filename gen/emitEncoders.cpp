@@ -177,13 +177,7 @@ class EncoderWriter {
     if (!isScalarKind(cKindOf(*c.type))) out.line("memset(&dflt, 0, sizeof dflt);");
     std::string stmts =
         cAssignValue(*c.type, *c.defaultValue, "dflt", "xer_dflt_" + std::to_string(++mTag), mStatics);
-    size_t p = 0;
-    while (p < stmts.size()) {
-      size_t e = stmts.find('\n', p);
-      if (e == std::string::npos) e = stmts.size();
-      out.line(stmts.substr(p, e - p));
-      p = e + 1;
-    }
+    out.lines(stmts);
   }
 
   // The encoders of inline types are static and always given a name.

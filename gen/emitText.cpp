@@ -75,6 +75,17 @@ int compareDecimal(const std::string& a, const std::string& b) {
   return na ? -c : c;
 }
 
+CodeText& CodeText::lines(const std::string& s) {
+  size_t p = 0;
+  while (p < s.size()) {
+    size_t e = s.find('\n', p);
+    if (e == std::string::npos) e = s.size();
+    line(s.substr(p, e - p));
+    p = e + 1;
+  }
+  return *this;
+}
+
 CodeText& CodeText::line(const std::string& s) {
   if (!s.empty()) mText.append(static_cast<size_t>(mDepth) * 2, ' ');
   mText += s;

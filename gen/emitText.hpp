@@ -31,6 +31,9 @@ class CodeText {
  public:
   // Appends one line at the current depth (an empty line stays empty).
   CodeText& line(const std::string& s);
+  // Appends each line of s (lines end in \n, the last one may not) at the
+  // current depth.
+  CodeText& lines(const std::string& s);
   // Appends text unchanged.
   CodeText& raw(const std::string& s) {
     mText += s;

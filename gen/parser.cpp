@@ -907,27 +907,26 @@ class Parser {
   }
 
   ConstraintPtr parseUnions() {
-    const Token& at = cur();
-    ConstraintPtr first = parseIntersections();
-    if (!isP("|") && !isW("UNION")) return first;
-    auto u = make(Constraint::Kind::Union, at);
-    u->items.push_back(first);
-    while (isP("|") || isW("UNION")) {
-      ++mP;
-      u->items.push_back(parseIntersections());
-    }
-    return u;
+    return parseSetOperation(Constraint::Kind::Union, "|", "UNION", &Parser::parseIntersections);
   }
 
   ConstraintPtr parseIntersections() {
+    return parseSetOperation(Constraint::Kind::Intersection, "^", "INTERSECTION",
+                             &Parser::parseIntersectionElements);
+  }
+
+  // operand (op operand)*, the operator written as punctuation or a word:
+  // one constraint of the kind holding every operand, or the operand alone.
+  ConstraintPtr parseSetOperation(Constraint::Kind kind, const char* punct, const char* word,
+                                  ConstraintPtr (Parser::*operand)()) {
     const Token& at = cur();
-    ConstraintPtr first = parseIntersectionElements();
-    if (!isP("^") && !isW("INTERSECTION")) return first;
-    auto u = make(Constraint::Kind::Intersection, at);
+    ConstraintPtr first = (this->*operand)();
+    if (!isP(punct) && !isW(word)) return first;
+    auto u = make(kind, at);
     u->items.push_back(first);
-    while (isP("^") || isW("INTERSECTION")) {
+    while (isP(punct) || isW(word)) {
       ++mP;
-      u->items.push_back(parseIntersectionElements());
+      u->items.push_back((this->*operand)());
     }
     return u;
   }

@@ -214,6 +214,7 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     return static_cast<char*>(mBase) + comp.offset;
   }
   void restart(int32_t level, ASN1XERSAXValueHandler* parent);
+  void clearProgress(ASN1XERSAXValueHandler* root, ASN1XERSAXValueHandler* parent);
   void nestedDone();
   int32_t find(const char* name) const;
   void appendText(const char* chars, uint32_t length);
