@@ -733,22 +733,13 @@ class Parser {
         ++mP;
         return v;
       case Tok::Real:
-        v->kind = Value::Kind::Real;
-        v->text = k.text;
-        ++mP;
-        return v;
       case Tok::CString:
-        v->kind = Value::Kind::CString;
-        v->text = k.text;
-        ++mP;
-        return v;
       case Tok::BString:
-        v->kind = Value::Kind::BString;
-        v->text = k.text;
-        ++mP;
-        return v;
       case Tok::HString:
-        v->kind = Value::Kind::HString;
+        v->kind = k.kind == Tok::Real      ? Value::Kind::Real
+                  : k.kind == Tok::CString ? Value::Kind::CString
+                  : k.kind == Tok::BString ? Value::Kind::BString
+                                           : Value::Kind::HString;
         v->text = k.text;
         ++mP;
         return v;
