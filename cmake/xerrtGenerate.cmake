@@ -3,11 +3,13 @@
 #
 # Runs xerrt-gen on the module files at build time and adds what it writes
 # to <target>: for every module M of the files, M.h, MEnc.c, MUtil.c,
-# MDec.hpp and MDec.cpp (M is the module name with '-' made '_'), in a
+# MDec.hpp, MDec.cpp and MCDec.cpp (M is the module name with '-' made '_'), in a
 # directory of the target's own, <binary dir>/xerrt-gen/<target>, which
 # becomes a PUBLIC include directory. The target links xerrt::xerrt and the
 # reader a decoding program needs (xerrt::libxml2 unless READER says expat),
-# PUBLIC, with the keyword form of target_link_libraries. PREFIX is prepended
+# PUBLIC, with the keyword form of target_link_libraries; the other reader
+# too when it is available, for the C entry points of MCDec.cpp, which take
+# the reader by name (without it they refuse its name). PREFIX is prepended
 # to every exported C name; OPTIONS are passed to the tool as they are.
 #
 # The code is generated again when a module file or the tool changes; the
@@ -133,6 +135,7 @@ function(xerrt_generate target)
   set(files "")
   set(outputs "")
   set(modules "")
+  set(cdec "")
   foreach(f IN LISTS arg_FILES)
     get_filename_component(f "${f}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT EXISTS "${f}")
@@ -148,7 +151,8 @@ function(xerrt_generate target)
       list(APPEND modules ${name})
       string(REPLACE "-" "_" base "${name}")
       list(APPEND outputs ${dir}/${base}.h ${dir}/${base}Enc.c ${dir}/${base}Util.c
-                          ${dir}/${base}Dec.hpp ${dir}/${base}Dec.cpp)
+                          ${dir}/${base}Dec.hpp ${dir}/${base}Dec.cpp ${dir}/${base}CDec.cpp)
+      list(APPEND cdec ${dir}/${base}CDec.cpp)
     endforeach()
   endforeach()
 
@@ -175,6 +179,18 @@ function(xerrt_generate target)
   target_sources(${target} PRIVATE ${outputs})
   target_include_directories(${target} PUBLIC ${dir})
   target_link_libraries(${target} PUBLIC xerrt::xerrt xerrt::${arg_READER})
+  # The C entry points take the reader by name: the other reader is linked
+  # too when it is there, else left out of them.
+  foreach(other libxml2 expat)
+    if(NOT other STREQUAL arg_READER)
+      if(TARGET xerrt::${other})
+        target_link_libraries(${target} PUBLIC xerrt::${other})
+      else()
+        string(TOUPPER ${other} upper)
+        set_property(SOURCE ${cdec} APPEND PROPERTY COMPILE_DEFINITIONS XERRT_NO_${upper})
+      endif()
+    endif()
+  endforeach()
   set_property(TARGET ${target} PROPERTY XERRT_GENERATED_DIR ${dir})
   set_property(TARGET ${target} PROPERTY XERRT_GENERATED_FILES ${outputs})
 endfunction()

@@ -308,6 +308,9 @@ void emitHeader(const Module& m, const EmitOptions& o, std::vector<OutputFile>& 
 void emitEncoders(const Module& m, const EmitOptions& o, std::vector<OutputFile>& out); // <M>Enc.c
 void emitUtil(const Module& m, const EmitOptions& o, std::vector<OutputFile>& out);     // <M>Util.c
 void emitDecoders(const Module& m, const EmitOptions& o, std::vector<OutputFile>& out); // <M>Dec.hpp/.cpp
+void emitCApi(const Module& m, const EmitOptions& o, std::vector<OutputFile>& out);     // <M>CDec.cpp
+// The prototypes of the C decode entry points, for <M>.h.
+std::string cApiPrototypes(const Module& m);
 
 // The base name of a module's files: the module name, hyphens made
 // underscores (Lightweight-Directory-Access-Protocol-V3 ->

@@ -66,6 +66,7 @@ class HeaderWriter {
     out.line("#ifndef " + guard);
     out.line("#define " + guard);
     out.line("");
+    out.line("#include <stddef.h>");
     out.line("#include <stdint.h>");
     out.line("#include <stdio.h>");
     out.line("");
@@ -102,6 +103,8 @@ class HeaderWriter {
       out.line("int xerEqual_" + c + "(const " + c + "* a, const " + c + "* b);");
       out.line("int xerPrint_" + c + "(FILE* out, const " + c + "* pvalue);");
     }
+    out.line("");
+    out.lines(cApiPrototypes(mModule));
     out.line("");
     out.line("#ifdef __cplusplus");
     out.line("}");

@@ -256,6 +256,7 @@ static int run(int argc, char** argv) {
     xgen::emitEncoders(*m, opts, out);
     xgen::emitUtil(*m, opts, out);
     xgen::emitDecoders(*m, opts, out);
+    xgen::emitCApi(*m, opts, out);
   }
 
   if (!makeDirectories(outDir)) {

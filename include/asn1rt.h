@@ -81,6 +81,17 @@ typedef struct ASN1ErrInfo {
 
 struct OSRTStream;
 
+/* Where the last decode through a generated C entry point failed: the
+   element path (cut to fit, ending in "...") and the reader's position,
+   0 when it gave none. Kept in the context, apart from its heap, so that
+   freeing the heap leaves it. */
+#define ASN_K_MAXERRPATH 256
+typedef struct ASN1DecodeErrInfo {
+  int32_t line;
+  int32_t column;
+  char path[ASN_K_MAXERRPATH];
+} ASN1DecodeErrInfo;
+
 typedef struct ASN1CTXT {
   void* memHeap;             /* handle of the heap; pass &memHeap to rtMemHeap functions */
   ASN1BUFFER msgBuffer;
@@ -98,6 +109,7 @@ typedef struct ASN1CTXT {
   unsigned char* ownedBuf;   /* the growable message buffer, kept for reuse */
   uint32_t ownedSize;
   uint32_t maxTextSize;      /* rtCtxtSetMaxTextSize; 0: no limit */
+  ASN1DecodeErrInfo decodeError; /* xerGetErrorPath, xerGetErrorPosition */
 } ASN1CTXT;
 
 /* ------------------------------------------------------------------------ */

@@ -152,6 +152,20 @@ XER_API int xerDecUnivStr(ASN1CTXT* pctxt, Asn132BitCharString* pvalue);
    back into its character. */
 XER_API int xerGetEscapeChar(const char* elemName);
 
+/* After a failed decode through a generated xerDecode... entry point: the
+   path of the element at fault, "/PersonnelRecords/PersonnelRecord[3]/number"
+   (a list's items and a repeated element numbered from 1), "" when the
+   failure is outside any element or nothing failed; cut to
+   ASN_K_MAXERRPATH - 1 bytes, ending in "..." when cut. Valid until the
+   next decode in the context. Null for a null context. */
+XER_API const char* xerGetErrorPath(const ASN1CTXT* pctxt);
+/* The reader's line and column (from 1) of the last failed decode; 0 and
+   0 when the reader gave none. Returns 1 when a position is known, else 0. */
+XER_API int xerGetErrorPosition(const ASN1CTXT* pctxt, int32_t* line, int32_t* column);
+/* Records a failure for the two above: the path (null: none) and the
+   position. Called by the generated entry points. */
+XER_API void xerSetDecodeError(ASN1CTXT* pctxt, const char* path, int32_t line, int32_t column);
+
 #ifdef __cplusplus
 }
 #endif

@@ -30,7 +30,7 @@ gen() {
 listing() { (cd "$1" 2>/dev/null && ls -A | sort | tr '\n' ' '); }
 # stamps DIR: each file's name, modification time and checksum.
 stamps() { (cd "$1" && for f in $(ls -A | sort); do printf '%s %s %s\n' "$f" "$(stat -c %Y "$f")" "$(cksum <"$f")"; done); }
-good_files="Cli_Good.h Cli_GoodDec.cpp Cli_GoodDec.hpp Cli_GoodEnc.c Cli_GoodUtil.c "
+good_files="Cli_Good.h Cli_GoodCDec.cpp Cli_GoodDec.cpp Cli_GoodDec.hpp Cli_GoodEnc.c Cli_GoodUtil.c "
 fixtures="$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')"
 
 # --help and --version: standard output, status 0.

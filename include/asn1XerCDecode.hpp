@@ -1,0 +1,269 @@
+#ifndef ASN1XERCDECODE_HPP
+#define ASN1XERCDECODE_HPP
+
+// What the C decode entry points that xerrt-gen writes (<M>CDec.cpp) run
+// on: a message buffer over the caller's context, so that the value's
+// memory comes from that context's heap; a content handler that keeps the
+// path of open elements for xerGetErrorPath; and one call that picks the
+// reader by name, parses memory, a file or a FILE*, and turns every
+// exception into its status.
+//
+// Both readers are compiled in unless XERRT_NO_LIBXML2 or XERRT_NO_EXPAT
+// is defined; a reader left out is refused by name with ERR_NOT_SUPPORTED.
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "asn1XerSaxValueHandler.hpp"
+#include "asn1xer.h"
+#ifndef XERRT_NO_LIBXML2
+#include "OSXMLLibxml2Reader.hpp"
+#endif
+#ifndef XERRT_NO_EXPAT
+#include "OSXMLExpatReader.hpp"
+#endif
+
+namespace xerrt_cdec {
+
+// The caller's context as a decode buffer. Decoded leaves point the
+// context's message at their text; the caller's message is put back at
+// the end.
+class CtxtBuffer : public ASN1MessageBufferIF {
+ public:
+  explicit CtxtBuffer(ASN1CTXT* pctxt) : mCtxt(pctxt), mSaved(pctxt->msgBuffer) {}
+  ~CtxtBuffer() override { mCtxt->msgBuffer = mSaved; }
+  CtxtBuffer(const CtxtBuffer&) = delete;
+  CtxtBuffer& operator=(const CtxtBuffer&) = delete;
+
+  ASN1CtxtPtr getContext() override { return ASN1CtxtPtr(); }
+  ASN1CTXT* getCtxtPtr() override { return mCtxt; }
+  int initBuffer(const char* text) override {
+    static const char kEmpty[1] = "";
+    if (text == nullptr) text = kEmpty;
+    return point(reinterpret_cast<unsigned char*>(const_cast<char*>(text)), strlen(text));
+  }
+  int initBuffer(ASN1MemBuf& memBuf) override {
+    if (memBuf.buffer == nullptr) return initBuffer(static_cast<const char*>(nullptr));
+    const uint32_t n = memBuf.usedCount - memBuf.startIndex;
+    const uint32_t limit = rtCtxtGetMaxTextSize(mCtxt);
+    if (limit != 0 && n > limit) return ERR_TOO_BIG;
+    return point(memBuf.buffer + memBuf.startIndex, n);
+  }
+  uint8_t isA(Type bufferType) override { return bufferType == XER_DECODE_BUFFER; }
+
+ private:
+  // The message set directly: rtInitContextBuffer refuses a context with a
+  // stream attached, and the caller's output stream has no part here.
+  int point(unsigned char* p, size_t n) {
+    ASN1BUFFER& b = mCtxt->msgBuffer;
+    b.data = p;
+    b.index = 0;
+    b.size = static_cast<uint32_t>(n);
+    b.bitOffset = 0;
+    b.isDynamic = 0;
+    return 0;
+  }
+
+  ASN1CTXT* mCtxt;
+  ASN1BUFFER mSaved;
+};
+
+// Hands every event to the type's handler and keeps the open elements:
+// /Doc/Item[2]/name. An element below the document element whose name has
+// an upper-case initial (a list item named by its type) is numbered among
+// its siblings, and so is an element that comes again right after itself.
+class PathHandler : public ASN1XERSAXDecodeHandler {
+ public:
+  explicit PathHandler(ASN1XERSAXDecodeHandler& inner) : mInner(inner) {}
+
+  void startElement(const char* uri, const char* localName, const char* qName,
+                    const char* const* attrs) override {
+    push(qName);
+    mInner.startElement(uri, localName, qName, attrs);
+  }
+  void characters(const char* chars, uint32_t length) override { mInner.characters(chars, length); }
+  void endElement(const char* uri, const char* localName, const char* qName) override {
+    mInner.endElement(uri, localName, qName);
+    // Popped once the handler has taken the end: a failure there names it.
+    if (mDepth > 0) --mDepth;
+  }
+
+  std::string path() const {
+    std::string p;
+    for (size_t i = 0; i < mDepth; ++i) {
+      const Frame& f = mFrames[i];
+      p += '/';
+      p += f.name;
+      if (i > 0 && (f.index > 1 || (f.name[0] >= 'A' && f.name[0] <= 'Z'))) {
+        p += '[';
+        p += std::to_string(f.index);
+        p += ']';
+      }
+    }
+    return p;
+  }
+
+ private:
+  struct Frame {
+    std::string name;
+    uint64_t index = 1;
+    std::string lastChild;
+    uint64_t lastChildRun = 0;
+  };
+
+  void push(const char* qName) {
+    uint64_t index = 1;
+    if (mDepth > 0) {
+      Frame& parent = mFrames[mDepth - 1];
+      if (parent.lastChildRun > 0 && parent.lastChild == qName) {
+        index = ++parent.lastChildRun;
+      } else {
+        parent.lastChild = qName;
+        parent.lastChildRun = 1;
+      }
+    }
+    // Frames are reused: records repeat their structure, so most frames
+    // hold the name already and nothing is allocated.
+    if (mFrames.size() == mDepth) mFrames.emplace_back();
+    Frame& f = mFrames[mDepth++];
+    if (f.name != qName) f.name = qName;
+    f.index = index;
+    f.lastChildRun = 0;
+  }
+
+  ASN1XERSAXDecodeHandler& mInner;
+  std::vector<Frame> mFrames;
+  size_t mDepth = 0;
+};
+
+// The document to read: memory, a file by name, or a FILE*.
+struct Source {
+  const unsigned char* data = nullptr;
+  size_t length = 0;
+  const char* fileName = nullptr;
+  FILE* file = nullptr;
+  bool valid = false;  // what the kind needs is there
+};
+inline Source memorySource(const unsigned char* data, size_t length) {
+  Source s;
+  s.data = data;
+  s.length = length;
+  s.valid = data != nullptr || length == 0;
+  return s;
+}
+inline Source fileSource(const char* fileName) {
+  Source s;
+  s.fileName = fileName;
+  s.valid = fileName != nullptr;
+  return s;
+}
+inline Source streamSource(FILE* file) {
+  Source s;
+  s.file = file;
+  s.valid = file != nullptr;
+  return s;
+}
+
+// Parses src with the reader named (null or "libxml2": libxml2; "expat"),
+// events to handler (already initialised, over buf): 0 or the status.
+// The failure's path and position are recorded on the context.
+inline int run(CtxtBuffer& buf, ASN1XERSAXValueHandler& handler, const Source& src,
+               const char* readerName) {
+  ASN1CTXT* pctxt = buf.getCtxtPtr();
+  xerSetDecodeError(pctxt, nullptr, 0, 0);
+  rtErrReset(pctxt);
+  PathHandler events(handler);
+  OSXMLReader* reader = nullptr;
+  int stat = 0;
+  try {
+    if (readerName == nullptr || strcmp(readerName, "libxml2") == 0) {
+#ifndef XERRT_NO_LIBXML2
+      reader = new OSXMLLibxml2Reader(&events);
+#endif
+    } else if (strcmp(readerName, "expat") == 0) {
+#ifndef XERRT_NO_EXPAT
+      reader = new OSXMLExpatReader(&events);
+#endif
+    } else {
+      return rtErrSetData(&pctxt->errorInfo, ERR_BAD_PARAM, "xerCDecode", __LINE__);
+    }
+    if (reader == nullptr) return rtErrSetData(&pctxt->errorInfo, ERR_NOT_SUPPORTED, "xerCDecode", __LINE__);
+  } catch (const std::bad_alloc&) {
+    return rtErrSetData(&pctxt->errorInfo, ERR_NO_MEMORY, "xerCDecode", __LINE__);
+  }
+  bool threw = false;
+  try {
+    if (src.fileName != nullptr) {
+      OSCFileInputStream in(src.fileName);
+      stat = reader->parse(in);
+    } else if (src.file != nullptr) {
+      OSCFileInputStream in(src.file);
+      stat = reader->parse(in);
+    } else if (src.length > UINT32_MAX) {
+      // The readers take 32-bit lengths: a longer document is read as a stream.
+      OSCMemoryInputStream in(src.data, src.length);
+      stat = reader->parse(in);
+    } else {
+      stat = reader->parse(src.data, static_cast<uint32_t>(src.length));
+    }
+    if (stat < 0) stat = rtErrSetData(&pctxt->errorInfo, stat, "xerCDecode", __LINE__);
+    else stat = pctxt->errorInfo.status;
+  } catch (OSRTSAXException& e) {
+    threw = true;
+    stat = e.getStatus() != 0 ? e.getStatus() : ERR_BAD_STATE;
+  } catch (const ASN1RTLException& e) {
+    threw = true;
+    stat = e.getStatus() != 0 ? e.getStatus() : ERR_BAD_STATE;
+  } catch (const std::bad_alloc&) {
+    threw = true;
+    stat = ERR_NO_MEMORY;
+  } catch (...) {
+    threw = true;
+    stat = ERR_BAD_STATE;
+  }
+  if (stat != 0) {
+    int32_t line = 0, column = 0;
+    reader->getParseError(&line, &column);
+    std::string path;
+    try {
+      path = events.path();
+    } catch (const std::bad_alloc&) {
+    }
+    xerSetDecodeError(pctxt, path.c_str(), line, column);
+    if (threw && pctxt->errorInfo.status == 0)
+      rtErrSetData(&pctxt->errorInfo, stat, "xerCDecode", __LINE__);
+  }
+  reader->release();
+  return stat;
+}
+
+// The whole of a generated entry point: a handler H of the type reads the
+// document into value, its memory from pctxt's heap. ERR_BAD_PARAM, not
+// recorded, for a null context; recorded for a null value or source.
+template <class H, class V>
+int decode(ASN1CTXT* pctxt, const Source& src, const char* readerName, V* value) {
+  if (pctxt == nullptr) return ERR_BAD_PARAM;
+  if (value == nullptr || !src.valid) {
+    xerSetDecodeError(pctxt, nullptr, 0, 0);
+    return rtErrSetData(&pctxt->errorInfo, ERR_BAD_PARAM, "xerCDecode", __LINE__);
+  }
+  try {
+    CtxtBuffer buf(pctxt);
+    H handler(buf, value);
+    handler.init(0);
+    return run(buf, handler, src, readerName);
+  } catch (const std::bad_alloc&) {
+    return rtErrSetData(&pctxt->errorInfo, ERR_NO_MEMORY, "xerCDecode", __LINE__);
+  } catch (...) {
+    return rtErrSetData(&pctxt->errorInfo, ERR_BAD_STATE, "xerCDecode", __LINE__);
+  }
+}
+
+}  // namespace xerrt_cdec
+
+#endif  // ASN1XERCDECODE_HPP

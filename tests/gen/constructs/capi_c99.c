@@ -1,0 +1,128 @@
+/* A C99 program that encodes and decodes through the generated C entry
+   points alone: a value written and read back through both readers, from
+   memory, a named file and a FILE*; documents refused with their status,
+   the element path and the reader's line; a missing file. Exits non-zero
+   on the first mismatch's end. */
+#include <stdio.h>
+#include <string.h>
+
+#include "Constructs.h"
+
+static int failures = 0;
+
+static void expect(int ok, const char* what)
+{
+  if (!ok) {
+    fprintf(stderr, "FAILED: %s\n", what);
+    ++failures;
+  }
+}
+
+static const char* const readers[] = {NULL, "libxml2", "expat"};
+#define READER_NAME(r) ((r) != NULL ? (r) : "default")
+
+/* A failure the entry points must report. */
+struct BadCase {
+  const char* doc;
+  int status;
+  const char* path;
+  int32_t line; /* 0: none expected */
+};
+
+static const struct BadCase badCases[] = {
+  /* An unknown component in the second item of a list. */
+  {"<Tree><label>r</label><children>\n<Tree><label>a</label><children/></Tree>\n"
+   "<Tree><label>b</label><bogus/></Tree></children></Tree>",
+   ERR_NAME_NOT_FOUND, "/Tree/children/Tree[2]/bogus", 3},
+  /* A mandatory component missing: the path is the element it ends. */
+  {"<Tree>\n<children/>\n</Tree>", ERR_MISSING_ELEMENT, "/Tree", 3},
+  /* The wrong document element. */
+  {"<Expr/>", ERR_NAME_NOT_FOUND, "/Expr", 1},
+  /* Malformed XML: the reader's position, no element at fault. */
+  {"<Tree><label>r</label>\n<children></Tree>", ERR_XML_PARSE, NULL, 2},
+};
+
+int main(void)
+{
+  Tree leaves[2] = {{.label = "a"}, {.label = "b"}};
+  Tree root = {.label = "r", .children = {.n = 2, .elem = leaves}};
+  ASN1CTXT enc, dec;
+  const unsigned char* doc;
+  size_t len;
+  size_t i, r;
+  int stat;
+  Tree got;
+  int32_t line = -1, column = -1;
+  FILE* f;
+  static const char fileName[] = "capi_c99_tree.xml";
+
+  expect(rtInitContext(&enc, NULL) == 0 && rtInitContext(&dec, NULL) == 0, "rtInitContext");
+  stat = xerSetEncBufPtr(&enc, NULL, 0, 0);
+  if (stat == 0) stat = xerEncStartDocument(&enc);
+  if (stat == 0) stat = xerEnc_Tree(&enc, &root, NULL);
+  if (stat == 0) stat = xerEncEndDocument(&enc);
+  expect(stat == 0, "encode Tree");
+  doc = xerGetMsgPtr(&enc);
+  len = (size_t)xerGetMsgLen(&enc);
+
+  /* From memory through each reader, into another context's heap. */
+  for (r = 0; r < sizeof readers / sizeof readers[0]; ++r) {
+    memset(&got, 0, sizeof got);
+    stat = xerDecodeWith_Tree(&dec, readers[r], doc, len, &got);
+    if (stat != 0) fprintf(stderr, "%s: status %d at %s\n", READER_NAME(readers[r]), stat, xerGetErrorPath(&dec));
+    expect(stat == 0 && xerEqual_Tree(&root, &got), "memory round trip");
+    expect(strcmp(xerGetErrorPath(&dec), "") == 0 && xerGetErrorPosition(&dec, &line, &column) == 0,
+           "no failure recorded after success");
+  }
+  /* Decoding in the context that holds the encoded document leaves its
+     message as it was. */
+  memset(&got, 0, sizeof got);
+  stat = xerDecode_Tree(&enc, doc, len, &got);
+  expect(stat == 0 && xerEqual_Tree(&root, &got), "decode in the encoding context");
+  expect(xerGetMsgPtr(&enc) == doc && (size_t)xerGetMsgLen(&enc) == len, "message kept");
+
+  /* A named file and a FILE*. */
+  f = fopen(fileName, "wb");
+  expect(f != NULL && fwrite(doc, 1, len, f) == len && fclose(f) == 0, "write the file");
+  for (r = 0; r < sizeof readers / sizeof readers[0]; ++r) {
+    memset(&got, 0, sizeof got);
+    stat = xerDecodeFileWith_Tree(&dec, readers[r], fileName, &got);
+    expect(stat == 0 && xerEqual_Tree(&root, &got), "file round trip");
+    f = fopen(fileName, "rb");
+    memset(&got, 0, sizeof got);
+    stat = f != NULL ? xerDecodeStreamWith_Tree(&dec, readers[r], f, &got) : -1;
+    expect(stat == 0 && xerEqual_Tree(&root, &got), "FILE* round trip");
+    if (f != NULL) fclose(f);
+  }
+  remove(fileName);
+  stat = xerDecodeFile_Tree(&dec, "no-such-dir/none.xml", &got);
+  expect(stat == ERR_OPEN_FAILED, "missing file: ERR_OPEN_FAILED");
+  expect(strcmp(xerGetErrorPath(&dec), "") == 0, "missing file: no path");
+
+  /* Refused documents, through each reader. */
+  for (i = 0; i < sizeof badCases / sizeof badCases[0]; ++i) {
+    const struct BadCase* c = &badCases[i];
+    for (r = 0; r < sizeof readers / sizeof readers[0]; ++r) {
+      memset(&got, 0, sizeof got);
+      stat = xerDecodeWith_Tree(&dec, readers[r], (const unsigned char*)c->doc, strlen(c->doc), &got);
+      line = column = -1;
+      xerGetErrorPosition(&dec, &line, &column);
+      if (stat != c->status || (c->path != NULL && strcmp(xerGetErrorPath(&dec), c->path) != 0) ||
+          line != c->line || (c->line > 0 && column <= 0)) {
+        fprintf(stderr, "case %u, %s: status %d path \"%s\" at %d:%d\n", (unsigned)i,
+                READER_NAME(readers[r]), stat, xerGetErrorPath(&dec), (int)line, (int)column);
+        expect(0, "refused document");
+      }
+    }
+  }
+  /* Arguments the entry points refuse. */
+  expect(xerDecodeWith_Tree(&dec, "sax", doc, len, &got) == ERR_BAD_PARAM, "unknown reader");
+  expect(xerDecode_Tree(&dec, NULL, 3, &got) == ERR_BAD_PARAM, "null data");
+  expect(xerDecodeStream_Tree(&dec, NULL, &got) == ERR_BAD_PARAM, "null FILE*");
+  expect(xerDecode_Tree(NULL, doc, len, &got) == ERR_BAD_PARAM, "null context");
+  expect(xerGetErrorPath(NULL) == NULL, "null context has no path");
+
+  rtFreeContext(&dec);
+  rtFreeContext(&enc);
+  return failures == 0 ? 0 : 1;
+}
