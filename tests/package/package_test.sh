@@ -271,6 +271,18 @@ if [ "$example" = 1 ]; then
   fi
   echo "the README's pkg-config commands: output as expected" >&2
   check "$ex/pc/point" "$ex/files/point-output.txt"
+  # The README's C program over the generated C entry points, both readers.
+  mkdir -p "$ex/pc-c"
+  run cp "$ex/files/Geometry.asn1" "$ex/files/point_c.c" "$ex/files/point.xml" "$ex/pc-c/"
+  if ! out=$(cd "$ex/pc-c" && PATH="$prefix/bin:$ex/bin:$PATH" run bash -e "$ex/files/build-c.sh"); then
+    die "the README's pkg-config commands of the C program failed"
+  fi
+  if [ "$out" != "$(cat "$ex/files/point_c-output.txt")" ]; then
+    printf 'unexpected output of the README'"'"'s C program:\n%s\n--- expected:\n%s\n' "$out" \
+        "$(cat "$ex/files/point_c-output.txt")" >&2
+    exit 1
+  fi
+  echo "the README's C program through pkg-config: output as expected" >&2
 fi
 
 # 3. Both kinds in one prefix: the second install warns.
