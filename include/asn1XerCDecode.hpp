@@ -242,19 +242,19 @@ inline int run(CtxtBuffer& buf, ASN1XERSAXValueHandler& handler, const Source& s
   return stat;
 }
 
-// The whole of a generated entry point: a handler H of the type reads the
-// document into value, its memory from pctxt's heap. ERR_BAD_PARAM, not
-// recorded, for a null context; recorded for a null value or source.
-template <class H, class V>
-int decode(ASN1CTXT* pctxt, const Source& src, const char* readerName, V* value) {
+// A handler H, made with (buf, args...), reads the document; its memory
+// comes from pctxt's heap. ERR_BAD_PARAM, not recorded, for a null
+// context; recorded for a source without what it needs.
+template <class H, class... Args>
+int decodeWith(ASN1CTXT* pctxt, const Source& src, const char* readerName, Args... args) {
   if (pctxt == nullptr) return ERR_BAD_PARAM;
-  if (value == nullptr || !src.valid) {
+  if (!src.valid) {
     xerSetDecodeError(pctxt, nullptr, 0, 0);
     return rtErrSetData(&pctxt->errorInfo, ERR_BAD_PARAM, "xerCDecode", __LINE__);
   }
   try {
     CtxtBuffer buf(pctxt);
-    H handler(buf, value);
+    H handler(buf, args...);
     handler.init(0);
     return run(buf, handler, src, readerName);
   } catch (const std::bad_alloc&) {
@@ -262,6 +262,17 @@ int decode(ASN1CTXT* pctxt, const Source& src, const char* readerName, V* value)
   } catch (...) {
     return rtErrSetData(&pctxt->errorInfo, ERR_BAD_STATE, "xerCDecode", __LINE__);
   }
+}
+
+// The whole of a generated entry point: the type's handler H reads the
+// document into value (ERR_BAD_PARAM, recorded, when null).
+template <class H, class V>
+int decode(ASN1CTXT* pctxt, const Source& src, const char* readerName, V* value) {
+  if (pctxt != nullptr && value == nullptr) {
+    xerSetDecodeError(pctxt, nullptr, 0, 0);
+    return rtErrSetData(&pctxt->errorInfo, ERR_BAD_PARAM, "xerCDecode", __LINE__);
+  }
+  return decodeWith<H>(pctxt, src, readerName, value);
 }
 
 }  // namespace xerrt_cdec

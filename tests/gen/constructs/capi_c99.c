@@ -42,6 +42,73 @@ static const struct BadCase badCases[] = {
   {"<Tree><label>r</label>\n<children></Tree>", ERR_XML_PARSE, NULL, 2},
 };
 
+/* What the item callback sees: the items expected, how many came, and the
+   context whose heap it frees after each; stopAt (from 1) ends the decode. */
+struct Items {
+  const Outer* want;
+  size_t count;
+  size_t seen;
+  size_t stopAt;
+  int mismatch;
+  ASN1CTXT* ctx;
+};
+
+static int onOuter(void* arg, const Outer* item)
+{
+  struct Items* it = (struct Items*)arg;
+  if (it->seen >= it->count || !xerEqual_Outer(&it->want[it->seen], item)) it->mismatch = 1;
+  ++it->seen;
+  rtMemHeapFreeAll(&it->ctx->memHeap);
+  return it->seen == it->stopAt ? -7 : 0;
+}
+
+/* Each item of a Choices document through the callback, from a FILE*. */
+static void testItems(ASN1CTXT* dec)
+{
+  static const unsigned char octets[] = {0x01, 0x02};
+  Outer want[3];
+  Choices list;
+  ASN1CTXT enc;
+  FILE* f = tmpfile();
+  size_t r;
+  int stat;
+  memset(want, 0, sizeof want);
+  want[0].t = Outer_inner;
+  want[0].u.inner.t = Inner_num;
+  want[0].u.inner.u.num = -12;
+  want[1].t = Outer_deep_2;
+  want[1].u.deep.t = Outer_deep_b;
+  want[1].u.deep.u.b.octetCount = 2;
+  want[1].u.deep.u.b.data = octets;
+  want[2].t = Outer_inner;
+  want[2].u.inner.t = Inner_text;
+  want[2].u.inner.u.text = "t";
+  list.n = 3;
+  list.elem = want;
+  expect(f != NULL && rtInitContext(&enc, NULL) == 0, "items: set up");
+  if (f == NULL) return;
+  stat = xerSetEncBufPtr(&enc, NULL, 0, 0);
+  if (stat == 0) stat = xerEncStartDocument(&enc);
+  if (stat == 0) stat = xerEnc_Choices(&enc, &list, NULL);
+  if (stat == 0) stat = xerEncEndDocument(&enc);
+  expect(stat == 0 && fwrite(xerGetMsgPtr(&enc), 1, (size_t)xerGetMsgLen(&enc), f) == (size_t)xerGetMsgLen(&enc),
+         "items: encode");
+  for (r = 0; r < sizeof readers / sizeof readers[0]; ++r) {
+    struct Items all = {want, 3, 0, 0, 0, NULL};
+    struct Items two = {want, 3, 0, 2, 0, NULL};
+    all.ctx = two.ctx = dec;
+    rewind(f);
+    stat = xerDecodeStreamItems_Choices(dec, readers[r], f, onOuter, &all);
+    expect(stat == 0 && all.seen == 3 && !all.mismatch, "items: each item handed on");
+    rewind(f);
+    stat = xerDecodeStreamItems_Choices(dec, readers[r], f, onOuter, &two);
+    expect(stat == -7 && two.seen == 2 && !two.mismatch, "items: a non-zero return stops the decode");
+  }
+  expect(xerDecodeStreamItems_Choices(dec, NULL, f, NULL, NULL) == ERR_BAD_PARAM, "items: null callback");
+  fclose(f);
+  rtFreeContext(&enc);
+}
+
 int main(void)
 {
   Tree leaves[2] = {{.label = "a"}, {.label = "b"}};
@@ -115,6 +182,8 @@ int main(void)
       }
     }
   }
+  testItems(&dec);
+
   /* Arguments the entry points refuse. */
   expect(xerDecodeWith_Tree(&dec, "sax", doc, len, &got) == ERR_BAD_PARAM, "unknown reader");
   expect(xerDecode_Tree(&dec, NULL, 3, &got) == ERR_BAD_PARAM, "null data");
