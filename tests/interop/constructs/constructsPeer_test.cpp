@@ -1,0 +1,420 @@
+// ConstructsPeer.asn1 on both sides: for values of every type, asn1c's
+// decoder reads our BASIC and CANONICAL documents, asn1c's encoders write
+// the value it read, and our decoders read those documents back (through
+// both readers) as the value we started from. asn1c's CANONICAL bytes must
+// be ours. Where asn1c departs, the difference is listed in kExpected with
+// its reason; a difference not listed fails, and so does a listed one that
+// no longer occurs.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Constructs_PeerDec.hpp"
+#include "interopUtil.h"
+
+namespace {
+
+#define XER_CODEC(T, NAME)                                                              \
+  struct k_##T {                                                                        \
+    using C = ::T;                                                                      \
+    using Handler = ::T##SAXHandler;                                                    \
+    static constexpr const char* name = NAME;                                           \
+    static int enc(ASN1CTXT* c, const C* v, const char* n) { return xerEnc_##T(c, v, n); } \
+    static int equal(const C* a, const C* b) { return xerEqual_##T(a, b); }             \
+    static int print(FILE* f, const C* v) { return xerPrint_##T(f, v); }                \
+  };
+XER_CODEC(Base_Record, "Base-Record")
+XER_CODEC(Mixed_Set, "Mixed-Set")
+XER_CODEC(Flag_List, "Flag-List")
+XER_CODEC(Colours, "Colours")
+XER_CODEC(Inner, "Inner")
+XER_CODEC(Outer, "Outer")
+XER_CODEC(Choices, "Choices")
+XER_CODEC(Strings, "Strings")
+XER_CODEC(Tree, "Tree")
+XER_CODEC(Copied, "Copied")
+XER_CODEC(Numbers, "Numbers")
+#undef XER_CODEC
+
+// What may differ between asn1c and us for one value.
+const char* const kRefusesBasic = "asn1c refuses our BASIC document";
+const char* const kRefusesCanonical = "asn1c refuses our CANONICAL document";
+const char* const kCannotWriteBasic = "asn1c cannot write BASIC";
+const char* const kCannotWriteCanonical = "asn1c cannot write CANONICAL";
+const char* const kReadsBasicOther = "asn1c's BASIC document reads back as another value";
+const char* const kReadsCanonicalOther = "asn1c's CANONICAL document reads back as another value";
+const char* const kCanonicalBytes = "asn1c's CANONICAL bytes are not ours";
+
+template <class K>
+std::string printed(const typename K::C& v) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&text, &size);
+  if (f == nullptr) return "(no print)";
+  K::print(f, &v);
+  std::fclose(f);
+  std::string s(text, size);
+  std::free(text);
+  return s;
+}
+
+template <class K>
+std::string ours(const typename K::C& v, bool canonical) {
+  ASN1XEREncodeBuffer enc(static_cast<uint8_t>(canonical ? 1 : 0));
+  ASN1CTXT* c = enc.getCtxtPtr();
+  int stat = canonical ? 0 : xerEncStartDocument(c);
+  if (stat == 0) stat = K::enc(c, &v, nullptr);
+  if (stat == 0) stat = xerEncEndDocument(c);
+  if (stat != 0) throw std::runtime_error("our encoder fails: " + std::to_string(stat));
+  return std::string(reinterpret_cast<const char*>(enc.getMsgPtr()), enc.getMsgLen());
+}
+
+// Whether both readers take doc as want; the first failure into why.
+template <class K>
+bool readsAs(const std::string& doc, const typename K::C& want, std::string& why) {
+  for (bool expat : {false, true}) {
+    ASN1XERDecodeBuffer buf(reinterpret_cast<const unsigned char*>(doc.data()),
+                            static_cast<uint32_t>(doc.size()));
+    typename K::C got{};
+    typename K::Handler handler(buf, &got);
+    handler.init(0);
+    int stat;
+    try {
+      if (expat) {
+        OSXMLExpatReader reader(&handler);
+        stat = buf.decodeXML(&reader);
+      } else {
+        OSXMLLibxml2Reader reader(&handler);
+        stat = buf.decodeXML(&reader);
+      }
+    } catch (OSRTSAXExceptionImpl& e) {
+      stat = e.getStatus();
+    }
+    const char* rd = expat ? "expat" : "libxml2";
+    if (stat != 0) {
+      why = std::string(rd) + " refuses it: status " + std::to_string(stat) + " at " +
+            handler.getErrorElement();
+      return false;
+    }
+    if (!K::equal(&want, &got)) {
+      why = std::string(rd) + " reads:\n" + printed<K>(got);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The differences seen for v, each with what shows it.
+template <class K>
+std::map<std::string, std::string> observe(const typename K::C& v) {
+  std::map<std::string, std::string> seen;
+  const std::string canonical = ours<K>(v, true);
+  for (bool canon : {false, true}) {
+    const std::string doc = canon ? canonical : ours<K>(v, false);
+    const interop::PeerRun run = interop::runPeer(K::name, doc);
+    if (run.exitCode == interop::PeerRun::DECODE_FAILED) {
+      seen[canon ? kRefusesCanonical : kRefusesBasic] = doc + "\n" + run.err;
+      continue;
+    }
+    if (run.exitCode < 0 || run.exitCode == 1 || run.exitCode == 2)
+      throw std::runtime_error("the peer failed: " + run.err);
+    std::string why;
+    if (!run.hasBasic)
+      seen[kCannotWriteBasic] = run.err;
+    else if (!readsAs<K>(run.basic, v, why))
+      seen[kReadsBasicOther] = run.basic + "\n" + why;
+    if (!run.hasCanonical) {
+      seen[kCannotWriteCanonical] = run.err;
+    } else {
+      if (!readsAs<K>(run.canonical, v, why)) seen[kReadsCanonicalOther] = run.canonical + "\n" + why;
+      if (run.canonical != canonical)
+        seen[kCanonicalBytes] = "ours:  " + canonical + "\nasn1c: " + run.canonical;
+    }
+  }
+  return seen;
+}
+
+// Storage for what a value points into.
+struct Store {
+  std::vector<std::shared_ptr<void>> keep;
+  template <class T>
+  T* array(std::vector<T> items) {
+    auto p = std::make_shared<std::vector<T>>(std::move(items));
+    keep.push_back(p);
+    return p->empty() ? nullptr : p->data();
+  }
+};
+
+struct Row {
+  const char* name;
+  std::function<std::map<std::string, std::string>(Store&)> observe;
+};
+
+template <class L>
+using ItemOf = std::remove_reference_t<decltype(*std::declval<L&>().elem)>;
+template <class L>
+L list(Store& st, std::vector<ItemOf<L>> items) {
+  L l{};
+  l.n = static_cast<uint32_t>(items.size());
+  l.elem = st.array(std::move(items));
+  return l;
+}
+
+Inner innerNum(int32_t n) {
+  Inner v{};
+  v.t = Inner_num;
+  v.u.num = n;
+  return v;
+}
+
+Outer outerOf(const Inner& in) {
+  Outer v{};
+  v.t = Outer_inner;
+  v.u.inner = in;
+  return v;
+}
+
+template <class K>
+Row row(const char* name, std::function<typename K::C(Store&)> make) {
+  return {name, [make](Store& st) { return observe<K>(make(st)); }};
+}
+
+const std::vector<Row>& rows() {
+  static const std::vector<Row> r = {
+      row<k_Base_Record>("Base-Record, kind and note absent",
+                         [](Store&) {
+                           Base_Record v{};
+                           v.id = 4294967295LL;
+                           return v;
+                         }),
+      row<k_Base_Record>("Base-Record, every component",
+                         [](Store&) {
+                           Base_Record v{};
+                           v.id = 7;
+                           v.m.kindPresent = 1;
+                           v.kind = Base_Record_kind_fancy_kind;
+                           v.m.notePresent = 1;
+                           v.note = "n\xC3\xBC <&>";
+                           return v;
+                         }),
+      row<k_Inner>("Inner num", [](Store&) { return innerNum(-2147483647 - 1); }),
+      row<k_Inner>("Inner text",
+                   [](Store&) {
+                     Inner v{};
+                     v.t = Inner_text;
+                     v.u.text = "a&b";
+                     return v;
+                   }),
+      row<k_Inner>("Inner nothing",
+                   [](Store&) {
+                     Inner v{};
+                     v.t = Inner_nothing;
+                     return v;
+                   }),
+      row<k_Choices>("Choices of every alternative",
+                     [](Store& st) {
+                       Outer deepA{}, deepB{}, later{};
+                       deepA.t = Outer_deep_2;
+                       deepA.u.deep.t = Outer_deep_a;
+                       deepA.u.deep.u.a = 1;
+                       deepB.t = Outer_deep_2;
+                       deepB.u.deep.t = Outer_deep_b;
+                       static const unsigned char b[] = {0x0A, 0xFF};
+                       deepB.u.deep.u.b.octetCount = 2;
+                       deepB.u.deep.u.b.data = b;
+                       later.t = Outer_later;
+                       later.u.later = "v";
+                       return list<Choices>(st, {outerOf(innerNum(3)), deepA, deepB, later});
+                     }),
+      row<k_Choices>("Choices empty", [](Store&) { return Choices{}; }),
+      row<k_Flag_List>("Flag-List in order",
+                       [](Store& st) { return list<Flag_List>(st, {0, 1, 1}); }),
+      row<k_Flag_List>("Flag-List out of order",
+                       [](Store& st) { return list<Flag_List>(st, {1, 0, 1}); }),
+      row<k_Flag_List>("Flag-List empty", [](Store&) { return Flag_List{}; }),
+      row<k_Colours>("Colours",
+                     [](Store& st) {
+                       return list<Colours>(st, {Colour_blue, Colour_red, Colour_green});
+                     }),
+      row<k_Mixed_Set>("Mixed-Set",
+                       [](Store&) {
+                         Mixed_Set v{};
+                         v.pick.t = Mixed_Set_pick_inner_2;
+                         v.pick.u.inner.t = Mixed_Set_pick_inner_b;
+                         v.pick.u.inner.u.b = 1;
+                         v.num = 9;
+                         v.app = "app";
+                         v.name = "name";
+                         v.ver = 2;
+                         v.flag = 0;
+                         return v;
+                       }),
+      row<k_Copied>("Copied",
+                    [](Store&) {
+                      Copied v{};
+                      v.id = 1;
+                      v.m.kindPresent = 1;
+                      v.kind = Copied_kind_fancy_kind;
+                      v.extra = 1;
+                      return v;
+                    }),
+      row<k_Strings>("Strings of the character types",
+                     [](Store& st) {
+                       Strings v{};
+                       v.utf8 = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC <a>";
+                       v.m.numericPresent = 1;
+                       v.numeric = "0 12";
+                       v.m.printablePresent = 1;
+                       v.printable = "A-z (1)";
+                       v.m.ia5Present = 1;
+                       v.ia5 = "x < y & z";
+                       v.m.visiblePresent = 1;
+                       v.visible = "'vis'";
+                       v.m.bmpPresent = 1;
+                       v.bmp.charCount = 2;
+                       v.bmp.data = st.array<uint16_t>({0x62, 0xE9});
+                       v.m.universalPresent = 1;
+                       v.universal.charCount = 2;
+                       v.universal.data = st.array<uint32_t>({0x75, 0x1F600});
+                       v.m.descrPresent = 1;
+                       v.descr = "descr";
+                       v.m.genPresent = 1;
+                       v.gen = "20240229123456.5Z";
+                       return v;
+                     }),
+      row<k_Strings>("Strings, empty UTF8String",
+                     [](Store&) {
+                       Strings v{};
+                       v.utf8 = "";
+                       return v;
+                     }),
+      row<k_Strings>("Strings of the ISO 2022 types",
+                     [](Store&) {
+                       Strings v{};
+                       v.utf8 = "u";
+                       v.m.teletexPresent = 1;
+                       v.teletex = "tel";
+                       v.m.t61Present = 1;
+                       v.t61 = "t61";
+                       v.m.videotexPresent = 1;
+                       v.videotex = "vid";
+                       v.m.graphicPresent = 1;
+                       v.graphic = "gra";
+                       v.m.generalPresent = 1;
+                       v.general = "gen";
+                       return v;
+                     }),
+      row<k_Strings>("Strings with UTCTime",
+                     [](Store&) {
+                       Strings v{};
+                       v.utf8 = "u";
+                       v.m.utcPresent = 1;
+                       v.utc = "991231235959Z";
+                       return v;
+                     }),
+      row<k_Tree>("Tree",
+                  [](Store& st) {
+                    Tree* up = st.array<Tree>({Tree{}});
+                    up->label = "up";
+                    Tree leaf{}, mid{};
+                    leaf.label = "leaf";
+                    mid.label = "mid";
+                    mid.children = list<Tree_children>(st, {leaf});
+                    mid.m.parentPresent = 1;
+                    mid.parent = up;
+                    Tree root{};
+                    root.label = "root";
+                    root.children = list<Tree_children>(st, {mid, leaf});
+                    return root;
+                  }),
+      row<k_Numbers>("Numbers within 64 bits",
+                     [](Store&) {
+                       Numbers v{};
+                       v.i32 = -2147483647 - 1;
+                       v.i64 = INT64_MIN;
+                       v.big = "-9223372036854775808";
+                       v.open = "9223372036854775807";
+                       v.ext = "127";
+                       v.real = 0.1;
+                       return v;
+                     }),
+      row<k_Numbers>("Numbers beyond 64 bits",
+                     [](Store&) {
+                       Numbers v{};
+                       v.i64 = INT64_MAX;
+                       v.big = "-1234567890123456789012345678901234567890";
+                       v.open = "18446744073709551616";
+                       v.ext = "1";
+                       v.real = -2.5;
+                       return v;
+                     }),
+  };
+  return r;
+}
+
+struct Expected {
+  const char* row;
+  const char* difference;
+  const char* reason;
+};
+
+// asn1c 0.9.28's departures, one a line.
+const char* const kEmptyContent = "asn1c writes empty content as <x></x>, not <x/>, in CANONICAL";
+const char* const kIso2022Hex =
+    "asn1c reads and writes TeletexString, T61String, VideotexString, GraphicString and "
+    "GeneralString as hexadecimal octets, not as characters";
+const char* const kSetOfOrder =
+    "asn1c sorts SET OF items in BASIC as well as in CANONICAL; a SET OF value has no order, "
+    "but the comparison of our values keeps it";
+const char* const kBeyond64 = "asn1c's decoder refuses an INTEGER beyond its long";
+const Expected kExpected[] = {
+    {"Base-Record, kind and note absent", kCanonicalBytes,
+     "asn1c leaves an absent DEFAULT out of CANONICAL; we write the default value"},
+    {"Inner nothing", kCanonicalBytes, kEmptyContent},
+    {"Choices empty", kCanonicalBytes, kEmptyContent},
+    {"Flag-List out of order", kReadsBasicOther, kSetOfOrder},
+    {"Flag-List out of order", kReadsCanonicalOther, kSetOfOrder},
+    {"Flag-List empty", kCanonicalBytes, kEmptyContent},
+    {"Strings, empty UTF8String", kCanonicalBytes, kEmptyContent},
+    {"Strings of the ISO 2022 types", kRefusesBasic, kIso2022Hex},
+    {"Strings of the ISO 2022 types", kRefusesCanonical, kIso2022Hex},
+    {"Strings with UTCTime", kCannotWriteCanonical, "asn1c fails to write any UTCTime in CANONICAL"},
+    {"Tree", kCanonicalBytes, kEmptyContent},
+    {"Numbers within 64 bits", kCanonicalBytes,
+     "CANONICAL REAL: asn1c writes the fewest digits that name the double (1.0E-1), we write "
+     "21 significant digits; both read back as the same double"},
+    {"Numbers beyond 64 bits", kRefusesBasic, kBeyond64},
+    {"Numbers beyond 64 bits", kRefusesCanonical, kBeyond64},
+};
+
+class ConstructsPeer : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ConstructsPeer, BothWays) {
+  const Row& r = rows()[GetParam()];
+  Store st;
+  const auto seen = r.observe(st);
+  std::set<std::string> listed;
+  for (const Expected& e : kExpected) {
+    if (std::string(e.row) != r.name) continue;
+    listed.insert(e.difference);
+    EXPECT_EQ(1u, seen.count(e.difference))
+        << "listed but no longer seen: " << e.difference << " (" << e.reason << ")";
+  }
+  for (const auto& d : seen)
+    EXPECT_EQ(1u, listed.count(d.first)) << "not listed: " << d.first << "\n" << d.second;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ConstructsPeer, ::testing::Range<size_t>(0, rows().size()),
+                         [](const ::testing::TestParamInfo<size_t>& i) {
+                           std::string n = rows()[i.param].name;
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+}  // namespace
