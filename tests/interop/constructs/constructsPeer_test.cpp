@@ -39,6 +39,21 @@ XER_CODEC(Strings, "Strings")
 XER_CODEC(Tree, "Tree")
 XER_CODEC(Copied, "Copied")
 XER_CODEC(Numbers, "Numbers")
+XER_CODEC(Version, "Version")
+XER_CODEC(Colour, "Colour")
+XER_CODEC(Named_Bools, "Named-Bools")
+XER_CODEC(Ints, "Ints")
+XER_CODEC(Keywords, "Keywords")
+XER_CODEC(Defaults, "Defaults")
+XER_CODEC(Extended, "Extended")
+XER_CODEC(Expr, "Expr")
+XER_CODEC(Copied_Too, "Copied-Too")
+XER_CODEC(Payload, "Payload")
+XER_CODEC(Empty_Seq, "Empty-Seq")
+XER_CODEC(Wrapped, "Wrapped")
+XER_CODEC(Alias, "Alias")
+XER_CODEC(FILE_, "FILE")
+XER_CODEC(Tree_children, "Tree-children")
 #undef XER_CODEC
 
 // What may differ between asn1c and us for one value.
@@ -324,12 +339,12 @@ const std::vector<Row>& rows() {
                     Tree leaf{}, mid{};
                     leaf.label = "leaf";
                     mid.label = "mid";
-                    mid.children = list<Tree_children>(st, {leaf});
+                    mid.children = list<Tree_children_2>(st, {leaf});
                     mid.m.parentPresent = 1;
                     mid.parent = up;
                     Tree root{};
                     root.label = "root";
-                    root.children = list<Tree_children>(st, {mid, leaf});
+                    root.children = list<Tree_children_2>(st, {mid, leaf});
                     return root;
                   }),
       row<k_Numbers>("Numbers within 64 bits",
@@ -353,6 +368,133 @@ const std::vector<Row>& rows() {
                        v.real = -2.5;
                        return v;
                      }),
+      row<k_Version>("Version", [](Store&) { return Version{255}; }),
+      row<k_Colour>("Colour", [](Store&) { return Colour_green; }),
+      row<k_Named_Bools>("Named-Bools",
+                         [](Store& st) { return list<Named_Bools>(st, {1, 0}); }),
+      row<k_Ints>("Ints in order",
+                  [](Store& st) { return list<Ints>(st, {"-5", "0", "5"}); }),
+      row<k_Keywords>("Keywords",
+                      [](Store& st) {
+                        Keywords v{};
+                        v.int_ = 9;
+                        v.struct_ = 1;
+                        v.for_each.octetCount = 3;
+                        v.for_each.data = st.array<unsigned char>({0x00, 0x7F, 0xFF});
+                        v.m.m_Present = 1;
+                        v.m_ = 1;
+                        return v;
+                      }),
+      row<k_Defaults>("Defaults, every one absent", [](Store&) { return Defaults{}; }),
+      row<k_Defaults>("Defaults, every one present and not the default",
+                      [](Store& st) {
+                        Defaults v{};
+                        v.m.d_intPresent = 1;
+                        v.d_int = "-7";
+                        v.m.d_namedPresent = 1;
+                        v.d_named = 0;
+                        v.m.d_boolPresent = 1;
+                        v.d_bool = 0;
+                        v.m.d_enumPresent = 1;
+                        v.d_enum = Colour_blue;
+                        v.m.d_octetsPresent = 1;
+                        v.d_octets.octetCount = 1;
+                        v.d_octets.data = st.array<unsigned char>({0x5A});
+                        v.m.d_utf8Present = 1;
+                        v.d_utf8 = "autre";
+                        v.m.d_timePresent = 1;
+                        v.d_time = "20000101000000Z";
+                        v.m.d_choicePresent = 1;
+                        v.d_choice.t = Inner_text;
+                        v.d_choice.u.text = "t";
+                        v.m.d_bmpPresent = 1;
+                        v.d_bmp.charCount = 1;
+                        v.d_bmp.data = st.array<uint16_t>({0x263A});
+                        v.m.d_intsPresent = 1;
+                        v.d_ints = list<Defaults_d_ints>(st, {9});
+                        v.m.d_seqPresent = 1;
+                        v.d_seq.id = 2;
+                        v.d_seq.extra = 0;
+                        v.m.d_refPresent = 1;
+                        v.d_ref = 100;
+                        return v;
+                      }),
+      row<k_Extended>("Extended, roots only",
+                      [](Store&) {
+                        Extended v{};
+                        v.version = 1;
+                        v.first = 10;
+                        v.tail = 1;
+                        return v;
+                      }),
+      row<k_Extended>("Extended with its additions",
+                      [](Store&) {
+                        Extended v{};
+                        v.version = 0;
+                        v.first = 0;
+                        v.m.addedPresent = 1;
+                        v.added = 1;
+                        v.m.g1Present = 1;
+                        v.g1 = "g";
+                        v.m.g2Present = 1;
+                        v.g2 = 7;
+                        return v;
+                      }),
+      row<k_Expr>("Expr, nested",
+                  [](Store& st) {
+                    Expr* one = st.array<Expr>({Expr{}});
+                    one->t = Expr_value;
+                    one->u.value = -100;
+                    Expr neg{};
+                    neg.t = Expr_not;
+                    neg.u.not_ = one;
+                    Expr v{};
+                    v.t = Expr_and_2;
+                    v.u.and_ = list<Expr_and>(st, {neg, *one});
+                    return v;
+                  }),
+      row<k_Copied_Too>("Copied-Too",
+                        [](Store&) {
+                          Copied_Too v{};
+                          v.first = 1;
+                          v.id = 0;
+                          v.m.notePresent = 1;
+                          v.note = "n";
+                          return v;
+                        }),
+      row<k_Payload>("Payload",
+                     [](Store&) {
+                       Payload v{};
+                       v.type_id.arcCount = 3;
+                       v.type_id.arcs[0] = 1;
+                       v.type_id.arcs[1] = 3;
+                       v.type_id.arcs[2] = 6;
+                       static const char typed[] = "<INTEGER>5</INTEGER>";
+                       v.value.octetCount = sizeof typed - 1;
+                       v.value.data = reinterpret_cast<const unsigned char*>(typed);
+                       return v;
+                     }),
+      row<k_Empty_Seq>("Empty-Seq", [](Store&) { return Empty_Seq{}; }),
+      row<k_Wrapped>("Wrapped",
+                     [](Store&) {
+                       Wrapped v{};
+                       v.i32 = 1;
+                       v.i64 = 2;
+                       v.big = "3";
+                       v.open = "4";
+                       v.ext = "5";
+                       v.real = 1024;
+                       return v;
+                     }),
+      row<k_Alias>("Alias",
+                   [](Store&) {
+                     Alias v{};
+                     v.label = "alias";
+                     return v;
+                   }),
+      row<k_FILE_>("FILE", [](Store&) { return FILE_{1}; }),
+      row<k_Tree_children>("Tree-children",
+                           [](Store& st) { return list<Tree_children>(st, {1, 1, 0}); }),
   };
   return r;
 }
@@ -372,9 +514,16 @@ const char* const kSetOfOrder =
     "asn1c sorts SET OF items in BASIC as well as in CANONICAL; a SET OF value has no order, "
     "but the comparison of our values keeps it";
 const char* const kBeyond64 = "asn1c's decoder refuses an INTEGER beyond its long";
+const char* const kAbsentDefault =
+    "asn1c leaves an absent DEFAULT out of CANONICAL; we write the default value";
+const char* const kNamedItems =
+    "asn1c drops the identifier of a SEQUENCE OF or SET OF item whose type takes the value-list "
+    "form (<true/>, a CHOICE's alternative) and refuses the item inside it";
+const char* const kTailFirst =
+    "asn1c puts the root component after the second extension marker before the extension "
+    "additions, and reads and writes only that order";
 const Expected kExpected[] = {
-    {"Base-Record, kind and note absent", kCanonicalBytes,
-     "asn1c leaves an absent DEFAULT out of CANONICAL; we write the default value"},
+    {"Base-Record, kind and note absent", kCanonicalBytes, kAbsentDefault},
     {"Inner nothing", kCanonicalBytes, kEmptyContent},
     {"Choices empty", kCanonicalBytes, kEmptyContent},
     {"Flag-List out of order", kReadsBasicOther, kSetOfOrder},
@@ -390,6 +539,20 @@ const Expected kExpected[] = {
      "21 significant digits; both read back as the same double"},
     {"Numbers beyond 64 bits", kRefusesBasic, kBeyond64},
     {"Numbers beyond 64 bits", kRefusesCanonical, kBeyond64},
+    {"Named-Bools", kRefusesBasic, kNamedItems},
+    {"Named-Bools", kRefusesCanonical, kNamedItems},
+    {"Keywords", kCanonicalBytes, kEmptyContent},
+    {"Defaults, every one absent", kCanonicalBytes, kEmptyContent},
+    {"Defaults, every one present and not the default", kCanonicalBytes, kEmptyContent},
+    {"Extended with its additions", kRefusesBasic, kTailFirst},
+    {"Extended with its additions", kRefusesCanonical, kTailFirst},
+    {"Expr, nested", kRefusesBasic, kNamedItems},
+    {"Expr, nested", kRefusesCanonical, kNamedItems},
+    {"Copied-Too", kCanonicalBytes, kAbsentDefault},
+    {"Payload", kRefusesBasic, "asn1c reads ANY only as hexadecimal BER octets"},
+    {"Payload", kRefusesCanonical, "asn1c reads ANY only as hexadecimal BER octets"},
+    {"Empty-Seq", kCanonicalBytes, kEmptyContent},
+    {"Alias", kCanonicalBytes, kEmptyContent},
 };
 
 class ConstructsPeer : public ::testing::TestWithParam<size_t> {};
