@@ -124,13 +124,16 @@ bool readsAs(const std::string& doc, const typename K::C& want, std::string& why
   return true;
 }
 
-// The differences seen for v, each with what shows it.
+// The differences seen for v, each with what shows it. asn1c reads our
+// BASIC and CANONICAL documents of v, or else peerInput alone: v in the
+// form asn1c itself takes, where it refuses ours.
 template <class K>
-std::map<std::string, std::string> observe(const typename K::C& v) {
+std::map<std::string, std::string> observe(const typename K::C& v, const char* peerInput) {
   std::map<std::string, std::string> seen;
   const std::string canonical = ours<K>(v, true);
   for (bool canon : {false, true}) {
-    const std::string doc = canon ? canonical : ours<K>(v, false);
+    if (peerInput != nullptr && canon) break;
+    const std::string doc = peerInput != nullptr ? peerInput : canon ? canonical : ours<K>(v, false);
     const interop::PeerRun run = interop::runPeer(K::name, doc);
     if (run.exitCode == interop::PeerRun::DECODE_FAILED) {
       seen[canon ? kRefusesCanonical : kRefusesBasic] = doc + "\n" + run.err;
@@ -195,8 +198,9 @@ Outer outerOf(const Inner& in) {
 }
 
 template <class K>
-Row row(const char* name, std::function<typename K::C(Store&)> make) {
-  return {name, [make](Store& st) { return observe<K>(make(st)); }};
+Row row(const char* name, std::function<typename K::C(Store&)> make,
+        const char* peerInput = nullptr) {
+  return {name, [make, peerInput](Store& st) { return observe<K>(make(st), peerInput); }};
 }
 
 const std::vector<Row>& rows() {
@@ -229,6 +233,13 @@ const std::vector<Row>& rows() {
                    [](Store&) {
                      Inner v{};
                      v.t = Inner_nothing;
+                     return v;
+                   }),
+      row<k_Outer>("Outer, the extension alternative",
+                   [](Store&) {
+                     Outer v{};
+                     v.t = Outer_later;
+                     v.u.later = "later <&>";
                      return v;
                    }),
       row<k_Choices>("Choices of every alternative",
@@ -324,6 +335,18 @@ const std::vector<Row>& rows() {
                        v.general = "gen";
                        return v;
                      }),
+      row<k_Strings>("Strings of the ISO 2022 types, asn1c's hex in",
+                     [](Store&) {
+                       Strings v{};
+                       v.utf8 = "u";
+                       v.m.teletexPresent = 1;
+                       v.teletex = "tel";
+                       v.m.generalPresent = 1;
+                       v.general = "gen";
+                       return v;
+                     },
+                     "<Strings><utf8>u</utf8><teletex>74656C</teletex>"
+                     "<general>67656E</general></Strings>"),
       row<k_Strings>("Strings with UTCTime",
                      [](Store&) {
                        Strings v{};
@@ -440,6 +463,24 @@ const std::vector<Row>& rows() {
                         v.g2 = 7;
                         return v;
                       }),
+      row<k_Extended>("Extended with its additions, asn1c's order in",
+                      [](Store&) {
+                        Extended v{};
+                        v.version = 0;
+                        v.first = 0;
+                        v.m.addedPresent = 1;
+                        v.added = 1;
+                        v.m.g1Present = 1;
+                        v.g1 = "g";
+                        v.m.g2Present = 1;
+                        v.g2 = 7;
+                        return v;
+                      },
+                      "<Extended><version>0</version><first>0</first><tail>0</tail>"
+                      "<added><true/></added><g1>g</g1><g2>7</g2></Extended>"),
+      row<k_Named_Bools>("Named-Bools, asn1c's form in",
+                         [](Store& st) { return list<Named_Bools>(st, {1, 0}); },
+                         "<Named-Bools><true/><false/></Named-Bools>"),
       row<k_Expr>("Expr, nested",
                   [](Store& st) {
                     Expr* one = st.array<Expr>({Expr{}});
@@ -474,6 +515,19 @@ const std::vector<Row>& rows() {
                        v.value.data = reinterpret_cast<const unsigned char*>(typed);
                        return v;
                      }),
+      row<k_Payload>("Payload, asn1c's hex in",
+                     [](Store&) {
+                       Payload v{};
+                       v.type_id.arcCount = 3;
+                       v.type_id.arcs[0] = 1;
+                       v.type_id.arcs[1] = 3;
+                       v.type_id.arcs[2] = 6;
+                       static const char typed[] = "<INTEGER>5</INTEGER>";
+                       v.value.octetCount = sizeof typed - 1;
+                       v.value.data = reinterpret_cast<const unsigned char*>(typed);
+                       return v;
+                     },
+                     "<Payload><type-id>1.3.6</type-id><value>020105</value></Payload>"),
       row<k_Empty_Seq>("Empty-Seq", [](Store&) { return Empty_Seq{}; }),
       row<k_Wrapped>("Wrapped",
                      [](Store&) {
@@ -532,6 +586,9 @@ const Expected kExpected[] = {
     {"Strings, empty UTF8String", kCanonicalBytes, kEmptyContent},
     {"Strings of the ISO 2022 types", kRefusesBasic, kIso2022Hex},
     {"Strings of the ISO 2022 types", kRefusesCanonical, kIso2022Hex},
+    {"Strings of the ISO 2022 types, asn1c's hex in", kReadsBasicOther, kIso2022Hex},
+    {"Strings of the ISO 2022 types, asn1c's hex in", kReadsCanonicalOther, kIso2022Hex},
+    {"Strings of the ISO 2022 types, asn1c's hex in", kCanonicalBytes, kIso2022Hex},
     {"Strings with UTCTime", kCannotWriteCanonical, "asn1c fails to write any UTCTime in CANONICAL"},
     {"Tree", kCanonicalBytes, kEmptyContent},
     {"Numbers within 64 bits", kCanonicalBytes,
@@ -546,11 +603,18 @@ const Expected kExpected[] = {
     {"Defaults, every one present and not the default", kCanonicalBytes, kEmptyContent},
     {"Extended with its additions", kRefusesBasic, kTailFirst},
     {"Extended with its additions", kRefusesCanonical, kTailFirst},
+    {"Extended with its additions, asn1c's order in", kReadsBasicOther, kTailFirst},
+    {"Extended with its additions, asn1c's order in", kReadsCanonicalOther, kTailFirst},
+    {"Extended with its additions, asn1c's order in", kCanonicalBytes, kTailFirst},
+    {"Named-Bools, asn1c's form in", kCanonicalBytes, kNamedItems},
     {"Expr, nested", kRefusesBasic, kNamedItems},
     {"Expr, nested", kRefusesCanonical, kNamedItems},
     {"Copied-Too", kCanonicalBytes, kAbsentDefault},
     {"Payload", kRefusesBasic, "asn1c reads ANY only as hexadecimal BER octets"},
     {"Payload", kRefusesCanonical, "asn1c reads ANY only as hexadecimal BER octets"},
+    {"Payload, asn1c's hex in", kReadsBasicOther,
+     "asn1c writes ANY as spaced hexadecimal BER octets, which we hold as the open type's text"},
+    {"Payload, asn1c's hex in", kCannotWriteCanonical, "asn1c fails to write any ANY in CANONICAL"},
     {"Empty-Seq", kCanonicalBytes, kEmptyContent},
     {"Alias", kCanonicalBytes, kEmptyContent},
 };
