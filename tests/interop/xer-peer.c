@@ -13,9 +13,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* A program over other modules defines XER_PEER_TYPES_GIVEN, its own
+   headers and types[] table, then includes this file. */
+#ifndef XER_PEER_TYPES_GIVEN
 #include "AllTypes.h"
 #include "PersonnelRecord.h"
 #include "PersonnelRecords.h"
+#endif
 
 enum {
   PEER_EXIT_USAGE = 1,
@@ -26,6 +30,7 @@ enum {
   PEER_EXIT_BOTH = 6       /* both encodings failed */
 };
 
+#ifndef XER_PEER_TYPES_GIVEN
 static const struct {
   const char* name;
   asn_TYPE_descriptor_t* td;
@@ -34,6 +39,7 @@ static const struct {
     {"PersonnelRecords", &asn_DEF_PersonnelRecords},
     {"AllTypes", &asn_DEF_AllTypes},
 };
+#endif
 
 static asn_TYPE_descriptor_t* typeNamed(const char* name) {
   size_t k;
@@ -148,6 +154,6 @@ int main(int argc, char** argv) {
   if (argc == 5 && td != NULL) return convert(td, argv[2], argv[3], argv[4]);
   fprintf(stderr,
           "usage: xer-peer TYPE IN BASIC_OUT CANONICAL_OUT\n"
-          "  TYPE: PersonnelRecord, PersonnelRecords or AllTypes\n");
+          "  TYPE: one of its types, such as %s\n", types[0].name);
   return PEER_EXIT_USAGE;
 }
