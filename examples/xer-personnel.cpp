@@ -38,6 +38,7 @@
 #include "OSXMLLibxml2Reader.hpp"
 #include "PersonnelRecordModule.h"
 #include "PersonnelRecordModuleDec.hpp"
+#include "asn1XerCDecode.hpp"
 #include "asn1xer.hpp"
 #include "samples.h"
 
@@ -603,7 +604,7 @@ class DocumentHandler : public ASN1XERSAXDecodeHandler {
 
   void startElement(const char* uri, const char* localName, const char* qName,
                     const char* const* attrs) override {
-    push(qName);
+    mPath.push(qName);
     if (mInner == nullptr) pick(qName);
     mInner->startElement(uri, localName, qName, attrs);
   }
@@ -614,7 +615,7 @@ class DocumentHandler : public ASN1XERSAXDecodeHandler {
     if (mInner != nullptr) mInner->endElement(uri, localName, qName);
     // Popped only once the inner handler has taken the end: a failure there
     // still names the element.
-    if (mDepth > 0) --mDepth;
+    mPath.pop();
   }
 
   Kind kind() const { return mKind; }
@@ -627,53 +628,12 @@ class DocumentHandler : public ASN1XERSAXDecodeHandler {
     return "";
   }
 
-  // The open elements: /PersonnelRecords/PersonnelRecord[3]/number. An
-  // element named after a type (upper-case initial) below the document
-  // element is an item of a SEQUENCE OF and is numbered among its siblings;
-  // so is a component that comes again right after itself (title[2]).
-  std::string path() const {
-    std::string p;
-    for (size_t i = 0; i < mDepth; ++i) {
-      const Frame& f = mFrames[i];
-      p += '/';
-      p += f.name;
-      if (i > 0 && (f.index > 1 || (f.name[0] >= 'A' && f.name[0] <= 'Z'))) {
-        p += '[';
-        p += std::to_string(f.index);
-        p += ']';
-      }
-    }
-    return p;
-  }
+  // The open elements: /PersonnelRecords/PersonnelRecord[3]/number (a
+  // record numbered among its siblings, as is a component that comes again
+  // right after itself: title[2]).
+  std::string path() const { return mPath.path(); }
 
  private:
-  struct Frame {
-    std::string name;
-    uint64_t index = 1;      // among the siblings of the same name before it
-    std::string lastChild;   // name of the last child seen, and how many in a row
-    uint64_t lastChildRun = 0;
-  };
-
-  void push(const char* qName) {
-    uint64_t index = 1;
-    if (mDepth > 0) {
-      Frame& parent = mFrames[mDepth - 1];
-      if (parent.lastChildRun > 0 && parent.lastChild == qName) {
-        index = ++parent.lastChildRun;
-      } else {
-        parent.lastChild = qName;
-        parent.lastChildRun = 1;
-      }
-    }
-    // Frames are kept for reuse, so a long document allocates nothing here;
-    // records repeat their structure, so most frames already hold the name.
-    if (mFrames.size() == mDepth) mFrames.emplace_back();
-    Frame& f = mFrames[mDepth++];
-    if (f.name != qName) f.name = qName;
-    f.index = index;
-    f.lastChildRun = 0;
-  }
-
   void pick(const char* qName) {
     if (strcmp(qName, "PersonnelRecord") == 0) {
       mKind = RECORD;
@@ -699,8 +659,7 @@ class DocumentHandler : public ASN1XERSAXDecodeHandler {
   std::unique_ptr<PersonnelRecordSAXHandler> mRecordHandler;
   std::unique_ptr<FirstRecordHandler> mRecords;
   ASN1XERSAXDecodeHandler* mInner = nullptr;
-  std::vector<Frame> mFrames;
-  size_t mDepth = 0;  // open elements: the first mDepth frames
+  xerrt_cdec::ElementPath mPath;
 };
 
 // What a status means, with the element the failure is about (elem, "" when

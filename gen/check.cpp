@@ -1056,6 +1056,21 @@ class Checker {
   }
 
   // --- constraints ---
+  // The range that a contained subtype (INCLUDES T) gives: T's own.
+  Eval containedRange(Module& m, const Constraint& c, bool Type::*has, Range Type::*range,
+                      int depth) {
+    Eval r;
+    if (!c.type) return r;
+    computeRanges(m, *c.type, depth + 1);
+    const Type& t = *c.type;
+    if (t.*has) {
+      r.restricts = true;
+      r.lo = (t.*range).lo;
+      r.hi = (t.*range).hi;
+    }
+    return r;
+  }
+
   Eval evalValue(Module& m, const Constraint* c, const Type* names, int depth) {
     if (!c || depth > kMaxHops) return unrestricted();
     Eval r;
@@ -1097,16 +1112,7 @@ class Checker {
         r.ext = true;
         return r;
       case Constraint::Kind::Contained:
-        if (c->type) {
-          computeRanges(m, *c->type, depth + 1);
-          const Type& t = *c->type;
-          if (t.hasValueRange) {
-            r.restricts = true;
-            r.lo = t.valueRange.lo;
-            r.hi = t.valueRange.hi;
-          }
-        }
-        return r;
+        return containedRange(m, *c, &Type::hasValueRange, &Type::valueRange, depth);
       default:
         return r;
     }
@@ -1141,16 +1147,7 @@ class Checker {
         r.ext = true;
         return r;
       case Constraint::Kind::Contained:
-        if (c->type) {
-          computeRanges(m, *c->type, depth + 1);
-          const Type& t = *c->type;
-          if (t.hasSizeRange) {
-            r.restricts = true;
-            r.lo = t.sizeRange.lo;
-            r.hi = t.sizeRange.hi;
-          }
-        }
-        return r;
+        return containedRange(m, *c, &Type::hasSizeRange, &Type::sizeRange, depth);
       default:
         return r;
     }

@@ -73,23 +73,32 @@ class CtxtBuffer : public ASN1MessageBufferIF {
   ASN1BUFFER mSaved;
 };
 
-// Hands every event to the type's handler and keeps the open elements:
-// /Doc/Item[2]/name. An element below the document element whose name has
-// an upper-case initial (a list item named by its type) is numbered among
-// its siblings, and so is an element that comes again right after itself.
-class PathHandler : public ASN1XERSAXDecodeHandler {
+// The open elements of a document, as a path: /Doc/Item[2]/name. An
+// element below the document element whose name has an upper-case initial
+// (a list item named by its type) is numbered among its siblings, and so
+// is an element that comes again right after itself.
+class ElementPath {
  public:
-  explicit PathHandler(ASN1XERSAXDecodeHandler& inner) : mInner(inner) {}
-
-  void startElement(const char* uri, const char* localName, const char* qName,
-                    const char* const* attrs) override {
-    push(qName);
-    mInner.startElement(uri, localName, qName, attrs);
+  void push(const char* qName) {
+    uint64_t index = 1;
+    if (mDepth > 0) {
+      Frame& parent = mFrames[mDepth - 1];
+      if (parent.lastChildRun > 0 && parent.lastChild == qName) {
+        index = ++parent.lastChildRun;
+      } else {
+        parent.lastChild = qName;
+        parent.lastChildRun = 1;
+      }
+    }
+    // Frames are reused: records repeat their structure, so most frames
+    // hold the name already and nothing is allocated.
+    if (mFrames.size() == mDepth) mFrames.emplace_back();
+    Frame& f = mFrames[mDepth++];
+    if (f.name != qName) f.name = qName;
+    f.index = index;
+    f.lastChildRun = 0;
   }
-  void characters(const char* chars, uint32_t length) override { mInner.characters(chars, length); }
-  void endElement(const char* uri, const char* localName, const char* qName) override {
-    mInner.endElement(uri, localName, qName);
-    // Popped once the handler has taken the end: a failure there names it.
+  void pop() {
     if (mDepth > 0) --mDepth;
   }
 
@@ -111,34 +120,37 @@ class PathHandler : public ASN1XERSAXDecodeHandler {
  private:
   struct Frame {
     std::string name;
-    uint64_t index = 1;
-    std::string lastChild;
+    uint64_t index = 1;       // among the siblings of the same name before it
+    std::string lastChild;    // name of the last child seen, and how many in a row
     uint64_t lastChildRun = 0;
   };
+  std::vector<Frame> mFrames;
+  size_t mDepth = 0;  // open elements: the first mDepth frames
+};
 
-  void push(const char* qName) {
-    uint64_t index = 1;
-    if (mDepth > 0) {
-      Frame& parent = mFrames[mDepth - 1];
-      if (parent.lastChildRun > 0 && parent.lastChild == qName) {
-        index = ++parent.lastChildRun;
-      } else {
-        parent.lastChild = qName;
-        parent.lastChildRun = 1;
-      }
-    }
-    // Frames are reused: records repeat their structure, so most frames
-    // hold the name already and nothing is allocated.
-    if (mFrames.size() == mDepth) mFrames.emplace_back();
-    Frame& f = mFrames[mDepth++];
-    if (f.name != qName) f.name = qName;
-    f.index = index;
-    f.lastChildRun = 0;
+// Hands every event to the type's handler and keeps the path of the open
+// elements.
+class PathHandler : public ASN1XERSAXDecodeHandler {
+ public:
+  explicit PathHandler(ASN1XERSAXDecodeHandler& inner) : mInner(inner) {}
+
+  void startElement(const char* uri, const char* localName, const char* qName,
+                    const char* const* attrs) override {
+    mPath.push(qName);
+    mInner.startElement(uri, localName, qName, attrs);
+  }
+  void characters(const char* chars, uint32_t length) override { mInner.characters(chars, length); }
+  void endElement(const char* uri, const char* localName, const char* qName) override {
+    mInner.endElement(uri, localName, qName);
+    // Popped once the handler has taken the end: a failure there names it.
+    mPath.pop();
   }
 
+  std::string path() const { return mPath.path(); }
+
+ private:
   ASN1XERSAXDecodeHandler& mInner;
-  std::vector<Frame> mFrames;
-  size_t mDepth = 0;
+  ElementPath mPath;
 };
 
 // The document to read: memory, a file by name, or a FILE*.
