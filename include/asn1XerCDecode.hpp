@@ -276,6 +276,39 @@ int decodeWith(ASN1CTXT* pctxt, const Source& src, const char* readerName, Args.
   }
 }
 
+// A list type's handler Base whose items, each once complete, go to onItem
+// instead of into a value; a non-zero return stops the parse with it.
+template <class Base, class Item>
+class ItemsHandler : public Base {
+ public:
+  using OnItem = int (*)(void* arg, const Item* item);
+  ItemsHandler(ASN1MessageBufferIF& msgBuf, OnItem onItem, void* arg)
+      : Base(msgBuf, nullptr), mOnItem(onItem), mArg(arg) {}
+
+ protected:
+  void itemDecoded(Item& item) override {
+    const int stat = mOnItem(mArg, &item);
+    if (stat != 0) this->throwSAXException(stat, __FILE__, __LINE__);
+  }
+
+ private:
+  OnItem mOnItem;
+  void* mArg;
+};
+
+// The whole of a generated item entry point: the list type's handler Base
+// hands each item of the document to onItem (ERR_BAD_PARAM, recorded,
+// when null).
+template <class Base, class Item>
+int decodeItems(ASN1CTXT* pctxt, const Source& src, const char* readerName,
+                typename ItemsHandler<Base, Item>::OnItem onItem, void* arg) {
+  if (pctxt != nullptr && onItem == nullptr) {
+    xerSetDecodeError(pctxt, nullptr, 0, 0);
+    return rtErrSetData(&pctxt->errorInfo, ERR_BAD_PARAM, "xerCDecode", __LINE__);
+  }
+  return decodeWith<ItemsHandler<Base, Item>>(pctxt, src, readerName, onItem, arg);
+}
+
 // The whole of a generated entry point: the type's handler H reads the
 // document into value (ERR_BAD_PARAM, recorded, when null).
 template <class H, class V>
