@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LDAP_Without_Implied_ExtensibilityDec.hpp"
 #include "Lightweight_Directory_Access_Protocol_V3Dec.hpp"
 #include "ldapValues.h"
 #include "moduleTest.hpp"
