@@ -106,11 +106,11 @@ std::map<std::string, std::string> observe(const typename K::C& v, const char* p
       throw std::runtime_error("the peer failed: " + run.err);
     std::string why;
     if (!run.hasBasic)
-      seen[kCannotWriteBasic] = run.err;
+      seen[kCannotWriteBasic] = doc + "\n" + run.err;
     else if (!readsAs<K>(run.basic, v, why))
       seen[kReadsBasicOther] = run.basic + "\n" + why;
     if (!run.hasCanonical) {
-      seen[kCannotWriteCanonical] = run.err;
+      seen[kCannotWriteCanonical] = doc + "\n" + run.err;
     } else {
       if (!readsAs<K>(run.canonical, v, why)) seen[kReadsCanonicalOther] = run.canonical + "\n" + why;
       if (run.canonical != canonical)
