@@ -212,7 +212,7 @@ LDAPMessage resultMessage(Store& st, int op) {
   return m;
 }
 
-ModifyRequest_changes_change change(Store& st, int operation, PartialAttribute a) {
+ModifyRequest_changes_change change(Store& /*st*/, int operation, PartialAttribute a) {
   ModifyRequest_changes_change c{};
   setEnum(c.operation, operation);
   c.modification = a;
