@@ -23,8 +23,9 @@ XER_API int xerCheckAsciiChars(const char* text, const unsigned char* table, siz
 /* Whether every character of the NUL-terminated UTF-8 text lies in one of
    the n inclusive ranges of code points ranges[2i]..ranges[2i+1] (n = 0:
    any character). *count (when not null) receives the number of
-   characters. A byte that starts no well-formed sequence is a character of
-   its own byte value. Null text: 1 and 0. */
+   characters. Checked against ranges, a byte that starts no well-formed
+   sequence is a character of its own byte value; counted alone (n = 0),
+   every byte but a continuation byte starts one. Null text: 1 and 0. */
 XER_API int xerCheckUTF8Chars(const char* text, const uint32_t* ranges, uint32_t n,
                               size_t* count);
 
