@@ -48,6 +48,7 @@ XER_CODECS(Pick)
 XER_CODECS(Rec)
 XER_CODECS(Bag)
 XER_CODECS(Holder)
+XER_CODECS(Reply)
 namespace ext {
 XER_CODEC(Opens, Opens)
 }
@@ -455,6 +456,28 @@ TEST(Extensible, UnknownAlternativesAndIdentifiersKept) {
     EXPECT_EQ(0u, v.unknown.octetCount);
     EXPECT_EQ(nullptr, v.unknown.data);
   });
+  // The copies that COMPONENTS OF makes of inline types are extensible as
+  // their originals are.
+  const std::string reply = "<Reply><code><later/></code><detail><newer>1</newer></detail></Reply>";
+  const auto replyCheck = [](const auto& v) {
+    EXPECT_EQ(static_cast<int>(Reply_code_unknown_), static_cast<int>(v.code.value));
+    EXPECT_EQ("<later/>", text(v.code.unknown));
+    EXPECT_EQ(static_cast<int>(Reply_detail_unknown_), v.detail.t);
+    EXPECT_EQ("<newer>1</newer>", text(v.detail.u.unknown_));
+  };
+  keeps<ext::Reply>(reply, replyCheck);
+  keeps<imp::Reply>(reply, replyCheck);
+  refuses<cl::Reply>(reply, ERR_BAD_VALUE, "code");
+  refuses<cl::Reply>("<Reply><code><ok/></code><detail><newer>1</newer></detail></Reply>", ERR_NAME_NOT_FOUND,
+                     "newer");
+  decodeEach<imp::Reply>("<Reply><u/><code><ok/></code><v>1</v><extra><true/></extra></Reply>",
+                         [](const ::Imp_Reply& v) {
+                           EXPECT_EQ(Imp_Reply_code_ok, v.code.value);
+                           EXPECT_FALSE(v.m.detailPresent);
+                           EXPECT_TRUE(v.m.extraPresent);
+                         });
+  refuses<cl::Reply>("<Reply><u/><code><ok/></code></Reply>", ERR_NAME_NOT_FOUND, "u");
+
   // One alternative only, known or not.
   refuses<ext::Pick>("<Pick><num>1</num><newer/></Pick>", ERR_UNEXPECTED_ELEMENT, "newer");
   refuses<ext::Pick>("<Pick><newer/><num>1</num></Pick>", ERR_UNEXPECTED_ELEMENT, "num");
