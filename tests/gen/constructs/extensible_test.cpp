@@ -311,6 +311,23 @@ std::string holder(std::vector<std::pair<std::string, std::string>> parts) {
   return doc + "</Holder>";
 }
 
+// Skipped in a SEQUENCE that is a component of another, and after an
+// unknown alternative kept by a CHOICE component before it.
+TEST(Extensible, UnknownElementsSkippedInANestedValue) {
+  const std::string doc = holder({{"pick", "<newer><id>1</id></newer>"},
+                                  {"rec", "<u1><id>4</id></u1><id>3</id><u2/><shade><purple/></shade><u3>t</u3>"}});
+  const auto check = [](const auto& v) {
+    EXPECT_EQ("<newer><id>1</id></newer>", text(v.pick.u.unknown_));
+    EXPECT_EQ(3, v.rec.id);
+    EXPECT_FALSE(v.rec.m.namePresent);
+    EXPECT_EQ("<purple/>", text(v.rec.shade.unknown));
+    EXPECT_EQ(Shade_red, static_cast<int>(v.shade.value));
+  };
+  decodeEach<ext::Holder>(doc, check);
+  decodeEach<imp::Holder>(doc, check);
+  refuses<cl::Holder>(doc, ERR_NAME_NOT_FOUND, "newer");
+}
+
 // An unknown alternative of an extensible CHOICE and an unknown identifier
 // of an extensible ENUMERATED are kept, whatever holds them (the document,
 // a component, a DEFAULT component, a list's item with and without an item
