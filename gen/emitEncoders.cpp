@@ -232,7 +232,6 @@ class EncoderWriter {
   void emptyElement(CodeText& out) {
     out.line("stat = xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
-    out.line("pctxt->writerState = WRITER_END_TAG;");
     out.line("return 0;");
   }
 
@@ -489,9 +488,7 @@ class EncoderWriter {
     out.line("      else if (c != ' ' && c != '\\t' && c != '\\n' && c != '\\r') break;");
     out.line("    }");
     out.line("    if (i == pvalue->octetCount && digits == 0) {");
-    out.line("      int stat = xerEncEmptyElement(pctxt, elemName, NULL);");
-    out.line("      if (stat == 0) pctxt->writerState = WRITER_END_TAG;");
-    out.line("      return stat;");
+    out.line("      return xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("    }");
     out.line("    if (i == pvalue->octetCount) {");
     out.line("      char buf[80];");
