@@ -89,7 +89,7 @@ inline void resetText(ASN1MemBuf& text) {
 // The kinds whose content is one empty element naming the value.
 bool namesValue(ASN1XERSAXValueHandler::Kind k) {
   return k == ASN1XERSAXValueHandler::KIND_BOOL || k == ASN1XERSAXValueHandler::KIND_ENUM ||
-         k == ASN1XERSAXValueHandler::KIND_REAL;
+         k == ASN1XERSAXValueHandler::KIND_REAL || k == ASN1XERSAXValueHandler::KIND_ENUM_EXT;
 }
 
 
@@ -97,7 +97,8 @@ bool namesValue(ASN1XERSAXValueHandler::Kind k) {
 
 ASN1XERSAXValueHandler::ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, const char* typeName,
                                                const char* unit, Shape shape,
-                                               const Component* table, uint32_t count)
+                                               const Component* table, uint32_t count,
+                                               bool extensible)
     : mMsgBuf(msgBuf),
       mItemCount(0),
       mBase(nullptr),
@@ -120,6 +121,7 @@ ASN1XERSAXValueHandler::ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, cons
       mInner(0),
       mBareLeaf(false),
       mBare(false),
+      mExtensible(extensible),
       mRoot(this),
       mParent(nullptr),
       mActive(nullptr) {
@@ -391,7 +393,10 @@ inline void ASN1XERSAXValueHandler::nestedDone() {
     startComponent(uri, localName, qName, attrs);
     return;
   }
-  if (depth <= 0 || mCurrent < 0) failFound(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+  if (depth <= 0 || mCurrent < 0) {
+    outsideComponent(qName, depth);
+    return;
+  }
   if (mOpen) {
     try {
       mOpen->startElement(uri, localName, qName, attrs);
@@ -414,6 +419,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
   switch (comp.kind) {
     case KIND_BOOL:
     case KIND_ENUM:
+    case KIND_ENUM_EXT:
     case KIND_REAL:
       stat = valueElementStart(mText, qName);
       if (stat != 0) failFound(stat, holder(mLeafDepth), __LINE__);
@@ -451,7 +457,10 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     }
   } else {
     idx = find(qName);
-    if (idx < 0) failFound(ERR_NAME_NOT_FOUND, qName, __LINE__);
+    if (idx < 0) {
+      startUnknown(uri, localName, qName, attrs);
+      return;
+    }
     mHint = static_cast<uint32_t>(idx) + 1;
     if (mShape == SHAPE_SEQUENCE) {
       // Components come in order; one skipped is missing only if it never
@@ -527,8 +536,10 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
   // space; or where only white space may be, between components and inside
   // an escape element.
   const bool empty = (mInner == 2 && depth == mLeafDepth + 1) || (mBareLeaf && depth == 2);
-  if ((empty && length != 0) || !isBlankText(chars, length))
+  if ((empty && length != 0) || !isBlankText(chars, length)) {
+    if (mCurrent == kSkipping) return;  // any text of a skipped element
     failFound(ERR_UNEXPECTED_ELEMENT, holder(depth), __LINE__);
+  }
 }
 
 [[gnu::always_inline]] inline void ASN1XERSAXValueHandler::ownEnd(const char* uri, const char* localName,
@@ -549,14 +560,14 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
       return;
     }
     mOpen.reset();
-    markSeen(mCurrent);
+    if (mCurrent < static_cast<int32_t>(mCount)) markSeen(mCurrent);  // not an unknown alternative
     mCurrent = -1;
     if (mShape == SHAPE_LIST) {
       ++mItemCount;
       itemDone();
     }
     --level;
-    if (depth == 1) finishValue();
+    if (depth == 1 || (mBare && depth == 2)) finishValue();
     return;
   }
   if (depth == mLeafDepth + 1) {  // an escape element or a value's element
@@ -564,7 +575,10 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     --level;
     return;
   }
-  if (depth == mLeafDepth && mCurrent >= 0) finishLeaf();
+  if (depth == mLeafDepth) {
+    if (mCurrent >= 0) finishLeaf();
+    else mCurrent = -1;  // the end of a skipped element
+  }
   --level;
   if (depth == 1 || (mBare && depth == 2)) finishValue();
 }
@@ -626,6 +640,18 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
       memcpy(target, &comp.items[k].value, sizeof(int));
       return 0;
     }
+    case KIND_ENUM_EXT: {
+      const char* text = reinterpret_cast<const char*>(c->msgBuffer.data + c->msgBuffer.index);
+      const size_t len = c->msgBuffer.size - c->msgBuffer.index;
+      const int32_t k = findEnumItem(text, len, comp.items, comp.itemCount);
+      if (k < 0) return keepUnknownEnum(comp, target, text, len);
+      memcpy(target, &comp.items[k].value, sizeof(int));
+      ASN1TOpenType* unknown =
+          reinterpret_cast<ASN1TOpenType*>(static_cast<char*>(target) + offsetof(ExtEnum, unknown));
+      unknown->octetCount = 0;
+      unknown->data = nullptr;
+      return 0;
+    }
     case KIND_REAL: return xerDecReal(c, static_cast<double*>(target));
     case KIND_BITSTR: return xerDecDynBitStr(c, static_cast<ASN1DynBitStr*>(target));
     case KIND_OCTSTR: return xerDecDynOctStr(c, static_cast<ASN1DynOctStr*>(target));
@@ -645,6 +671,67 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     }
     default: return 0;
   }
+}
+
+// Outside any component, an element is an error unless it is inside an
+// unknown element being skipped.
+[[gnu::noinline]] void ASN1XERSAXValueHandler::outsideComponent(const char* qName, int32_t depth) {
+  if (mCurrent == kSkipping && depth > 2) return;
+  failFound(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+}
+
+// An element that names no component or alternative. An extensible
+// SEQUENCE or SET skips it with its subtree: its events pass until its end
+// tag, counted by depth. An extensible CHOICE keeps it, element and all,
+// as the captured text of its unknown alternative.
+[[gnu::noinline]] void ASN1XERSAXValueHandler::startUnknown(const char* uri, const char* localName,
+                                                          const char* qName, const char* const* attrs) {
+  if (!mExtensible) failFound(ERR_NAME_NOT_FOUND, qName, __LINE__);
+  if (mShape != SHAPE_CHOICE) {
+    mCurrent = kSkipping;
+    mInner = 0;
+    mBareLeaf = false;
+    return;
+  }
+  if (mNext != 0) failFound(ERR_UNEXPECTED_ELEMENT, qName, __LINE__);
+  mNext = 1;
+  const int t = static_cast<int>(mCount) + 1;
+  memcpy(mBase, &t, sizeof t);
+  mCurrent = static_cast<int32_t>(mCount);
+  ASN1TOpenType* p =
+      reinterpret_cast<ASN1TOpenType*>(static_cast<char*>(mBase) + mTable[mCount].offset);
+  p->octetCount = 0;
+  p->data = nullptr;
+  mOpen.emplace(mMsgBuf, *p);
+  mOpen->init(0);
+  try {
+    mOpen->startElement(uri, localName, qName, attrs);
+  } catch (...) {
+    captureFailed();
+    throw;
+  }
+}
+
+// An identifier that names no item of an extensible ENUMERATED: the value
+// is the type's unknown constant, and its element, <identifier/>, is kept in
+// memory of the context's heap.
+int ASN1XERSAXValueHandler::keepUnknownEnum(const Component& comp, void* target, const char* name,
+                                            size_t length) {
+  ASN1CTXT* const c = mCtxt;
+  unsigned char* text =
+      length <= UINT32_MAX - 3 ? static_cast<unsigned char*>(rtMemHeapAlloc(&c->memHeap, length + 3))
+                               : nullptr;
+  if (text == nullptr) return rtErrSetData(&c->errorInfo, ERR_NO_MEMORY, VH_UNIT, __LINE__);
+  text[0] = '<';
+  memcpy(text + 1, name, length);
+  text[length + 1] = '/';
+  text[length + 2] = '>';
+  memcpy(target, &comp.items[comp.itemCount].value, sizeof(int));
+  ASN1TOpenType* unknown =
+      reinterpret_cast<ASN1TOpenType*>(static_cast<char*>(target) + offsetof(ExtEnum, unknown));
+  unknown->octetCount = static_cast<uint32_t>(length + 3);
+  unknown->data = text;
+  return 0;
 }
 
 // At the value's end tag: every mandatory component must have come.

@@ -309,6 +309,12 @@ void emitEncoders(const Module& m, const EmitOptions& o, std::vector<OutputFile>
 void emitUtil(const Module& m, const EmitOptions& o, std::vector<OutputFile>& out);     // <M>Util.c
 void emitDecoders(const Module& m, const EmitOptions& o, std::vector<OutputFile>& out); // <M>Dec.hpp/.cpp
 void emitCApi(const Module& m, const EmitOptions& o, std::vector<OutputFile>& out);     // <M>CDec.cpp
+// With --converter: the main of a program that converts a document of any
+// type assignment of the run's modules (asn1XerConverter.hpp), in the file
+// kConverterFile.
+inline constexpr const char kConverterFile[] = "xerrtConverter.cpp";
+void emitConverter(const std::vector<std::unique_ptr<Module>>& modules, const EmitOptions& o,
+                   std::vector<OutputFile>& out);
 // The prototypes of the C decode entry points, for <M>.h.
 std::string cApiPrototypes(const Module& m);
 

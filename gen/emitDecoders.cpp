@@ -280,6 +280,11 @@ struct Emitter {
     hpp << "};\n\n";
   }
 
+  // An extensible SEQUENCE or SET, whose handler skips unknown elements.
+  static bool readsUnknown(const Type& r) {
+    return r.extensible && (r.kind == Builtin::Sequence || r.kind == Builtin::Set);
+  }
+
   // A SEQUENCE or SET with presence bits.
   static bool hasBits(const Type& t) {
     if (t.kind == Builtin::Reference || cKindOf(t) != CKind::Struct) return false;
@@ -404,7 +409,7 @@ struct Emitter {
     // Constructor and destructor.
     cpp << c << "::" << c << "(ASN1MessageBufferIF& msgBuf, " << h.ctype << "* value)\n"
         << "    : ASN1XERSAXValueHandler(msgBuf, " << quoted(h.typeName) << ", kUnit, " << shape
-        << ", " << tn << ", " << count << "),\n"
+        << ", " << tn << ", " << count << (readsUnknown(r) ? ", true" : "") << "),\n"
         << "      mValue(value)";
     if (list) cpp << ",\n      mItem(),\n      mCap(0)";
     for (const std::string& n : nested)

@@ -373,6 +373,37 @@ class UtilWriter {
              ")) return 0;");
   }
 
+  // A SET OF is unordered: equal when each item is in both as often. Items
+  // in the same order are matched first (the common case, linear); the rest
+  // of both lists is then compared as multisets, each distinct item of a
+  // counted in a and in b at its first occurrence: at most quadratic, and
+  // no memory beyond the counters.
+  void setOfEqual(CodeText& out, const Type& t) {
+    const std::string same = equalExpr(*t.element, "a->elem[k]", "b->elem[k]");
+    const std::string inA = equalExpr(*t.element, "a->elem[j]", "a->elem[i]");
+    const std::string inB = equalExpr(*t.element, "b->elem[j]", "a->elem[i]");
+    out.line("uint32_t i, j, k;");
+    out.line("if (a->n != b->n) return 0;");
+    out.line("if (a->n == 0) return 1;");
+    out.line("if (a->elem == NULL || b->elem == NULL) return a->elem == b->elem;");
+    out.line("for (k = 0; k < a->n && (" + same + "); k++) {");
+    out.line("}");
+    out.line("for (i = k; i < a->n; i++) {");
+    out.line("  uint32_t na = 0, nb = 0;");
+    out.line("  for (j = k; j < i && !(" + inA + "); j++) {");
+    out.line("  }");
+    out.line("  if (j < i) continue; /* counted at its first occurrence */");
+    out.line("  for (j = i; j < a->n; j++) {");
+    out.line("    if (" + inA + ") na++;");
+    out.line("  }");
+    out.line("  for (j = k; j < b->n; j++) {");
+    out.line("    if (" + inB + ") nb++;");
+    out.line("  }");
+    out.line("  if (na != nb) return 0;");
+    out.line("}");
+    out.line("return 1;");
+  }
+
   void equality(CodeText& out, const NamedType& n) {
     const Type& t = *n.type;
     const std::string& cn = t.cName;
@@ -407,8 +438,10 @@ class UtilWriter {
         out.line("    return 1;");
         out.line("}");
         break;
-      case Builtin::SequenceOf:
       case Builtin::SetOf:
+        setOfEqual(out, t);
+        break;
+      case Builtin::SequenceOf:
         out.line("uint32_t i;");
         out.line("if (a->n != b->n) return 0;");
         out.line("if (a->n == 0) return 1;");

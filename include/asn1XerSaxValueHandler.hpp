@@ -15,9 +15,16 @@
 // 1. While a component of a constructed type is open its events go to the
 // nested handler of that type, whose failure the parent takes over.
 //
+// A handler made extensible reads what a later version of its type may
+// add: an element that names no component of a SEQUENCE or SET is skipped
+// with its whole subtree; one that names no alternative of a CHOICE is the
+// value, kept as captured XML text (the table's row after the last
+// alternative gives its place, and t becomes count + 1).
+//
 // Failures stop the parse through throwSAXException with the status:
 // ERR_NAME_NOT_FOUND for an element that names no component (or not the
-// name the value's element must have), ERR_UNEXPECTED_ELEMENT for one out
+// name the value's element must have; in an extensible type only the
+// latter), ERR_UNEXPECTED_ELEMENT for one out
 // of order or repeated, for text where none belongs and for an element
 // inside a leaf, ERR_MISSING_ELEMENT for a mandatory component that never
 // came (and for a CHOICE without an alternative), or the status of the
@@ -70,7 +77,10 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     KIND_ASCSTR,   // const char*: other 8-bit strings and the time types
     KIND_BMPSTR,   // Asn116BitCharString
     KIND_UNIVSTR,  // Asn132BitCharString
-    KIND_OPEN      // ASN1TOpenType: the content captured as XML
+    KIND_OPEN,     // ASN1TOpenType: the content captured as XML
+    KIND_ENUM_EXT  // an extensible ENUMERATED, laid out as ExtEnum: items names its
+                   // identifiers, and items[itemCount].value is the value of one
+                   // that names none, kept in unknown as <identifier/>
   };
 
   enum Flags : uint8_t {
@@ -85,6 +95,13 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     const char* name;
     uint32_t length;
     int value;
+  };
+
+  // The C layout of an extensible ENUMERATED: the value (the enum's
+  // constant), and the element of an identifier that names no item.
+  struct ExtEnum {
+    int value;
+    ASN1TOpenType unknown;
   };
 
   // A component, alternative or list item: its element name and length,
@@ -134,9 +151,11 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   // element unless setElemName says otherwise) and the unit under which
   // failures are recorded. The table holds count entries (one for a list:
   // its item; one for a leaf type: its value) and lives as long as the
-  // handler.
+  // handler; for an extensible CHOICE one more entry follows, KIND_OPEN at
+  // the place of the unknown alternative's text.
   ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, const char* typeName, const char* unit,
-                         Shape shape, const Component* table, uint32_t count);
+                         Shape shape, const Component* table, uint32_t count,
+                         bool extensible = false);
 
   // The value's element has started: clear the value's presence bits (a
   // CHOICE's t, a list's items) and set mBase. False when there is no
@@ -227,6 +246,10 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   void startComponent(const char* uri, const char* localName, const char* qName,
                       const char* const* attrs);
   void startLeafContent(const char* qName);
+  void startUnknown(const char* uri, const char* localName, const char* qName,
+                    const char* const* attrs);
+  void outsideComponent(const char* qName, int32_t depth);
+  int keepUnknownEnum(const Component& comp, void* target, const char* name, size_t length);
   void finishLeaf();
   void finishValue();
   int decodeLeaf(const Component& comp, void* target);
@@ -236,6 +259,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   const char* holder(int32_t depth) const;
   // As fail, for what this class finds: recorded under its own unit.
   [[noreturn]] void failFound(int stat, const char* elem, int line);
+
+  static constexpr int32_t kSkipping = -2;
 
   const char* mUnit;
   const char* mTypeName;
@@ -248,7 +273,9 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   uint64_t* mSeen;           // bit per component decoded
   uint64_t* mMandatory;      // bit per FLAG_MANDATORY component
   uint64_t mBitsInline[2];   // both, for up to 64 components
-  int32_t mCurrent;          // the open component, -1 between components
+  int32_t mCurrent;          // the open component, -1 between components, kSkipping in
+                             // an unknown element skipped; a CHOICE's count while its
+                             // unknown alternative is captured
   int32_t mNext;             // SEQUENCE: components before this one may not come again
   uint32_t mHint;            // where the search for the next component's name starts
   int32_t mLeafDepth;        // depth of a leaf's text: 1 for a leaf type, else 2
@@ -256,6 +283,7 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   uint8_t mInner;            // 1: in an escape element, 2: in a value's element
   bool mBareLeaf;            // the open item is a value's element without an item element
   bool mBare;                // the value has no element of its own
+  bool mExtensible;          // unknown elements skipped (SEQUENCE, SET) or kept (CHOICE)
   // The handler the reader calls (the root) hands each event straight to
   // the innermost open one, mActive; each nested handler knows its parent,
   // which takes over at its end and, on a failure, its error record.

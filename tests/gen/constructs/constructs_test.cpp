@@ -1282,9 +1282,6 @@ TEST(Constructs, BadDocuments) {
        ERR_NAME_NOT_FOUND, "bogus"},
       {"unknown element in a SET", &decodeOnly<k::Tagged>, "<Tagged>" + tagged + "<y>1</y></Tagged>",
        ERR_NAME_NOT_FOUND, "y"},
-      {"unknown element in an extensible SEQUENCE", &decodeOnly<k::Extended>,
-       "<Extended><version>0</version><first>1</first><later/><tail>0</tail></Extended>", ERR_NAME_NOT_FOUND,
-       "later"},
       {"unknown alternative of a CHOICE", &decodeOnly<k::Inner>, "<Inner><bool><true/></bool></Inner>",
        ERR_NAME_NOT_FOUND, "bool"},
       {"unknown alternative of an extensible CHOICE", &decodeOnly<k::Outer>, "<Outer><newer>1</newer></Outer>",
@@ -1611,7 +1608,8 @@ TEST(Constructs, ListItemsOneByOne) {
 // xerEqual_: DEFAULT members by their effective value, clear OPTIONAL bits
 // regardless of content, strings by content, reals bit for bit but NaN,
 // big integers as numbers, bit strings by count and bits, open types by
-// bytes, CHOICEs by alternative and value, lists item by item, recursion
+// bytes, CHOICEs by alternative and value, SEQUENCE OF item by item, SET OF
+// as a multiset (in any order, duplicates counted), recursion
 // through pointers by the values pointed to.
 TEST(Constructs, Equality) {
   const struct {
@@ -1756,12 +1754,53 @@ TEST(Constructs, Equality) {
          Outer a = outerDeepA(true), b = outerDeepA(false);
          return k::Outer::equal(&a, &b);
        }},
-      {"lists in another order", 0,
+      {"SEQUENCE OF in another order", 0,
        [](Store& st) {
-         Flag_List a{}, b{};
+         Named_Bools a{}, b{};
          setList(a, st, {1, 0});
          setList(b, st, {0, 1});
-         return k::Flag_List::equal(&a, &b);
+         return k::Named_Bools::equal(&a, &b);
+       }},
+      {"SET OF in another order, duplicates as often", 1,
+       [](Store& st) {
+         Flag_List a{}, b{};
+         setList(a, st, {1, 1, 0});
+         setList(b, st, {0, 1, 1});
+         Ints c{}, d{};
+         setList(c, st, {"3", "-1", "3", "2", "-1"});
+         setList(d, st, {"-1", "2", "3", "-1", "3"});
+         return k::Flag_List::equal(&a, &b) && k::Flag_List::equal(&b, &a) && k::Ints::equal(&c, &d) &&
+                k::Ints::equal(&d, &c);
+       }},
+      {"SET OF with the same items, other counts", 0,
+       [](Store& st) {
+         Flag_List a{}, b{};
+         setList(a, st, {1, 1, 0});
+         setList(b, st, {1, 0, 0});
+         Ints c{}, d{};
+         setList(c, st, {"3", "3", "2", "2"});
+         setList(d, st, {"3", "2", "2", "2"});
+         return k::Flag_List::equal(&a, &b) || k::Flag_List::equal(&b, &a) || k::Ints::equal(&c, &d) ||
+                k::Ints::equal(&d, &c);
+       }},
+      {"SET OF equal in a prefix, other items after it", 0,
+       [](Store& st) {
+         Ints a{}, b{};
+         setList(a, st, {"1", "2", "4", "3"});
+         setList(b, st, {"1", "2", "3", "5"});
+         return k::Ints::equal(&a, &b) || k::Ints::equal(&b, &a);
+       }},
+      {"a SET OF inside a CHOICE in another order", 1,
+       [](Store& st) {
+         const Expr a = exprAnd(st, {exprValue(1), exprNot(st, exprValue(2)), exprValue(1)});
+         const Expr b = exprAnd(st, {exprNot(st, exprValue(2)), exprValue(1), exprValue(1)});
+         return k::Expr::equal(&a, &b);
+       }},
+      {"a SET OF inside a CHOICE with other counts", 0,
+       [](Store& st) {
+         const Expr a = exprAnd(st, {exprValue(1), exprValue(2), exprValue(1)});
+         const Expr b = exprAnd(st, {exprValue(2), exprValue(1), exprValue(2)});
+         return k::Expr::equal(&a, &b) || k::Expr::equal(&b, &a);
        }},
       {"lists of other lengths", 0,
        [](Store& st) {

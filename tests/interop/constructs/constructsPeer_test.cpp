@@ -564,9 +564,6 @@ const char* const kEmptyContent = "asn1c writes empty content as <x></x>, not <x
 const char* const kIso2022Hex =
     "asn1c reads and writes TeletexString, T61String, VideotexString, GraphicString and "
     "GeneralString as hexadecimal octets, not as characters";
-const char* const kSetOfOrder =
-    "asn1c sorts SET OF items in BASIC as well as in CANONICAL; a SET OF value has no order, "
-    "but the comparison of our values keeps it";
 const char* const kBeyond64 = "asn1c's decoder refuses an INTEGER beyond its long";
 const char* const kAbsentDefault =
     "asn1c leaves an absent DEFAULT out of CANONICAL; we write the default value";
@@ -580,8 +577,6 @@ const Expected kExpected[] = {
     {"Base-Record, kind and note absent", kCanonicalBytes, kAbsentDefault},
     {"Inner nothing", kCanonicalBytes, kEmptyContent},
     {"Choices empty", kCanonicalBytes, kEmptyContent},
-    {"Flag-List out of order", kReadsBasicOther, kSetOfOrder},
-    {"Flag-List out of order", kReadsCanonicalOther, kSetOfOrder},
     {"Flag-List empty", kCanonicalBytes, kEmptyContent},
     {"Strings, empty UTF8String", kCanonicalBytes, kEmptyContent},
     {"Strings of the ISO 2022 types", kRefusesBasic, kIso2022Hex},

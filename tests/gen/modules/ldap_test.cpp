@@ -1,0 +1,159 @@
+// The code xerrt-gen writes for the LDAP module: messages of every
+// protocolOp alternative round-trip through both readers in BASIC-XER and
+// CANONICAL-XER, over the alternatives, OPTIONALs and DEFAULTs below them.
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "LDAP_Without_Implied_ExtensibilityDec.hpp"
+#include "Lightweight_Directory_Access_Protocol_V3Dec.hpp"
+#include "ldapValues.h"
+#include "moduleTest.hpp"
+
+namespace {
+
+namespace k {
+XER_CODEC(LDAPMessage)
+}  // namespace k
+
+using modtest::ValueHeap;
+using modtest::roundTrip;
+
+ASN1DynOctStr str(const char* text) {
+  ASN1DynOctStr o{};
+  o.octetCount = static_cast<uint32_t>(std::strlen(text));
+  o.data = reinterpret_cast<const unsigned char*>(text);
+  return o;
+}
+
+TEST(Ldap, EveryProtocolOpRoundTrips) {
+  for (int alt = LDAPMessage_protocolOp_bindRequest; alt <= LDAPMessage_protocolOp_intermediateResponse; ++alt) {
+    SCOPED_TRACE(alt);
+    ValueHeap heap;
+    LDAPMessage v;
+    ASSERT_EQ(0, ldapMessage(heap.ctx(), alt, 17, &v));
+    ASSERT_EQ(alt, v.protocolOp.t);
+    roundTrip<k::LDAPMessage>(v);
+  }
+}
+
+// A change to the message that ldapMessage builds for an alternative.
+struct Case {
+  const char* name;
+  int alternative;
+  std::function<void(ASN1CTXT*, LDAPMessage&)> change;
+};
+
+TEST(Ldap, OptionalsDefaultsAndAlternativesRoundTrip) {
+  const std::vector<Case> cases = {
+      {"messageID 0, unbind", LDAPMessage_protocolOp_unbindRequest,
+       [](ASN1CTXT*, LDAPMessage& v) { v.messageID = 0; }},
+      {"messageID maxInt", LDAPMessage_protocolOp_delRequest,
+       [](ASN1CTXT*, LDAPMessage& v) { v.messageID = 2147483647; }},
+      {"controls: criticality absent, given FALSE (the DEFAULT), no value", LDAPMessage_protocolOp_searchRequest,
+       [](ASN1CTXT* c, LDAPMessage& v) {
+         auto* ctl = static_cast<Control*>(rtMemHeapAllocZ(&c->memHeap, 3 * sizeof(Control)));
+         ctl[0] = v.controls.elem[0];
+         ctl[0].m.criticalityPresent = 0;
+         ctl[1] = v.controls.elem[0];
+         ctl[1].criticality = 0;
+         ctl[2].controlType = str("1.3.6.1.4.1.42.2.27.8.5.1");
+         v.controls.n = 3;
+         v.controls.elem = ctl;
+       }},
+      {"controls present and empty", LDAPMessage_protocolOp_abandonRequest,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         v.m.controlsPresent = 1;
+         v.controls.n = 0;
+       }},
+      {"bind: simple authentication", LDAPMessage_protocolOp_bindRequest,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         v.protocolOp.u.bindRequest.authentication.t = AuthenticationChoice_simple;
+         v.protocolOp.u.bindRequest.authentication.u.simple = str("s3cr\xC3\xABt");
+       }},
+      {"bind: SASL without credentials, anonymous name", LDAPMessage_protocolOp_bindRequest,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         v.protocolOp.u.bindRequest.name = str("");
+         v.protocolOp.u.bindRequest.authentication.u.sasl.m.credentialsPresent = 0;
+       }},
+      {"bind response: no referral, no server credentials", LDAPMessage_protocolOp_bindResponse,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         v.protocolOp.u.bindResponse.m.referralPresent = 0;
+         v.protocolOp.u.bindResponse.m.serverSaslCredsPresent = 0;
+       }},
+      {"search: base scope, no attributes, types only", LDAPMessage_protocolOp_searchRequest,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         SearchRequest& s = v.protocolOp.u.searchRequest;
+         s.scope = SearchRequest_scope_baseObject;
+         s.derefAliases = SearchRequest_derefAliases_derefAlways;
+         s.sizeLimit = 0;
+         s.timeLimit = 2147483647;
+         s.typesOnly = 1;
+         s.attributes.n = 0;
+         v.m.controlsPresent = 0;
+       }},
+      {"search: extensibleMatch with OPTIONALs absent and dnAttributes FALSE given",
+       LDAPMessage_protocolOp_searchRequest,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         Filter& f = v.protocolOp.u.searchRequest.filter.u.and_.elem[4];
+         f.u.extensibleMatch.m.matchingRulePresent = 0;
+         f.u.extensibleMatch.dnAttributes = 0;
+         Filter& g = v.protocolOp.u.searchRequest.filter.u.and_.elem[0];
+         g = f;
+         g.u.extensibleMatch.m.typePresent = 0;
+         g.u.extensibleMatch.m.dnAttributesPresent = 0;
+       }},
+      {"search: a filter of one present alone", LDAPMessage_protocolOp_searchRequest,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         Filter& f = v.protocolOp.u.searchRequest.filter;
+         f.t = Filter_present;
+         f.u.present = str("objectClass");
+       }},
+      {"search entry: no attributes, an attribute of no values", LDAPMessage_protocolOp_searchResEntry,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         v.protocolOp.u.searchResEntry.attributes.n = 1;
+         v.protocolOp.u.searchResEntry.attributes.elem[0].vals.n = 0;
+       }},
+      {"results: no referral, other codes", LDAPMessage_protocolOp_modifyResponse,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         v.protocolOp.u.modifyResponse.m.referralPresent = 0;
+         v.protocolOp.u.modifyResponse.resultCode = LDAPResult_resultCode_other;
+       }},
+      {"modify DN: no newSuperior, keep the old RDN", LDAPMessage_protocolOp_modDNRequest,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         v.protocolOp.u.modDNRequest.m.newSuperiorPresent = 0;
+         v.protocolOp.u.modDNRequest.deleteoldrdn = 0;
+       }},
+      {"extended request: no value", LDAPMessage_protocolOp_extendedReq,
+       [](ASN1CTXT*, LDAPMessage& v) { v.protocolOp.u.extendedReq.m.requestValuePresent = 0; }},
+      {"extended response: every OPTIONAL absent", LDAPMessage_protocolOp_extendedResp,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         std::memset(&v.protocolOp.u.extendedResp.m, 0, sizeof v.protocolOp.u.extendedResp.m);
+         v.protocolOp.u.extendedResp.resultCode = ExtendedResponse_resultCode_success;
+       }},
+      {"intermediate response: both OPTIONALs absent", LDAPMessage_protocolOp_intermediateResponse,
+       [](ASN1CTXT*, LDAPMessage& v) {
+         std::memset(&v.protocolOp.u.intermediateResponse.m, 0, sizeof v.protocolOp.u.intermediateResponse.m);
+       }},
+      {"octets of every value, markup and a NUL", LDAPMessage_protocolOp_compareRequest,
+       [](ASN1CTXT* c, LDAPMessage& v) {
+         auto* all = static_cast<unsigned char*>(rtMemHeapAlloc(&c->memHeap, 256));
+         for (int i = 0; i < 256; ++i) all[i] = static_cast<unsigned char>(i);
+         v.protocolOp.u.compareRequest.ava.assertionValue.octetCount = 256;
+         v.protocolOp.u.compareRequest.ava.assertionValue.data = all;
+         v.protocolOp.u.compareRequest.entry = str("cn=<&>");
+       }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ValueHeap heap;
+    LDAPMessage v;
+    ASSERT_EQ(0, ldapMessage(heap.ctx(), row.alternative, 5, &v));
+    row.change(heap.ctx(), v);
+    roundTrip<k::LDAPMessage>(v);
+  }
+}
+
+}  // namespace
