@@ -1,5 +1,5 @@
 # xerrt_generate(<target> FILES a.asn1 [b.asn1...] [PREFIX P] [OPTIONS opt...]
-#                [READER libxml2|expat])
+#                [READER libxml2|expat] [CONVERTER])
 #
 # Runs xerrt-gen on the module files at build time and adds what it writes
 # to <target>: for every module M of the files, M.h, MEnc.c, MUtil.c,
@@ -11,6 +11,11 @@
 # too when it is available, for the C entry points of MCDec.cpp, which take
 # the reader by name (without it they refuse its name). PREFIX is prepended
 # to every exported C name; OPTIONS are passed to the tool as they are.
+#
+# CONVERTER (for an executable target) adds xerrtConverter.cpp, the main of
+# a program named as the target that reads a document of any type of the
+# modules, checks it and writes it again (xerrt-gen --converter); it is
+# compiled without the reader that is not available, as MCDec.cpp.
 #
 # The code is generated again when a module file or the tool changes; the
 # tool rewrites only the files whose text changed, so an edit that leaves a
@@ -97,7 +102,7 @@ function(_xerrt_module_names file out)
 endfunction()
 
 function(xerrt_generate target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX;READER" "FILES;OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CONVERTER" "PREFIX;READER" "FILES;OPTIONS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "xerrt_generate: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -156,7 +161,19 @@ function(xerrt_generate target)
     endforeach()
   endforeach()
 
+  if(arg_CONVERTER)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      message(FATAL_ERROR "xerrt_generate(${target}): CONVERTER writes a main: the target must be an executable")
+    endif()
+    list(APPEND outputs ${dir}/xerrtConverter.cpp)
+    list(APPEND cdec ${dir}/xerrtConverter.cpp)
+  endif()
+
   set(args -o ${dir})
+  if(arg_CONVERTER)
+    list(APPEND args --converter)
+  endif()
   if(DEFINED arg_PREFIX AND NOT arg_PREFIX STREQUAL "")
     list(APPEND args --prefix ${arg_PREFIX})
   endif()

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char kUsage[] = "usage: xerrt-gen [-o DIR] [--prefix P] FILE.asn1...\n";
+const char kUsage[] = "usage: xerrt-gen [-o DIR] [--prefix P] [--converter] FILE.asn1...\n";
 
 const char kHelp[] =
     "Writes, for every ASN.1 module of the files, the C declarations (M.h), the XER\n"
@@ -33,6 +33,9 @@ const char kHelp[] =
     "  -o DIR         write the files into DIR (default: the current directory),\n"
     "                 which is created when missing\n"
     "  --prefix P     prepend P to every exported C name (a C identifier)\n"
+    "  --converter    write also xerrtConverter.cpp, the main of a program that\n"
+    "                 checks a document of any type of the modules and writes it\n"
+    "                 again in BASIC-XER or CANONICAL-XER\n"
     "  --help         print this text and exit\n"
     "  --version      print the version and exit\n"
     "  --             what follows is a file, even when it starts with '-'\n"
@@ -185,6 +188,7 @@ static int run(int argc, char** argv) {
   std::string prefix;
   std::vector<std::string> files;
   bool optionsEnd = false;
+  bool converter = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (optionsEnd || a[0] != '-') {
@@ -198,6 +202,8 @@ static int run(int argc, char** argv) {
     } else if (strcmp(a, "--version") == 0) {
       printf("xerrt-gen %s\n", XERRTGEN_VERSION);
       return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+    } else if (strcmp(a, "--converter") == 0) {
+      converter = true;
     } else if (strcmp(a, "-o") == 0 || strcmp(a, "--prefix") == 0) {
       if (i + 1 >= argc) return usageError("missing argument of ", a);
       (a[1] == 'o' ? outDir : prefix) = argv[++i];
@@ -258,6 +264,7 @@ static int run(int argc, char** argv) {
     xgen::emitDecoders(*m, opts, out);
     xgen::emitCApi(*m, opts, out);
   }
+  if (converter) xgen::emitConverter(modules, opts, out);
 
   if (!makeDirectories(outDir)) {
     fprintf(stderr, "%s: error: cannot create the output directory: %s\n", outDir.c_str(),

@@ -37,7 +37,7 @@ fixtures="$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')"
 fresh
 gen --help
 [ "$rc" = 0 ] || fail "--help exited with $rc"
-[[ "$out" == "usage: xerrt-gen [-o DIR] [--prefix P] FILE.asn1..."* ]] || fail "--help printed: $out"
+[[ "$out" == "usage: xerrt-gen [-o DIR] [--prefix P] [--converter] FILE.asn1..."* ]] || fail "--help printed: $out"
 [[ "$out" == *"--prefix P"* && "$out" == *"-o DIR"* ]] || fail "--help does not describe the options"
 [ -z "$err" ] || fail "--help wrote to standard error: $err"
 gen --version

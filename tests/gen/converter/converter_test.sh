@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# converter_test.sh PKIX LDAP DIR [COUNT]: runs the generated converters of
+# the PKIX modules (PKIX) and of LDAP (LDAP) as a user runs them, on the
+# documents in DIR/data: output forms, standard input and output, -o, -p,
+# --check, both readers, the one CANONICAL text of differently written
+# documents, the report and exit status of invalid documents and of usage
+# errors; last, a CertificateList of COUNT revoked certificates (default
+# 100000) made by DIR/bigcrl.awk is piped through the converter, never
+# stored, and its peak memory (GNU time) must stay under 32 MiB.
+set -uo pipefail
+pkix=$(realpath "$1")
+ldap=$(realpath "$2")
+dir=$(realpath "$3")
+count=${4:-100000}
+data=$dir/data
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# run PROG ARG...: standard input from $stdin (or nothing); sets rc, out
+# (standard output, kept exactly in $work/out) and err.
+stdin=/dev/null
+run() {
+  "$@" <"$stdin" >"$work/out" 2>"$work/err"
+  rc=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+# Valid documents, through both readers: BASIC is written with the
+# declaration and a final line break, CANONICAL without either; converting
+# either output again gives it back, and both readers give the same bytes.
+for row in "pkix cert-a.xml" "pkix cert-b.xml" "pkix crl.xml" "ldap ldap-entry.xml" "ldap ldap-done.xml"; do
+  set -- $row
+  prog=${!1}
+  doc=$data/$2
+  for reader in libxml2 expat; do
+    run "$prog" --reader "$reader" "$doc"
+    [ "$rc" = 0 ] && [ -z "$err" ] || { fail "$2 ($reader): status $rc: $err"; continue; }
+    cp "$work/out" "$work/basic.$reader"
+    [[ "$out" == '<?xml version="1.0" encoding="UTF-8"?>'$'\n''<'* ]] || fail "$2: BASIC starts: ${out:0:60}"
+    [ "$(tail -c 1 "$work/basic.$reader" | od -An -c | tr -d ' ')" = '\n' ] || fail "$2: BASIC ends without a line break"
+    run "$prog" --reader "$reader" -c "$doc"
+    [ "$rc" = 0 ] || { fail "$2 -c ($reader): status $rc: $err"; continue; }
+    cp "$work/out" "$work/canon.$reader"
+    [[ "$out" != *$'\n'* && "$out" != '<?xml'* ]] || fail "$2: CANONICAL has a line break or a declaration"
+    stdin=$work/basic.$reader run "$prog" --reader "$reader" -b
+    cmp -s "$work/out" "$work/basic.$reader" || fail "$2 ($reader): BASIC output read again differs"
+    stdin=$work/basic.$reader run "$prog" --reader "$reader" -c
+    cmp -s "$work/out" "$work/canon.$reader" || fail "$2 ($reader): CANONICAL of the BASIC output differs"
+    stdin=$work/canon.$reader run "$prog" --reader "$reader" -c
+    cmp -s "$work/out" "$work/canon.$reader" || fail "$2 ($reader): CANONICAL output read again differs"
+  done
+  cmp -s "$work/basic.libxml2" "$work/basic.expat" || fail "$2: the readers give different BASIC text"
+  cmp -s "$work/canon.libxml2" "$work/canon.expat" || fail "$2: the readers give different CANONICAL text"
+done
+
+# One CANONICAL text: cert-a and cert-b hold the same value, indented
+# differently, hex in either case and spaced differently, DEFAULT values
+# left out in one and written in the other; the SET OF of the LDAP entry
+# comes out sorted. The expected texts were checked by hand.
+for row in "pkix cert-a.xml cert.canonical.xml" "pkix cert-b.xml cert.canonical.xml" \
+           "ldap ldap-entry.xml ldap-entry.canonical.xml"; do
+  set -- $row
+  run "${!1}" -c "$data/$2"
+  cmp -s "$work/out" "$data/$3" || fail "$2: CANONICAL text is not $3: $out"
+done
+
+# Standard input and output: FILE, - and nothing read the same; -o FILE
+# writes the file and nothing else, replacing what it held, and may name
+# the input itself; -o - is standard output.
+run "$pkix" "$data/crl.xml"
+cp "$work/out" "$work/crl.basic"
+stdin=$data/crl.xml run "$pkix" -
+cmp -s "$work/out" "$work/crl.basic" || fail "- as input differs from the file"
+stdin=$data/crl.xml run "$pkix" -o -
+cmp -s "$work/out" "$work/crl.basic" || fail "-o - differs from standard output"
+echo "old text" >"$work/written.xml"
+run "$pkix" -o "$work/written.xml" "$data/crl.xml"
+[ "$rc" = 0 ] && [ -z "$out" ] && [ -z "$err" ] || fail "-o FILE: status $rc, printed: $out$err"
+cmp -s "$work/written.xml" "$work/crl.basic" || fail "-o FILE holds other text"
+cp "$data/cert-b.xml" "$work/inplace.xml"
+run "$pkix" -c -o "$work/inplace.xml" "$work/inplace.xml"
+cmp -s "$work/inplace.xml" "$data/cert.canonical.xml" || fail "-o on the input file: $(cat "$work/inplace.xml")"
+# A failed conversion leaves -o FILE as it was, and no temporary file.
+sed 's/<signature>0101</<signature>0121</' "$data/crl.xml" >"$work/bad.xml"
+run "$pkix" -o "$work/written.xml" "$work/bad.xml"
+[ "$rc" = 1 ] || fail "-o with an invalid document: status $rc"
+cmp -s "$work/written.xml" "$work/crl.basic" || fail "a failed conversion changed -o FILE"
+[ -z "$(find "$work" -name '.written.xml.*')" ] || fail "a failed conversion left its temporary file"
+run "$pkix" -o /dev/full "$data/crl.xml"
+[ "$rc" = 1 ] && [[ "$err" == *"cannot write /dev/full"* ]] || fail "-o /dev/full: status $rc: $err"
+
+# --check writes no document: a line on standard output for a valid one,
+# the report for an invalid one.
+run "$ldap" --check "$data/ldap-done.xml"
+[ "$rc" = 0 ] && [ "$out" = "$data/ldap-done.xml: valid" ] && [ -z "$err" ] || fail "--check: $rc: $out$err"
+stdin=$work/bad.xml run "$pkix" --check
+[ "$rc" = 1 ] && [ -z "$out" ] && [[ "$err" == "<stdin>:"* ]] || fail "--check invalid: $rc: $out$err"
+
+# -p: the type by name or by Module.Type; the document element must then be
+# that type's; without -p, any type of the modules may be the document's.
+run "$pkix" -p Certificate -c "$data/cert-a.xml"
+cmp -s "$work/out" "$data/cert.canonical.xml" || fail "-p Certificate: $rc: $err"
+run "$pkix" -p PKIX1Explicit88.Certificate -c "$data/cert-b.xml"
+cmp -s "$work/out" "$data/cert.canonical.xml" || fail "-p PKIX1Explicit88.Certificate: $rc: $err"
+printf '<Extensions><Extension><extnID>2.5.29.19</extnID><extnValue>3000</extnValue></Extension></Extensions>' >"$work/ext.xml"
+run "$pkix" -c "$work/ext.xml"
+[ "$rc" = 0 ] && [ "$out" = "$(sed 's,</extnID>,&<critical><false/></critical>,' "$work/ext.xml")" ] ||
+  fail "an Extensions document: $rc: $out$err"
+
+# Invalid documents: status 1, nothing on standard output, one line
+# FILE:LINE:COLUMN: STATUS at PATH: text. Each row: converter, document,
+# sed script that spoils it ("" for none), options, the report's start.
+# Line and column are where the reader stood: libxml2 stands after the tag.
+rows=(
+  "pkix|crl.xml|s/<version>1/<version>x/||crl.xml:4:25: ERR_BAD_VALUE at /CertificateList/tbsCertList/version: "
+  "pkix|cert-a.xml|s/<extnID>2.5.29.19/<bogus\/>&/||cert-a.xml:50:15: ERR_NAME_NOT_FOUND at /Certificate/tbsCertificate/extensions/Extension[1]/bogus: "
+  "pkix|crl.xml|/<signatureAlgorithm>/d||crl.xml:14:19: ERR_MISSING_ELEMENT at /CertificateList: "
+  "pkix|cert-a.xml||-p CertificateList|cert-a.xml:4:13: ERR_NAME_NOT_FOUND at /Certificate: "
+  "pkix|cert-a.xml|s/<Certificate>/<Nothing>/||cert-a.xml:4:9: ERR_NAME_NOT_FOUND at /Nothing: "
+  "pkix|crl.xml|s/<\/tbsCertList>/<\/tbsCertLis>/||crl.xml:12:16: ERR_XML_PARSE at /CertificateList/tbsCertList: "
+  "ldap|ldap-done.xml|s/noSuchObject/noSuchThing/||ldap-done.xml:5:46: ERR_BAD_VALUE at /LDAPMessage/protocolOp/searchResDone/resultCode: "
+  "ldap|ldap-entry.xml|s/>7</>2147483648</||ldap-entry.xml:3:36: ERR_TOO_BIG at /LDAPMessage/messageID: "
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r which doc spoil opts want <<<"$row"
+  if [ -n "$spoil" ]; then sed "$spoil" "$data/$doc" >"$work/$doc"; else cp "$data/$doc" "$work/$doc"; fi
+  (cd "$work" && "${!which}" $opts "$doc" >out 2>err)
+  rc=$?
+  err=$(cat "$work/err")
+  [ "$rc" = 1 ] || fail "$doc ($spoil): status $rc"
+  [ ! -s "$work/out" ] || fail "$doc ($spoil): wrote $(head -c 80 "$work/out")"
+  [[ "$err" == "$want"* && "$err" != *$'\n'* ]] || fail "$doc ($spoil): reported '$err', not '$want...'"
+done
+# expat gives the same status and path at its own position.
+sed 's/<version>1/<version>x/' "$data/crl.xml" >"$work/crl.xml"
+stdin=$work/crl.xml run "$pkix" --reader expat
+[ "$rc" = 1 ] && [[ "$err" == "<stdin>:4:"*": ERR_BAD_VALUE at /CertificateList/tbsCertList/version: "* ]] ||
+  fail "expat's report: $rc: $err"
+stdin=/dev/null run "$pkix"
+[ "$rc" = 1 ] && [[ "$err" == "<stdin>:"*"ERR_XML_PARSE"* ]] || fail "empty input: $rc: $err"
+run "$pkix" "$work/none.xml"
+[ "$rc" = 1 ] && [[ "$err" == *"cannot read $work/none.xml: No such file"* ]] || fail "missing input: $rc: $err"
+
+# Usage errors: status 2, the usage on standard error, nothing written.
+usage_rows=("-x" "-c -b" "-p" "--reader" "--reader other" "-p NoSuchType" "--check -o $work/u.xml"
+            "-o" "$data/crl.xml $data/crl.xml")
+for u in "${usage_rows[@]}"; do
+  run "$pkix" $u
+  [ "$rc" = 2 ] && [ -z "$out" ] && [[ "$err" == *"usage: pkix-convert [-p PDU]"* ]] || fail "'$u': $rc: $out$err"
+done
+[ ! -e "$work/u.xml" ] || fail "a usage error wrote -o FILE"
+run "$ldap" --help
+[ "$rc" = 0 ] && [[ "$out" == "usage: ldap-convert "* && "$out" == *LDAPMessage* && "$out" == *"--check"* ]] ||
+  fail "--help: $rc: $out"
+
+# A CertificateList of $count revoked certificates, made as it is piped in:
+# converted to CANONICAL-XER and counted as it comes out, never stored. The
+# converter's peak memory (GNU time's maximum resident set, KiB) stays under
+# 32 MiB.
+if [ ! -x /usr/bin/time ]; then
+  fail "GNU time (/usr/bin/time) is needed to measure the converter's memory"
+else
+  awk -v n="$count" -f "$dir/bigcrl.awk" |
+    /usr/bin/time -o "$work/rss" -f %M "$pkix" -c |
+    awk '{ n += gsub(/<userCertificate>/, "") } END { print n } /<\/CertificateList>$/ { done = 1 }
+         END { if (!done) print "unended" }' >"$work/big"
+  status=("${PIPESTATUS[@]}")
+  rss=$(tail -n 1 "$work/rss")
+  [ "${status[1]}" = 0 ] || fail "the large CertificateList: status ${status[1]}: $(cat "$work/rss")"
+  [ "$(cat "$work/big")" = "$count" ] || fail "the large CertificateList came out as: $(cat "$work/big")"
+  echo "CertificateList of $count revoked certificates: peak RSS $rss KiB"
+  [ "$rss" -lt $((32 * 1024)) ] 2>/dev/null || fail "the large CertificateList took $rss KiB (limit 32 MiB)"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "converter tests passed"
