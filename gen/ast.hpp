@@ -242,6 +242,11 @@ struct Type {
   // SET OF inside another type), and of a type assignment's own type (the
   // assignment's cName); empty otherwise.
   std::string cName;
+  // Names pass, extensible ENUMERATED: the C enum of its items (T_Value);
+  // extensible CHOICE and ENUMERATED: the constant of an unknown alternative
+  // or identifier (T_unknown_).
+  std::string cValueName;
+  std::string cUnknownName;
 };
 
 struct TypeAssignment {

@@ -52,7 +52,7 @@ const char* kindName(const Type& t) {
     case CKind::Int64: return "KIND_INT64";
     case CKind::UInt64: return "KIND_UINT64";
     case CKind::BigInt: return "KIND_BIGINT";
-    case CKind::Enum: return "KIND_ENUM";
+    case CKind::Enum: return isExtensibleEnum(t) ? "KIND_ENUM_EXT" : "KIND_ENUM";
     case CKind::Real: return "KIND_REAL";
     case CKind::BitStr: return "KIND_BITSTR";
     case CKind::OctStr: return "KIND_OCTSTR";
@@ -401,9 +401,17 @@ struct Emitter {
     hpp << "};\n\n";
   }
 
-  // An extensible SEQUENCE or SET, whose handler skips unknown elements.
+  // An extensible SEQUENCE or SET, whose handler skips unknown elements,
+  // or CHOICE, whose handler keeps them.
   static bool readsUnknown(const Type& r) {
-    return r.extensible && (r.kind == Builtin::Sequence || r.kind == Builtin::Set);
+    return r.extensible && (r.kind == Builtin::Sequence || r.kind == Builtin::Set || r.kind == Builtin::Choice);
+  }
+
+  // The table row after an extensible CHOICE's alternatives: where its
+  // unknown alternative's text goes.
+  static std::string unknownAlternativeRow(const std::string& ctype) {
+    return "    {\"\", 0, ASN1XERSAXValueHandler::KIND_OPEN, 0, nullptr, 0, offsetof(" + ctype +
+           ", u)},  // an alternative that names none\n";
   }
 
   // A SEQUENCE or SET with presence bits.
@@ -447,6 +455,7 @@ struct Emitter {
     for (const NamedNumber& n : r.named)
       s << "    {" << quoted(n.name) << ", " << n.name.size() << ", " << n.cName << "},\n";
     if (r.named.empty()) s << "    {\"\", 0, 0},\n";
+    if (r.extensible) s << "    {nullptr, 0, " << r.cUnknownName << "},  // an identifier that names none\n";
     s << "};\n";
     statics += s.str();
     return name;
@@ -524,9 +533,12 @@ struct Emitter {
         table << componentRow(*comp.type, comp.name, flags, en, offset);
       }
       count = r.components.size();
+      if (k == CKind::Choice && r.extensible) table << unknownAlternativeRow(h.ctype);
     }
     statics += "const ASN1XERSAXValueHandler::Component " + tn + "[] = {\n" +
-               (count != 0 ? table.str() : "    {\"\", 0, ASN1XERSAXValueHandler::KIND_NULL, 0, nullptr, 0, 0},\n") +
+               (count != 0 || !table.str().empty()
+                    ? table.str()
+                    : "    {\"\", 0, ASN1XERSAXValueHandler::KIND_NULL, 0, nullptr, 0, 0},\n") +
                "};\n";
     const std::vector<std::string> nested = nestedClasses(t);
 
@@ -647,6 +659,14 @@ struct Emitter {
     defineChecks(h);
   }
 
+  // Extensible ENUMERATED types are read as the handler base's ExtEnum.
+  static void extensibleEnumLayouts(std::ostream& file, const std::set<std::string>& types) {
+    for (const std::string& e : types)
+      file << "static_assert(sizeof(" << e << "::value) == sizeof(int) && offsetof(" << e
+           << ", unknown) == offsetof(ASN1XERSAXValueHandler::ExtEnum, unknown),\n"
+           << "              \"extensible enums are read as ExtEnum\");\n";
+  }
+
   // The items of a list default are filled at run time into arrays of the
   // statements' block; a decoded value outlives that block, so the arrays
   // are taken from the context's heap, zeroed, instead.
@@ -717,9 +737,10 @@ struct Emitter {
          << "// Unit under which the handlers record their own findings.\n"
          << "const char* const kUnit = " << quoted(unit) << ";\n\n";
     // The enum tables store values as int.
-    std::set<std::string> enums;
+    std::set<std::string> enums, extEnums;
     std::function<void(const Type&)> findEnums = [&](const Type& t) {
-      if (cKindOf(t) == CKind::Enum) enums.insert(cTypeOf(t));
+      if (isExtensibleEnum(t)) extEnums.insert(cTypeOf(t));
+      else if (cKindOf(t) == CKind::Enum) enums.insert(cTypeOf(t));
       if (t.kind == Builtin::Reference) return;
       for (const Component& c : t.components) findEnums(*c.type);
       if (t.element) findEnums(*t.element);
@@ -727,7 +748,8 @@ struct Emitter {
     for (const auto& ta : m.types) findEnums(*ta->type);
     for (const std::string& e : enums)
       file << "static_assert(sizeof(" << e << ") == sizeof(int), \"enums are read as int\");\n";
-    if (!enums.empty()) file << "\n";
+    extensibleEnumLayouts(file, extEnums);
+    if (!enums.empty() || !extEnums.empty()) file << "\n";
     file << checks.text() << statics << "\n}  // namespace\n\n" << defs;
     out.push_back({base + "Dec.hpp", hpp.str()});
     out.push_back({base + "Dec.cpp", file.str()});

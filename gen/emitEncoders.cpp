@@ -23,7 +23,7 @@ class EncoderWriter {
     std::vector<NamedType> all;
     all.swap(mTypes);
     for (const NamedType& n : all)
-      if (n.assignment != nullptr || n.type->kind != Builtin::Enumerated || !contiguous(*n.type))
+      if (n.assignment != nullptr || n.type->kind != Builtin::Enumerated || !writtenInPlace(*n.type))
         mTypes.push_back(n);
     CodeText body;
     for (const NamedType& n : mTypes) encoder(body, n);
@@ -115,7 +115,7 @@ class EncoderWriter {
         return "xer_enc_open(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::Enum: {
         // An enumeration of this module numbered 0, 1, 2...: its names by index.
-        if (mLocal.count(&r) != 0 && contiguous(r)) {
+        if (mLocal.count(&r) != 0 && writtenInPlace(r)) {
           return "((unsigned)" + ref + " > " + std::to_string(r.named.size() - 1) +
                  "u ? ERR_BAD_VALUE : xerEncNamedValue(pctxt, " + namesTable(r) + "[" + ref +
                  "], " + nameExpr + ", NULL))";
@@ -129,6 +129,10 @@ class EncoderWriter {
     }
     return "ERR_NOT_SUPPORTED";
   }
+
+  // An ENUMERATED written by its names' table where it is used: numbered
+  // 0, 1, 2... and without an unknown value.
+  static bool writtenInPlace(const Type& e) { return contiguous(e) && !e.extensible; }
 
   static bool contiguous(const Type& e) {
     if (e.named.empty()) return false;
@@ -228,7 +232,6 @@ class EncoderWriter {
   void emptyElement(CodeText& out) {
     out.line("stat = xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
-    out.line("pctxt->writerState = WRITER_END_TAG;");
     out.line("return 0;");
   }
 
@@ -332,9 +335,10 @@ class EncoderWriter {
 
   void choiceBody(CodeText& out, const Type& t, const std::string& docName) {
     frameStart(out, docName);
-    const size_t n = t.components.size();
+    const size_t n = t.components.size() + (t.extensible ? 1 : 0);
     out.line("if (pvalue->t < 1 || pvalue->t > " + std::to_string(n) +
              ") return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
+    if (t.extensible) unknownAlternativeCheck(out, t);
     for (const Component& c : t.components)
       if (c.indirect)
         out.line("if (pvalue->t == " + c.cAltName + " && pvalue->u." + c.cName +
@@ -355,6 +359,7 @@ class EncoderWriter {
       out.line("    stat = " + encodeExpr(*c.type, ref, cStringLiteral(c.name)) + ";");
       out.line("    break;");
     }
+    if (t.extensible) unknownAlternativeCase(out, t);
     out.line("  default:");
     out.line("    stat = ERR_BAD_VALUE;");
     out.line("    break;");
@@ -414,12 +419,40 @@ class EncoderWriter {
     closeElement(out);
   }
 
+  // An extensible CHOICE's unknown alternative: its captured element is
+  // written back as it came, and one without text is refused before the
+  // CHOICE's element is written.
+  static void unknownAlternativeCheck(CodeText& out, const Type& t) {
+    out.line("if (pvalue->t == " + t.cUnknownName +
+             " && (pvalue->u.unknown_.octetCount == 0 || pvalue->u.unknown_.data == NULL))");
+    out.line("  return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
+  }
+
+  static void unknownAlternativeCase(CodeText& out, const Type& t) {
+    out.line("  case " + t.cUnknownName + ":");
+    out.line("    stat = xerEncOpenType(pctxt, pvalue->u.unknown_.octetCount, pvalue->u.unknown_.data, NULL);");
+    out.line("    break;");
+  }
+
+  // An extensible ENUMERATED's unknown value: the element of its identifier
+  // written back as it came, inside the value's element (alone for an item
+  // of a list in value-list form); refused when there is none.
+  static void unknownEnumCase(CodeText& out, const Type& t) {
+    out.line("  case " + t.cUnknownName + ":");
+    out.line("    if (pvalue->unknown.octetCount == 0 || pvalue->unknown.data == NULL)");
+    out.line("      return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
+    out.line("    stat = xerEncOpenType(pctxt, pvalue->unknown.octetCount, pvalue->unknown.data, elemName);");
+    out.line("    if (stat != 0) return ENC_FAIL(pctxt, stat);");
+    out.line("    return 0;");
+  }
+
   void enumBody(CodeText& out, const Type& t, const std::string& docName) {
     out.line("const char* name;");
     frameStart(out, docName);
-    out.line("switch (*pvalue) {");
+    out.line(t.extensible ? "switch (pvalue->value) {" : "switch (*pvalue) {");
     for (const NamedNumber& n : t.named)
       out.line("  case " + n.cName + ": name = " + cStringLiteral(n.name) + "; break;");
+    if (t.extensible) unknownEnumCase(out, t);
     out.line("  default: return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
     out.line("}");
     out.line("stat = xerEncNamedValue(pctxt, name, elemName, NULL);");
@@ -455,9 +488,7 @@ class EncoderWriter {
     out.line("      else if (c != ' ' && c != '\\t' && c != '\\n' && c != '\\r') break;");
     out.line("    }");
     out.line("    if (i == pvalue->octetCount && digits == 0) {");
-    out.line("      int stat = xerEncEmptyElement(pctxt, elemName, NULL);");
-    out.line("      if (stat == 0) pctxt->writerState = WRITER_END_TAG;");
-    out.line("      return stat;");
+    out.line("      return xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("    }");
     out.line("    if (i == pvalue->octetCount) {");
     out.line("      char buf[80];");
