@@ -86,8 +86,8 @@ TEST(Ldap, OptionalsDefaultsAndAlternativesRoundTrip) {
       {"search: base scope, no attributes, types only", LDAPMessage_protocolOp_searchRequest,
        [](ASN1CTXT*, LDAPMessage& v) {
          SearchRequest& s = v.protocolOp.u.searchRequest;
-         s.scope = SearchRequest_scope_baseObject;
-         s.derefAliases = SearchRequest_derefAliases_derefAlways;
+         s.scope.value = SearchRequest_scope_baseObject;
+         s.derefAliases.value = SearchRequest_derefAliases_derefAlways;
          s.sizeLimit = 0;
          s.timeLimit = 2147483647;
          s.typesOnly = 1;
@@ -119,7 +119,7 @@ TEST(Ldap, OptionalsDefaultsAndAlternativesRoundTrip) {
       {"results: no referral, other codes", LDAPMessage_protocolOp_modifyResponse,
        [](ASN1CTXT*, LDAPMessage& v) {
          v.protocolOp.u.modifyResponse.m.referralPresent = 0;
-         v.protocolOp.u.modifyResponse.resultCode = LDAPResult_resultCode_other;
+         v.protocolOp.u.modifyResponse.resultCode.value = LDAPResult_resultCode_other;
        }},
       {"modify DN: no newSuperior, keep the old RDN", LDAPMessage_protocolOp_modDNRequest,
        [](ASN1CTXT*, LDAPMessage& v) {
@@ -131,7 +131,7 @@ TEST(Ldap, OptionalsDefaultsAndAlternativesRoundTrip) {
       {"extended response: every OPTIONAL absent", LDAPMessage_protocolOp_extendedResp,
        [](ASN1CTXT*, LDAPMessage& v) {
          std::memset(&v.protocolOp.u.extendedResp.m, 0, sizeof v.protocolOp.u.extendedResp.m);
-         v.protocolOp.u.extendedResp.resultCode = ExtendedResponse_resultCode_success;
+         v.protocolOp.u.extendedResp.resultCode.value = ExtendedResponse_resultCode_success;
        }},
       {"intermediate response: both OPTIONALs absent", LDAPMessage_protocolOp_intermediateResponse,
        [](ASN1CTXT*, LDAPMessage& v) {
