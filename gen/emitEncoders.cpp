@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ctypes.hpp"
+#include "emitCheck.hpp"
 #include "emitText.hpp"
 
 namespace xgen {
@@ -46,6 +47,7 @@ class EncoderWriter {
     }
     if (protos) out.line("");
     if (!mTables.empty()) out.raw(mTables).line("");
+    if (!mChecks.text().empty()) out.raw(mChecks.text());
     if (!mStatics.empty()) out.raw(mStatics).line("");
     if (mNeedNamedBits) namedBitsHelper(out);
     if (mNeedOpen) openTypeHelper(out);
@@ -59,6 +61,29 @@ class EncoderWriter {
   // An expression that writes the value at ref (an lvalue of t's C type) as
   // an element named by nameExpr (a C expression), giving the status.
   std::string encodeExpr(const Type& t, const std::string& ref, const std::string& nameExpr) {
+    return checkedExpr(t, ref, nameExpr, encodeValueExpr(t, ref, nameExpr));
+  }
+
+  // The value's constraint check before expr writes anything of it: a
+  // refused value gives ERR_CONSTRAINT with its element as the error path.
+  std::string checkedExpr(const Type& t, const std::string& ref, const std::string& nameExpr,
+                          const std::string& expr) {
+    if (!CheckWriter::checksMore(t)) return expr;
+    const std::string fn = mChecks.function(t);
+    if (fn.empty()) return expr;
+    const std::string test = cKindOf(t) == CKind::List ? fn + "((uint64_t)" + ref + ".n)"
+                                                        : fn + "(pctxt, " + addressOf(ref) + ")";
+    return "(" + test + " ? " + expr + " : ENC_FAIL(pctxt, xerCheckFailed(pctxt, " + nameExpr + ")))";
+  }
+
+  // The check of a list type's own SIZE, before its element is written.
+  void listCheck(CodeText& out, const Type& t) {
+    const std::string fn = mChecks.function(t);
+    if (fn.empty()) return;
+    out.line("if (!" + fn + "((uint64_t)pvalue->n)) return ENC_FAIL(pctxt, xerCheckFailed(pctxt, elemName));");
+  }
+
+  std::string encodeValueExpr(const Type& t, const std::string& ref, const std::string& nameExpr) {
     const CKind k = cKindOf(t);
     const Type& r = resolved(t);
     switch (k) {
@@ -197,7 +222,7 @@ class EncoderWriter {
 
   void closeElement(CodeText& out) {
     out.line("pctxt->indentLevel--;");
-    out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
+    out.line("if (stat != 0) return ENC_FAIL(pctxt, xerCheckPath(pctxt, stat, elemName, 0));");
     out.line("stat = xerEncEndElement(pctxt, elemName);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
     out.line("return 0;");
@@ -347,6 +372,7 @@ class EncoderWriter {
   void listBody(CodeText& out, const Type& t, const std::string& docName) {
     out.line("uint32_t i;");
     frameStart(out, docName);
+    listCheck(out, t);
     out.line("if (pvalue->n == 0) {");
     out.indent();
     out.line(std::string("if (") + kCanonical + ") {");
@@ -383,11 +409,13 @@ class EncoderWriter {
       out.line("}");
       out.line("else {");
       out.line("  for (i = 0; i < pvalue->n && stat == 0; i++) stat = " + item + ";");
+      out.line("  if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
       out.line("}");
     } else {
       out.line("for (i = 0; i < pvalue->n && stat == 0; i++) {");
       out.line("  stat = " + item + ";");
       out.line("}");
+      out.line("if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
     }
     closeElement(out);
   }
@@ -516,8 +544,9 @@ class EncoderWriter {
     out.line("  }");
     out.line("  if (stat != 0) {");
     out.line("    if (scratch.errorInfo.status != 0) pctxt->errorInfo = scratch.errorInfo;");
+    out.line("    pctxt->decodeError = scratch.decodeError;");
     out.line("    rtFreeContext(&scratch);");
-    out.line("    return stat;");
+    out.line("    return xerCheckPath(pctxt, stat, NULL, i);");
     out.line("  }");
     out.line("  offs[n] = scratch.msgBuffer.index;");
     out.line("  text = xerGetMsgPtr(&scratch);");
@@ -569,6 +598,7 @@ class EncoderWriter {
   bool mNeedSorted = false;
   int mTag = 0;
   bool mInline = false;  // writing the encoder of an inline type
+  CheckWriter mChecks;   // the constraint checks used
 };
 
 }  // namespace
