@@ -113,6 +113,12 @@ run "$pkix" -c "$work/ext.xml"
 [ "$rc" = 0 ] && [ "$out" = "$(sed 's,</extnID>,&<critical><false/></critical>,' "$work/ext.xml")" ] ||
   fail "an Extensions document: $rc: $out$err"
 
+# LDAP says EXTENSIBILITY IMPLIED: a resultCode of a later version is kept
+# and written again as it came.
+sed 's/noSuchObject/noSuchThing/' "$data/ldap-done.xml" >"$work/later.xml"
+run "$ldap" -c "$work/later.xml"
+[ "$rc" = 0 ] && [[ "$out" == *"<resultCode><noSuchThing/></resultCode>"* ]] || fail "an unknown resultCode: $rc: $out$err"
+
 # Invalid documents: status 1, nothing on standard output, one line
 # FILE:LINE:COLUMN: STATUS at PATH: text. Each row: converter, document,
 # sed script that spoils it ("" for none), options, the report's start.
@@ -124,7 +130,7 @@ rows=(
   "pkix|cert-a.xml||-p CertificateList|cert-a.xml:4:13: ERR_NAME_NOT_FOUND at /Certificate: "
   "pkix|cert-a.xml|s/<Certificate>/<Nothing>/||cert-a.xml:4:9: ERR_NAME_NOT_FOUND at /Nothing: "
   "pkix|crl.xml|s/<\/tbsCertList>/<\/tbsCertLis>/||crl.xml:12:16: ERR_XML_PARSE at /CertificateList/tbsCertList: "
-  "ldap|ldap-done.xml|s/noSuchObject/noSuchThing/||ldap-done.xml:5:46: ERR_BAD_VALUE at /LDAPMessage/protocolOp/searchResDone/resultCode: "
+  "ldap|ldap-done.xml|s/<noSuchObject\/>/noSuchObject/||ldap-done.xml:5:44: ERR_BAD_VALUE at /LDAPMessage/protocolOp/searchResDone/resultCode: "
   "ldap|ldap-entry.xml|s/>7</>2147483648</||ldap-entry.xml:3:36: ERR_TOO_BIG at /LDAPMessage/messageID: "
 )
 for row in "${rows[@]}"; do
