@@ -9,7 +9,8 @@
 # ./xer.sh bench [all|stream]
 #                  build in Release (build/rel); count instructions per record
 #                  under callgrind (bench/callgrind.sh), run the record
-#                  benchmarks and print one table of rates and ratios; "all"
+#                  benchmarks and print one table of rates and ratios, then
+#                  the Certificate and LDAPMessage rows against asn1c; "all"
 #                  runs the older micro-benchmarks after them, "stream" instead
 #                  pipes a 1 GB document from the encoder to the decoder and
 #                  checks the peak memory of each (bench/streaming.sh)
@@ -222,7 +223,8 @@ case "${1:-}" in
     ;;
   bench)
     # bench        the record benchmarks: instructions per record under
-    #              callgrind, then the Google Benchmark runs and one table
+    #              callgrind, then the Google Benchmark runs and one table;
+    #              then the Certificate and LDAPMessage table (against asn1c)
     # bench all    the same, then the older micro-benchmarks
     # bench stream a 1 GB document through a pipe, peak memory of each side
     need_bench
@@ -238,6 +240,14 @@ case "${1:-}" in
         cg_status=0
         run sh bench/callgrind.sh build/rel build/rel/bench/callgrind.txt || cg_status=$?
         run build/rel/bench/xerrt_records_bench --callgrind=build/rel/bench/callgrind.txt
+        # The Certificate and LDAPMessage rows: allocations counted in an
+        # untimed run of their own, then timed on the system allocator.
+        if [ -x build/rel/bench/xerrt_modules_bench ]; then
+          run sh -c 'build/rel/bench/xerrt_modules_workload --allocs >build/rel/bench/modules-allocs.txt' ||
+            cg_status=$?
+          run build/rel/bench/xerrt_modules_bench --allocs=build/rel/bench/modules-allocs.txt \
+              --callgrind=build/rel/bench/callgrind.txt
+        fi
         if [ "$what" = all ]; then
           for b in xerrt_bench xerrt_reader_bench; do
             if [ -x "build/rel/bench/$b" ]; then run "build/rel/bench/$b"; fi

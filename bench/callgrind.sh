@@ -2,7 +2,8 @@
 # callgrind.sh BUILD_DIR [OUT]
 # Instructions per record of the record benchmarks' cases, counted by
 # valgrind's callgrind on xerrt_records_workload (built in BUILD_DIR, which
-# this script does not build): each case runs once with one pass over its
+# this script does not build), and of the module benchmarks' cases on
+# xerrt_modules_workload when it is built: each case runs once with one pass over its
 # data and once with two, so that setup and start-up cancel out, and
 # (Ir(2 passes) - Ir(1 pass)) / records is written as "CASE VALUE" a line to
 # OUT (default BUILD_DIR/bench/callgrind.txt), which xerrt_records_bench
@@ -72,6 +73,11 @@ trap 'exit 143' TERM
 status=0
 "$wl" --list | grep -v -- '-adapter$' |
   xargs -P "$jobs" -I{} sh "$0" --one "$wl" {} "$tmp" || status=1
+# The module benchmarks' cases, when they are built.
+mwl="$build/bench/xerrt_modules_workload"
+if [ -x "$mwl" ]; then
+  "$mwl" --list | xargs -P "$jobs" -I{} sh "$0" --one "$mwl" {} "$tmp" || status=1
+fi
 cat "$tmp"/*.ir 2>/dev/null | sort >"$out.tmp" || true
 mv "$out.tmp" "$out"
 echo "callgrind.sh: instructions per record of $(wc -l <"$out") cases in $out" >&2

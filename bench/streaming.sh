@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # streaming.sh BUILD_DIR [MEGABYTES]
 # Streams a PersonnelRecords document of at least MEGABYTES MiB (default
-# 1024) through a pipe: xer-personnel encode (ASN1XERFileOutputStream) writes
-# it to standard output, dd counts the bytes, and xer-personnel decode reads
-# it from standard input, keeping one record at a time and freeing the
-# context's heap after each. Nothing is written to disk. Prints the byte
-# count, the records decoded and the peak resident memory of the encoder
-# and of the decoder (GNU time's maximum RSS), and fails when either is
-# 32 MiB or more, or when any of the three fails.
+# 1024) through a pipe, twice: xer-personnel encode (ASN1XERFileOutputStream)
+# writes it to standard output, dd counts the bytes, and a decoder reads it
+# from standard input, keeping one record at a time and freeing the
+# context's heap after each. The first decoder is xer-personnel decode (the
+# generated C++ handler with its item hook), the second personnel-stream (a
+# C99 program over the generated xerDecodeStreamItems_PersonnelRecords).
+# Nothing is written to disk. Prints, for each pass, the byte count, the
+# records decoded, the time and the peak resident memory of the encoder and
+# of the decoder (GNU time's maximum RSS), and fails when either is 32 MiB
+# or more, or when any of the three fails, in either pass.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -15,12 +18,15 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   exit 2
 fi
 tool="$1/examples/xer-personnel"
+ctool="$1/examples/personnel-stream"
 mib=${2:-1024}
 limit_kib=$((32 * 1024))
-if [ ! -x "$tool" ]; then
-  echo "streaming.sh: $tool is not built" >&2
-  exit 1
-fi
+for t in "$tool" "$ctool"; do
+  if [ ! -x "$t" ]; then
+    echo "streaming.sh: $t is not built" >&2
+    exit 1
+  fi
+done
 if [ ! -x /usr/bin/time ]; then
   echo "streaming.sh: GNU time (/usr/bin/time) is needed to measure peak memory" >&2
   exit 1
@@ -35,53 +41,67 @@ trap 'exit 143' TERM
 sample=$("$tool" encode --count 1000 -o - | wc -c)
 count=$(( (mib * 1024 * 1024 * 1000 + sample - 1) / sample + 1 ))
 
-# GNU time measures the peak of the process it starts, not of this shell;
-# its last line is the figure, after a line on a failure or a signal.
-start=$(date +%s.%N)
-set +e
-/usr/bin/time -f %M -o "$tmp/encoder.kib" "$tool" encode --count "$count" -o - |
-  LC_ALL=C dd bs=1M iflag=fullblock 2>"$tmp/dd.log" |
-  /usr/bin/time -f %M -o "$tmp/decoder.kib" "$tool" decode - >"$tmp/decoded.txt"
-stages=("${PIPESTATUS[@]}")
-set -e
-end=$(date +%s.%N)
-
-bytes=$(sed -n 's/^\([0-9][0-9]*\) bytes.*/\1/p' "$tmp/dd.log")
-decoded=$(sed -n 's/^PersonnelRecords: \([0-9][0-9]*\) records$/\1/p' "$tmp/decoded.txt")
-enc_kib=$(tail -n 1 "$tmp/encoder.kib" 2>/dev/null || true)
-dec_kib=$(tail -n 1 "$tmp/decoder.kib" 2>/dev/null || true)
-secs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
-
-printf 'streamed %s bytes (%s records written, %s decoded) in %s s\n' \
-  "$bytes" "$count" "${decoded:-?}" "$secs"
-printf 'peak RSS: encoder %s KiB, decoder %s KiB (limit %s KiB)\n' "$enc_kib" "$dec_kib" "$limit_kib"
-
 status=0
-stage=0
-for name in encoder dd decoder; do
-  if [ "${stages[$stage]}" != 0 ]; then
-    echo "streaming.sh: the $name exited with status ${stages[$stage]}" >&2
+
+# pass NAME DECODER...: one run of the pipeline into DECODER; its figures
+# printed, its failures reported and recorded in status.
+pass() {
+  local name=$1
+  shift
+  rm -f "$tmp"/*
+  # GNU time measures the peak of the process it starts, not of this shell;
+  # its last line is the figure, after a line on a failure or a signal.
+  local start end stages
+  start=$(date +%s.%N)
+  set +e
+  /usr/bin/time -f %M -o "$tmp/encoder.kib" "$tool" encode --count "$count" -o - |
+    LC_ALL=C dd bs=1M iflag=fullblock 2>"$tmp/dd.log" |
+    /usr/bin/time -f %M -o "$tmp/decoder.kib" "$@" >"$tmp/decoded.txt"
+  stages=("${PIPESTATUS[@]}")
+  set -e
+  end=$(date +%s.%N)
+
+  local bytes decoded enc_kib dec_kib secs
+  bytes=$(sed -n 's/^\([0-9][0-9]*\) bytes.*/\1/p' "$tmp/dd.log")
+  decoded=$(sed -n 's/^PersonnelRecords: \([0-9][0-9]*\) records$/\1/p' "$tmp/decoded.txt")
+  enc_kib=$(tail -n 1 "$tmp/encoder.kib" 2>/dev/null || true)
+  dec_kib=$(tail -n 1 "$tmp/decoder.kib" 2>/dev/null || true)
+  secs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
+
+  printf '%s: streamed %s bytes (%s records written, %s decoded) in %s s\n' \
+    "$name" "$bytes" "$count" "${decoded:-?}" "$secs"
+  printf '%s: peak RSS: encoder %s KiB, decoder %s KiB (limit %s KiB)\n' \
+    "$name" "$enc_kib" "$dec_kib" "$limit_kib"
+
+  local stage=0 side kib
+  for side in encoder dd decoder; do
+    if [ "${stages[$stage]}" != 0 ]; then
+      echo "streaming.sh: $name: the $side exited with status ${stages[$stage]}" >&2
+      status=1
+    fi
+    stage=$((stage + 1))
+  done
+  if [ "${decoded:-}" != "$count" ]; then
+    echo "streaming.sh: $name: the decoder read ${decoded:-no} records of $count" >&2
     status=1
   fi
-  stage=$((stage + 1))
-done
-if [ "${decoded:-}" != "$count" ]; then
-  echo "streaming.sh: the decoder read ${decoded:-no} records of $count" >&2
-  status=1
-fi
-if [ -z "$bytes" ] || [ "$bytes" -lt $((mib * 1024 * 1024)) ]; then
-  echo "streaming.sh: only ${bytes:-0} bytes went through the pipe" >&2
-  status=1
-fi
-for side in encoder decoder; do
-  kib=$enc_kib
-  if [ "$side" = decoder ]; then kib=$dec_kib; fi
-  if ! [[ "$kib" =~ ^[0-9]+$ ]]; then
-    echo "streaming.sh: no peak memory of the $side" >&2
-    status=1
-  elif [ "$kib" -ge "$limit_kib" ]; then
-    echo "streaming.sh: the $side peaked at $kib KiB, not under $limit_kib KiB" >&2
+  if [ -z "$bytes" ] || [ "$bytes" -lt $((mib * 1024 * 1024)) ]; then
+    echo "streaming.sh: $name: only ${bytes:-0} bytes went through the pipe" >&2
     status=1
   fi
-done
+  for side in encoder decoder; do
+    kib=$enc_kib
+    if [ "$side" = decoder ]; then kib=$dec_kib; fi
+    if ! [[ "$kib" =~ ^[0-9]+$ ]]; then
+      echo "streaming.sh: $name: no peak memory of the $side" >&2
+      status=1
+    elif [ "$kib" -ge "$limit_kib" ]; then
+      echo "streaming.sh: $name: the $side peaked at $kib KiB, not under $limit_kib KiB" >&2
+      status=1
+    fi
+  done
+}
+
+pass "C++ xer-personnel decode" "$tool" decode -
+pass "C personnel-stream" "$ctool" -
 exit "$status"

@@ -44,12 +44,17 @@ std::string cApiPrototypes(const Module& m) {
     s << "int xerDecodeStreamWith_" << c << "(ASN1CTXT* pctxt, const char* reader, FILE* file, " << c
       << "* value);\n";
     if (const Type* list = listOf(*ta)) {
-      s << "/* Hands each item of a " << c << " document to onItem once complete, keeping\n"
+      s << "/* Hand each item of a " << c << " document to onItem once complete, keeping\n"
            " * none: the item's memory is in pctxt's heap, which onItem may free\n"
            " * (rtMemHeapFreeAll) before it returns. A non-zero return stops the decode\n"
-           " * and is returned. */\n";
+           " * and is returned. From memory, a file by name, or a FILE*. */\n";
       s << "typedef int (*xerOnItem_" << c << ")(void* arg, " << constPointer(cTypeOf(*list->element))
         << " item);\n";
+      s << "int xerDecodeItems_" << c
+        << "(ASN1CTXT* pctxt, const char* reader, const unsigned char* data, size_t length, xerOnItem_" << c
+        << " onItem, void* arg);\n";
+      s << "int xerDecodeFileItems_" << c << "(ASN1CTXT* pctxt, const char* reader, const char* fileName, xerOnItem_"
+        << c << " onItem, void* arg);\n";
       s << "int xerDecodeStreamItems_" << c << "(ASN1CTXT* pctxt, const char* reader, FILE* file, xerOnItem_"
         << c << " onItem, void* arg);\n";
     }
@@ -75,22 +80,17 @@ void emitCApi(const Module& m, const EmitOptions&, std::vector<OutputFile>& out)
     s << "int xerDecodeStreamWith_" << c << "(ASN1CTXT* pctxt, const char* reader, FILE* file, " << c
       << "* value) {\n  return " << call << "xerrt_cdec::streamSource(file), reader, value);\n}\n\n";
     if (const Type* list = listOf(*ta)) {
-      const std::string e = cTypeOf(*list->element);
-      const std::string items = c + "_ItemsHandler";
-      s << "namespace {\n\n// Hands each item on instead of keeping it.\n"
-        << "class " << items << " : public " << h << " {\n public:\n"
-        << "  " << items << "(ASN1MessageBufferIF& msgBuf, xerOnItem_" << c << " onItem, void* arg)\n"
-        << "      : " << h << "(msgBuf, nullptr), mOnItem(onItem), mArg(arg) {}\n\n protected:\n"
-        << "  void itemDecoded(" << e << "& item) override {\n"
-        << "    const int stat = mOnItem(mArg, &item);\n"
-        << "    if (stat != 0) throwSAXException(stat, __FILE__, __LINE__);\n  }\n\n private:\n"
-        << "  xerOnItem_" << c << " mOnItem;\n  void* mArg;\n};\n\n}  // namespace\n\n";
+      const std::string items = "xerrt_cdec::decodeItems<" + h + ", " + cTypeOf(*list->element) + ">(pctxt, ";
+      s << "int xerDecodeItems_" << c
+        << "(ASN1CTXT* pctxt, const char* reader, const unsigned char* data, size_t length, xerOnItem_" << c
+        << " onItem, void* arg) {\n  return " << items
+        << "xerrt_cdec::memorySource(data, length), reader, onItem, arg);\n}\n\n";
+      s << "int xerDecodeFileItems_" << c << "(ASN1CTXT* pctxt, const char* reader, const char* fileName, xerOnItem_"
+        << c << " onItem, void* arg) {\n  return " << items
+        << "xerrt_cdec::fileSource(fileName), reader, onItem, arg);\n}\n\n";
       s << "int xerDecodeStreamItems_" << c << "(ASN1CTXT* pctxt, const char* reader, FILE* file, xerOnItem_"
-        << c << " onItem, void* arg) {\n"
-        << "  if (pctxt != nullptr && onItem == nullptr)\n"
-        << "    return xerDecodeStreamWith_" << c << "(pctxt, reader, file, nullptr);  // ERR_BAD_PARAM\n"
-        << "  return xerrt_cdec::decodeWith<" << items
-        << ">(pctxt, xerrt_cdec::streamSource(file), reader, onItem, arg);\n}\n\n";
+        << c << " onItem, void* arg) {\n  return " << items
+        << "xerrt_cdec::streamSource(file), reader, onItem, arg);\n}\n\n";
     }
     s << "int xerDecode_" << c << "(ASN1CTXT* pctxt, const unsigned char* data, size_t length, " << c
       << "* value) {\n  return xerDecodeWith_" << c << "(pctxt, nullptr, data, length, value);\n}\n\n";

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ctypes.hpp"
+#include "emitCheck.hpp"
 #include "emitText.hpp"
 
 namespace xgen {
@@ -22,7 +23,7 @@ class EncoderWriter {
     std::vector<NamedType> all;
     all.swap(mTypes);
     for (const NamedType& n : all)
-      if (n.assignment != nullptr || n.type->kind != Builtin::Enumerated || !contiguous(*n.type))
+      if (n.assignment != nullptr || n.type->kind != Builtin::Enumerated || !writtenInPlace(*n.type))
         mTypes.push_back(n);
     CodeText body;
     for (const NamedType& n : mTypes) encoder(body, n);
@@ -47,6 +48,7 @@ class EncoderWriter {
     }
     if (protos) out.line("");
     if (!mTables.empty()) out.raw(mTables).line("");
+    if (!mChecks.text().empty()) out.raw(mChecks.text());
     if (!mStatics.empty()) out.raw(mStatics).line("");
     if (mNeedNamedBits) namedBitsHelper(out);
     if (mNeedOpen) openTypeHelper(out);
@@ -60,6 +62,29 @@ class EncoderWriter {
   // An expression that writes the value at ref (an lvalue of t's C type) as
   // an element named by nameExpr (a C expression), giving the status.
   std::string encodeExpr(const Type& t, const std::string& ref, const std::string& nameExpr) {
+    return checkedExpr(t, ref, nameExpr, encodeValueExpr(t, ref, nameExpr));
+  }
+
+  // The value's constraint check before expr writes anything of it: a
+  // refused value gives ERR_CONSTRAINT with its element as the error path.
+  std::string checkedExpr(const Type& t, const std::string& ref, const std::string& nameExpr,
+                          const std::string& expr) {
+    if (!CheckWriter::checksMore(t)) return expr;
+    const std::string fn = mChecks.function(t);
+    if (fn.empty()) return expr;
+    const std::string test = cKindOf(t) == CKind::List ? fn + "((uint64_t)" + ref + ".n)"
+                                                        : fn + "(pctxt, " + addressOf(ref) + ")";
+    return "(" + test + " ? " + expr + " : ENC_FAIL(pctxt, xerCheckFailed(pctxt, " + nameExpr + ")))";
+  }
+
+  // The check of a list type's own SIZE, before its element is written.
+  void listCheck(CodeText& out, const Type& t) {
+    const std::string fn = mChecks.function(t);
+    if (fn.empty()) return;
+    out.line("if (!" + fn + "((uint64_t)pvalue->n)) return ENC_FAIL(pctxt, xerCheckFailed(pctxt, elemName));");
+  }
+
+  std::string encodeValueExpr(const Type& t, const std::string& ref, const std::string& nameExpr) {
     const CKind k = cKindOf(t);
     const Type& r = resolved(t);
     switch (k) {
@@ -91,7 +116,7 @@ class EncoderWriter {
         return "xer_enc_open(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::Enum: {
         // An enumeration of this module numbered 0, 1, 2...: its names by index.
-        if (mLocal.count(&r) != 0 && contiguous(r)) {
+        if (mLocal.count(&r) != 0 && writtenInPlace(r)) {
           return "((unsigned)" + ref + " > " + std::to_string(r.named.size() - 1) +
                  "u ? ERR_BAD_VALUE : xerEncNamedValue(pctxt, " + namesTable(r) + "[" + ref +
                  "], " + nameExpr + ", NULL))";
@@ -105,6 +130,10 @@ class EncoderWriter {
     }
     return "ERR_NOT_SUPPORTED";
   }
+
+  // An ENUMERATED written by its names' table where it is used: numbered
+  // 0, 1, 2... and without an unknown value.
+  static bool writtenInPlace(const Type& e) { return contiguous(e) && !e.extensible; }
 
   static bool contiguous(const Type& e) {
     if (e.named.empty()) return false;
@@ -194,7 +223,7 @@ class EncoderWriter {
 
   void closeElement(CodeText& out) {
     out.line("pctxt->indentLevel--;");
-    out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
+    out.line("if (stat != 0) return ENC_FAIL(pctxt, xerCheckPath(pctxt, stat, elemName, 0));");
     out.line("stat = xerEncEndElement(pctxt, elemName);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
     out.line("return 0;");
@@ -204,7 +233,6 @@ class EncoderWriter {
   void emptyElement(CodeText& out) {
     out.line("stat = xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
-    out.line("pctxt->writerState = WRITER_END_TAG;");
     out.line("return 0;");
   }
 
@@ -308,9 +336,10 @@ class EncoderWriter {
 
   void choiceBody(CodeText& out, const Type& t, const std::string& docName) {
     frameStart(out, docName);
-    const size_t n = t.components.size();
+    const size_t n = t.components.size() + (t.extensible ? 1 : 0);
     out.line("if (pvalue->t < 1 || pvalue->t > " + std::to_string(n) +
              ") return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
+    if (t.extensible) unknownAlternativeCheck(out, t);
     for (const Component& c : t.components)
       if (c.indirect)
         out.line("if (pvalue->t == " + c.cAltName + " && pvalue->u." + c.cName +
@@ -331,6 +360,7 @@ class EncoderWriter {
       out.line("    stat = " + encodeExpr(*c.type, ref, cStringLiteral(c.name)) + ";");
       out.line("    break;");
     }
+    if (t.extensible) unknownAlternativeCase(out, t);
     out.line("  default:");
     out.line("    stat = ERR_BAD_VALUE;");
     out.line("    break;");
@@ -342,6 +372,7 @@ class EncoderWriter {
   void listBody(CodeText& out, const Type& t, const std::string& docName) {
     out.line("uint32_t i;");
     frameStart(out, docName);
+    listCheck(out, t);
     out.line("if (pvalue->n == 0) {");
     out.indent();
     out.line(std::string("if (") + kCanonical + ") {");
@@ -378,11 +409,13 @@ class EncoderWriter {
       out.line("}");
       out.line("else {");
       out.line("  for (i = 0; i < pvalue->n && stat == 0; i++) stat = " + item + ";");
+      out.line("  if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
       out.line("}");
     } else {
       out.line("for (i = 0; i < pvalue->n && stat == 0; i++) {");
       out.line("  stat = " + item + ";");
       out.line("}");
+      out.line("if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
     }
     closeElement(out);
   }
@@ -425,12 +458,13 @@ class EncoderWriter {
         out.line("uint32_t i;");
         out.line("for (i = from; i < to && i < pvalue->n && stat == 0; i++) stat = " +
                  encodeExpr(e, "pvalue->elem[i]", itemName) + ";");
+        out.line("if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
       } else {
         out.line("(void)pvalue;");
         out.line("(void)from;");
         out.line("(void)to;");
       }
-      out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
+      out.line("if (stat != 0) return ENC_FAIL(pctxt, xerCheckPath(pctxt, stat, elemName, 0));");
       out.line(named ? "if (close) {" : "if (close && elemName[0] != '\\0') {");
       out.indent();
       closeElement(out);
@@ -443,12 +477,40 @@ class EncoderWriter {
     }
   }
 
+  // An extensible CHOICE's unknown alternative: its captured element is
+  // written back as it came, and one without text is refused before the
+  // CHOICE's element is written.
+  static void unknownAlternativeCheck(CodeText& out, const Type& t) {
+    out.line("if (pvalue->t == " + t.cUnknownName +
+             " && (pvalue->u.unknown_.octetCount == 0 || pvalue->u.unknown_.data == NULL))");
+    out.line("  return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
+  }
+
+  static void unknownAlternativeCase(CodeText& out, const Type& t) {
+    out.line("  case " + t.cUnknownName + ":");
+    out.line("    stat = xerEncOpenType(pctxt, pvalue->u.unknown_.octetCount, pvalue->u.unknown_.data, NULL);");
+    out.line("    break;");
+  }
+
+  // An extensible ENUMERATED's unknown value: the element of its identifier
+  // written back as it came, inside the value's element (alone for an item
+  // of a list in value-list form); refused when there is none.
+  static void unknownEnumCase(CodeText& out, const Type& t) {
+    out.line("  case " + t.cUnknownName + ":");
+    out.line("    if (pvalue->unknown.octetCount == 0 || pvalue->unknown.data == NULL)");
+    out.line("      return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
+    out.line("    stat = xerEncOpenType(pctxt, pvalue->unknown.octetCount, pvalue->unknown.data, elemName);");
+    out.line("    if (stat != 0) return ENC_FAIL(pctxt, stat);");
+    out.line("    return 0;");
+  }
+
   void enumBody(CodeText& out, const Type& t, const std::string& docName) {
     out.line("const char* name;");
     frameStart(out, docName);
-    out.line("switch (*pvalue) {");
+    out.line(t.extensible ? "switch (pvalue->value) {" : "switch (*pvalue) {");
     for (const NamedNumber& n : t.named)
       out.line("  case " + n.cName + ": name = " + cStringLiteral(n.name) + "; break;");
+    if (t.extensible) unknownEnumCase(out, t);
     out.line("  default: return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
     out.line("}");
     out.line("stat = xerEncNamedValue(pctxt, name, elemName, NULL);");
@@ -484,9 +546,7 @@ class EncoderWriter {
     out.line("      else if (c != ' ' && c != '\\t' && c != '\\n' && c != '\\r') break;");
     out.line("    }");
     out.line("    if (i == pvalue->octetCount && digits == 0) {");
-    out.line("      int stat = xerEncEmptyElement(pctxt, elemName, NULL);");
-    out.line("      if (stat == 0) pctxt->writerState = WRITER_END_TAG;");
-    out.line("      return stat;");
+    out.line("      return xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("    }");
     out.line("    if (i == pvalue->octetCount) {");
     out.line("      char buf[80];");
@@ -539,8 +599,9 @@ class EncoderWriter {
     out.line("  }");
     out.line("  if (stat != 0) {");
     out.line("    if (scratch.errorInfo.status != 0) pctxt->errorInfo = scratch.errorInfo;");
+    out.line("    pctxt->decodeError = scratch.decodeError;");
     out.line("    rtFreeContext(&scratch);");
-    out.line("    return stat;");
+    out.line("    return xerCheckPath(pctxt, stat, NULL, i);");
     out.line("  }");
     out.line("  offs[n] = scratch.msgBuffer.index;");
     out.line("  text = xerGetMsgPtr(&scratch);");
@@ -592,6 +653,7 @@ class EncoderWriter {
   bool mNeedSorted = false;
   int mTag = 0;
   bool mInline = false;  // writing the encoder of an inline type
+  CheckWriter mChecks;   // the constraint checks used
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 // Both readers are compiled in unless XERRT_NO_LIBXML2 or XERRT_NO_EXPAT
 // is defined; a reader left out is refused by name with ERR_NOT_SUPPORTED.
 
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -45,7 +46,9 @@ class CtxtBuffer : public ASN1MessageBufferIF {
   int initBuffer(const char* text) override {
     static const char kEmpty[1] = "";
     if (text == nullptr) text = kEmpty;
-    return point(reinterpret_cast<unsigned char*>(const_cast<char*>(text)), strlen(text));
+    const size_t n = strlen(text);
+    if (n > UINT32_MAX) return ERR_TOO_BIG;  // the message's size is 32 bits
+    return point(reinterpret_cast<unsigned char*>(const_cast<char*>(text)), n);
   }
   int initBuffer(ASN1MemBuf& memBuf) override {
     if (memBuf.buffer == nullptr) return initBuffer(static_cast<const char*>(nullptr));
@@ -59,11 +62,11 @@ class CtxtBuffer : public ASN1MessageBufferIF {
  private:
   // The message set directly: rtInitContextBuffer refuses a context with a
   // stream attached, and the caller's output stream has no part here.
-  int point(unsigned char* p, size_t n) {
+  int point(unsigned char* p, uint32_t n) {
     ASN1BUFFER& b = mCtxt->msgBuffer;
     b.data = p;
     b.index = 0;
-    b.size = static_cast<uint32_t>(n);
+    b.size = n;
     b.bitOffset = 0;
     b.isDynamic = 0;
     return 0;
@@ -153,18 +156,25 @@ class PathHandler : public ASN1XERSAXDecodeHandler {
   ElementPath mPath;
 };
 
+// The most a reader takes from memory in one call (its length is 32 bits).
+constexpr size_t kMaxBlock = UINT32_MAX;
+
 // The document to read: memory, a file by name, or a FILE*.
 struct Source {
   const unsigned char* data = nullptr;
   size_t length = 0;
+  size_t maxBlock = kMaxBlock;  // longer memory is read as consecutive chunks
   const char* fileName = nullptr;
   FILE* file = nullptr;
   bool valid = false;  // what the kind needs is there
 };
-inline Source memorySource(const unsigned char* data, size_t length) {
+// Memory; maxBlock (1 to kMaxBlock) is the longest block handed to the
+// reader whole, made smaller only to test the chunked path.
+inline Source memorySource(const unsigned char* data, size_t length, size_t maxBlock = kMaxBlock) {
   Source s;
   s.data = data;
   s.length = length;
+  s.maxBlock = maxBlock == 0 ? 1 : maxBlock < kMaxBlock ? maxBlock : kMaxBlock;
   s.valid = data != nullptr || length == 0;
   return s;
 }
@@ -180,6 +190,34 @@ inline Source streamSource(FILE* file) {
   s.valid = file != nullptr;
   return s;
 }
+
+// Memory served to a reader's reads in consecutive chunks of at most
+// maxChunk bytes each, in order, none skipped or cut short of the end.
+class ChunkedMemoryStream : public OSCInputStream {
+ public:
+  ChunkedMemoryStream(const unsigned char* data, size_t length, size_t maxChunk)
+      : mData(data), mLeft(data != nullptr ? length : 0), mMaxChunk(maxChunk != 0 ? maxChunk : 1) {}
+
+  long read(unsigned char* buffer, size_t size) override {
+    if (buffer == nullptr && size != 0) return ERR_BAD_PARAM;
+    size_t n = mLeft < size ? mLeft : size;
+    if (n > mMaxChunk) n = mMaxChunk;
+    if (n > static_cast<size_t>(LONG_MAX)) n = static_cast<size_t>(LONG_MAX);
+    if (n != 0) memcpy(buffer, mData, n);
+    mData += n;
+    mLeft -= n;
+    return static_cast<long>(n);
+  }
+  int close() override {
+    mLeft = 0;
+    return 0;
+  }
+
+ private:
+  const unsigned char* mData;
+  size_t mLeft;
+  size_t mMaxChunk;
+};
 
 // Parses src with the reader named (null or "libxml2": libxml2; "expat"),
 // events to handler (already initialised, over buf): 0 or the status.
@@ -216,9 +254,9 @@ inline int run(CtxtBuffer& buf, ASN1XERSAXValueHandler& handler, const Source& s
     } else if (src.file != nullptr) {
       OSCFileInputStream in(src.file);
       stat = reader->parse(in);
-    } else if (src.length > UINT32_MAX) {
-      // The readers take 32-bit lengths: a longer document is read as a stream.
-      OSCMemoryInputStream in(src.data, src.length);
+    } else if (src.length > src.maxBlock) {
+      // More than a reader takes in one call: read as a stream of chunks.
+      ChunkedMemoryStream in(src.data, src.length, src.maxBlock);
       stat = reader->parse(in);
     } else {
       stat = reader->parse(src.data, static_cast<uint32_t>(src.length));
@@ -274,6 +312,39 @@ int decodeWith(ASN1CTXT* pctxt, const Source& src, const char* readerName, Args.
   } catch (...) {
     return rtErrSetData(&pctxt->errorInfo, ERR_BAD_STATE, "xerCDecode", __LINE__);
   }
+}
+
+// A list type's handler Base whose items, each once complete, go to onItem
+// instead of into a value; a non-zero return stops the parse with it.
+template <class Base, class Item>
+class ItemsHandler : public Base {
+ public:
+  using OnItem = int (*)(void* arg, const Item* item);
+  ItemsHandler(ASN1MessageBufferIF& msgBuf, OnItem onItem, void* arg)
+      : Base(msgBuf, nullptr), mOnItem(onItem), mArg(arg) {}
+
+ protected:
+  void itemDecoded(Item& item) override {
+    const int stat = mOnItem(mArg, &item);
+    if (stat != 0) this->throwSAXException(stat, __FILE__, __LINE__);
+  }
+
+ private:
+  OnItem mOnItem;
+  void* mArg;
+};
+
+// The whole of a generated item entry point: the list type's handler Base
+// hands each item of the document to onItem (ERR_BAD_PARAM, recorded,
+// when null).
+template <class Base, class Item>
+int decodeItems(ASN1CTXT* pctxt, const Source& src, const char* readerName,
+                typename ItemsHandler<Base, Item>::OnItem onItem, void* arg) {
+  if (pctxt != nullptr && onItem == nullptr) {
+    xerSetDecodeError(pctxt, nullptr, 0, 0);
+    return rtErrSetData(&pctxt->errorInfo, ERR_BAD_PARAM, "xerCDecode", __LINE__);
+  }
+  return decodeWith<ItemsHandler<Base, Item>>(pctxt, src, readerName, onItem, arg);
 }
 
 // The whole of a generated entry point: the type's handler H reads the

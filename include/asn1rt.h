@@ -23,9 +23,9 @@ extern "C" {
 #define FLAG_CANONICAL  0x200  /* CANONICAL-XER: no line breaks, no indentation */
 
 #define WRITER_INITIAL    0  /* nothing written since the buffer or document began */
-#define WRITER_START_TAG  1  /* a start tag or a bare empty-element tag was written last */
+#define WRITER_START_TAG  1  /* a start tag, or a value written as an empty-element tag, was written last */
 #define WRITER_CONTENT    2  /* an element's character content is being written */
-#define WRITER_END_TAG    3  /* an element was completed last */
+#define WRITER_END_TAG    3  /* an element was completed last: an end tag or an empty-element tag */
 
 /* ------------------------------------------------------------------------ */
 /* Allocation                                                               */

@@ -1,7 +1,8 @@
 /* A C99 program that encodes and decodes through the generated C entry
    points alone: a value written and read back through both readers, from
    memory, a named file and a FILE*; documents refused with their status,
-   the element path and the reader's line; a missing file. Exits non-zero
+   the element path and the reader's line; a missing file; a list's items
+   through the callback from each source. Exits non-zero
    on the first mismatch's end. */
 #include <stdio.h>
 #include <string.h>
@@ -62,16 +63,50 @@ static int onOuter(void* arg, const Outer* item)
   return it->seen == it->stopAt ? -7 : 0;
 }
 
-/* Each item of a Choices document through the callback, from a FILE*. */
+/* A Choices document through the item callback in one of its three forms:
+   0 from memory, 1 a file by name, 2 a FILE*. */
+static int decodeItems(int form, ASN1CTXT* dec, const char* reader, const unsigned char* doc, size_t len,
+                       struct Items* it)
+{
+  static const char fileName[] = "capi_c99_items.xml";
+  FILE* f;
+  int stat;
+  if (form == 0) return xerDecodeItems_Choices(dec, reader, doc, len, onOuter, it);
+  f = form == 1 ? fopen(fileName, "wb") : tmpfile();
+  if (f == NULL) return -1000;
+  if (fwrite(doc, 1, len, f) != len) {
+    fclose(f);
+    return -1001;
+  }
+  if (form == 1) {
+    if (fclose(f) != 0) return -1002;
+    stat = xerDecodeFileItems_Choices(dec, reader, fileName, onOuter, it);
+    remove(fileName);
+    return stat;
+  }
+  rewind(f);
+  stat = xerDecodeStreamItems_Choices(dec, reader, f, onOuter, it);
+  fclose(f);
+  return stat;
+}
+
+/* Each item of a Choices document through the callback, which frees the
+   heap after each, in each form and through each reader: all items, a stop
+   asked for by the callback, and a failure in the second item, reported
+   with that item's path after the first was handed on. */
 static void testItems(ASN1CTXT* dec)
 {
   static const unsigned char octets[] = {0x01, 0x02};
+  static const char badDoc[] = "<Choices><inner><num>-12</num></inner>\n"
+                               "<inner><num>1x</num></inner></Choices>";
+  static const char* const formNames[] = {"memory", "file", "FILE*"};
   Outer want[3];
   Choices list;
   ASN1CTXT enc;
-  FILE* f = tmpfile();
+  const unsigned char* doc;
+  size_t len = 0;
   size_t r;
-  int stat;
+  int form, stat;
   memset(want, 0, sizeof want);
   want[0].t = Outer_inner;
   want[0].u.inner.t = Inner_num;
@@ -85,27 +120,42 @@ static void testItems(ASN1CTXT* dec)
   want[2].u.inner.u.text = "t";
   list.n = 3;
   list.elem = want;
-  expect(f != NULL && rtInitContext(&enc, NULL) == 0, "items: set up");
-  if (f == NULL) return;
+  expect(rtInitContext(&enc, NULL) == 0, "items: set up");
   stat = xerSetEncBufPtr(&enc, NULL, 0, 0);
   if (stat == 0) stat = xerEncStartDocument(&enc);
   if (stat == 0) stat = xerEnc_Choices(&enc, &list, NULL);
   if (stat == 0) stat = xerEncEndDocument(&enc);
-  expect(stat == 0 && fwrite(xerGetMsgPtr(&enc), 1, (size_t)xerGetMsgLen(&enc), f) == (size_t)xerGetMsgLen(&enc),
-         "items: encode");
+  expect(stat == 0, "items: encode");
+  doc = xerGetMsgPtr(&enc);
+  if (stat == 0) len = (size_t)xerGetMsgLen(&enc);
   for (r = 0; r < sizeof readers / sizeof readers[0]; ++r) {
-    struct Items all = {want, 3, 0, 0, 0, NULL};
-    struct Items two = {want, 3, 0, 2, 0, NULL};
-    all.ctx = two.ctx = dec;
-    rewind(f);
-    stat = xerDecodeStreamItems_Choices(dec, readers[r], f, onOuter, &all);
-    expect(stat == 0 && all.seen == 3 && !all.mismatch, "items: each item handed on");
-    rewind(f);
-    stat = xerDecodeStreamItems_Choices(dec, readers[r], f, onOuter, &two);
-    expect(stat == -7 && two.seen == 2 && !two.mismatch, "items: a non-zero return stops the decode");
+    for (form = 0; form < 3; ++form) {
+      struct Items all = {want, 3, 0, 0, 0, NULL};
+      struct Items two = {want, 3, 0, 2, 0, NULL};
+      struct Items bad = {want, 1, 0, 0, 0, NULL};
+      int32_t line = -1, column = -1;
+      int ok;
+      all.ctx = two.ctx = bad.ctx = dec;
+      stat = decodeItems(form, dec, readers[r], doc, len, &all);
+      ok = stat == 0 && all.seen == 3 && !all.mismatch;
+      stat = decodeItems(form, dec, readers[r], doc, len, &two);
+      ok = ok && stat == -7 && two.seen == 2 && !two.mismatch;
+      stat = decodeItems(form, dec, readers[r], (const unsigned char*)badDoc, strlen(badDoc), &bad);
+      xerGetErrorPosition(dec, &line, &column);
+      ok = ok && stat == ERR_BAD_CHAR && bad.seen == 1 && !bad.mismatch && line == 2 &&
+           strcmp(xerGetErrorPath(dec), "/Choices/inner[2]/num") == 0;
+      if (!ok) {
+        fprintf(stderr, "items, %s, %s: status %d path \"%s\" at %d; seen %u %u %u\n", READER_NAME(readers[r]),
+                formNames[form], stat, xerGetErrorPath(dec), (int)line, (unsigned)all.seen, (unsigned)two.seen,
+                (unsigned)bad.seen);
+        expect(0, "items");
+      }
+    }
   }
-  expect(xerDecodeStreamItems_Choices(dec, NULL, f, NULL, NULL) == ERR_BAD_PARAM, "items: null callback");
-  fclose(f);
+  expect(xerDecodeStreamItems_Choices(dec, NULL, stdin, NULL, NULL) == ERR_BAD_PARAM, "items: null callback");
+  expect(xerDecodeItems_Choices(dec, NULL, doc, len, NULL, NULL) == ERR_BAD_PARAM, "items: null callback");
+  expect(xerDecodeFileItems_Choices(dec, NULL, NULL, onOuter, NULL) == ERR_BAD_PARAM, "items: null file name");
+  expect(xerDecodeItems_Choices(NULL, NULL, doc, len, onOuter, NULL) == ERR_BAD_PARAM, "items: null context");
   rtFreeContext(&enc);
 }
 

@@ -1,12 +1,15 @@
 // The code xerrt-gen writes for the LDAP module: messages of every
 // protocolOp alternative round-trip through both readers in BASIC-XER and
-// CANONICAL-XER, over the alternatives, OPTIONALs and DEFAULTs below them.
+// CANONICAL-XER, over the alternatives, OPTIONALs and DEFAULTs below them;
+// the module says EXTENSIBILITY IMPLIED, so unknown elements of its
+// SEQUENCEs are skipped, which the same module without it refuses.
 
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "LDAP_Without_Implied_ExtensibilityDec.hpp"
 #include "Lightweight_Directory_Access_Protocol_V3Dec.hpp"
 #include "ldapValues.h"
 #include "moduleTest.hpp"
@@ -15,6 +18,7 @@ namespace {
 
 namespace k {
 XER_CODEC(LDAPMessage)
+XER_CODEC(Closed_LDAPMessage)
 }  // namespace k
 
 using modtest::ValueHeap;
@@ -152,6 +156,68 @@ TEST(Ldap, OptionalsDefaultsAndAlternativesRoundTrip) {
     ASSERT_EQ(0, ldapMessage(heap.ctx(), row.alternative, 5, &v));
     row.change(heap.ctx(), v);
     roundTrip<k::LDAPMessage>(v);
+  }
+}
+
+// Unknown elements in LDAP's SEQUENCEs, inserted into a message's document
+// after the first occurrence of an anchor: skipped with their subtrees
+// wherever they stand, the value decoded being the message without them.
+// The module without EXTENSIBILITY IMPLIED refuses each at its path.
+struct Unknown {
+  const char* name;
+  int alternative;
+  const char* anchor;  // inserted after it
+  const char* inserted;
+  const char* closedPath;
+  const char* closedCanonicalPath = nullptr;  // where CANONICAL order moves it; null: the same
+};
+
+std::string inserted(const std::string& doc, const Unknown& u) {
+  const size_t at = doc.find(u.anchor);
+  if (at == std::string::npos) return "(no anchor " + std::string(u.anchor) + ")";
+  return doc.substr(0, at + std::strlen(u.anchor)) + u.inserted + doc.substr(at + std::strlen(u.anchor));
+}
+
+TEST(Ldap, UnknownSequenceElementsSkipped) {
+  const std::vector<Unknown> cases = {
+      {"in LDAPMessage, a subtree holding the names of its components", LDAPMessage_protocolOp_delRequest,
+       "</messageID>", "<future><messageID>9</messageID><protocolOp><x a=\"1\">t<y/></x></protocolOp></future>",
+       "/LDAPMessage/future"},
+      {"first in a SEQUENCE", LDAPMessage_protocolOp_searchRequest, "<searchRequest>", "<first/>",
+       "/LDAPMessage/protocolOp/searchRequest/first"},
+      {"last in a SEQUENCE, after its last OPTIONAL", LDAPMessage_protocolOp_modDNRequest, "</newSuperior>",
+       "<last>text &amp; more</last>", "/LDAPMessage/protocolOp/modDNRequest/last"},
+      {"two in a row, in an item of a SEQUENCE OF", LDAPMessage_protocolOp_searchResEntry, "</type>",
+       "<one>1</one><two><deep><deeper/></deep></two>",
+       "/LDAPMessage/protocolOp/searchResEntry/attributes/partialAttribute/one"},
+      {"among the components copied from LDAPResult", LDAPMessage_protocolOp_bindResponse, "</diagnosticMessage>",
+       "<resultCode2/>", "/LDAPMessage/protocolOp/bindResponse/resultCode2"},
+      {"in a filter's SEQUENCE, beside its DEFAULT", LDAPMessage_protocolOp_searchRequest, "</matchValue>",
+       "<caseFolding>on</caseFolding>",
+       "/LDAPMessage/protocolOp/searchRequest/filter/and/filter[5]/extensibleMatch/caseFolding",
+       "/LDAPMessage/protocolOp/searchRequest/filter/and/filter[2]/extensibleMatch/caseFolding"},
+      {"in a Control, after the message's last component", LDAPMessage_protocolOp_searchRequest,
+       "</controlValue>", "<extra/>", "/LDAPMessage/controls/control/extra"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ValueHeap heap;
+    LDAPMessage v;
+    ASSERT_EQ(0, ldapMessage(heap.ctx(), row.alternative, 9, &v));
+    const std::string canon = modtest::canonical<k::LDAPMessage>(v);
+    for (bool canonical : {false, true}) {
+      SCOPED_TRACE(canonical ? "canonical" : "basic");
+      std::string doc;
+      ASSERT_EQ(0, modtest::encode<k::LDAPMessage>(v, canonical, doc));
+      doc = inserted(doc, row);
+      modtest::decodeEach<k::LDAPMessage>(doc, [&](const LDAPMessage& got) {
+        EXPECT_TRUE(xerEqual_LDAPMessage(&v, &got)) << doc;
+        EXPECT_EQ(canon, modtest::canonical<k::LDAPMessage>(got));
+      });
+      modtest::refused<k::Closed_LDAPMessage>(
+          doc, ERR_NAME_NOT_FOUND,
+          canonical && row.closedCanonicalPath != nullptr ? row.closedCanonicalPath : row.closedPath);
+    }
   }
 }
 
