@@ -127,7 +127,8 @@ rows=(
   "pkix|cert-a.xml||-p CertificateList|cert-a.xml:4:13: ERR_NAME_NOT_FOUND at /Certificate: "
   "pkix|cert-a.xml|s/<Certificate>/<Nothing>/||cert-a.xml:4:9: ERR_NAME_NOT_FOUND at /Nothing: "
   "pkix|crl.xml|s/<\/tbsCertList>/<\/tbsCertLis>/||crl.xml:12:16: ERR_XML_PARSE at /CertificateList/tbsCertList: "
-  "ldap|ldap-done.xml|s/noSuchObject/noSuchThing/||ldap-done.xml:5:46: ERR_BAD_VALUE at /LDAPMessage/protocolOp/searchResDone/resultCode: "
+  "ldap|ldap-entry.xml|s/>7</>-1</||ldap-entry.xml:3:28: ERR_CONSTRAINT at /LDAPMessage/messageID: "
+  "pkix|crl.xml|s/<version>1/<version>1<\/version><version>1/||crl.xml:4:33: ERR_UNEXPECTED_ELEMENT at /CertificateList/tbsCertList/version[2]: "
   "ldap|ldap-entry.xml|s/>7</>2147483648</||ldap-entry.xml:3:36: ERR_TOO_BIG at /LDAPMessage/messageID: "
 )
 for row in "${rows[@]}"; do
@@ -142,6 +143,23 @@ for row in "${rows[@]}"; do
   [ -z "$(find "$work" -name '.res.xml.*')" ] || fail "$doc ($spoil): left its temporary file"
   [[ "$err" == "$want"* && "$err" != *$'\n'* ]] || fail "$doc ($spoil): reported '$err', not '$want...'"
 done
+# The README's example: an empty Extensions is refused by its SIZE.
+sed '/<extensions>/,/<\/extensions>/c\    <extensions/>' "$data/cert-a.xml" >"$work/no-extensions.xml"
+want=$(grep '^no-extensions.xml:' "$dir/../../../README.md")
+(cd "$work" && "$pkix" --check no-extensions.xml >out 2>err)
+rc=$?
+[ "$rc" = 1 ] && [ -n "$want" ] && [ "$(cat "$work/err")" = "$want" ] ||
+  fail "the README's example: $rc: $(cat "$work/err"), the README: $want"
+# LDAP says EXTENSIBILITY IMPLIED: an unknown resultCode and an unknown
+# protocolOp alternative are valid, and written back as they came.
+sed 's/noSuchObject/noSuchThing/' "$data/ldap-done.xml" >"$work/unknown.xml"
+run "$ldap" -c "$work/unknown.xml"
+[ "$rc" = 0 ] && [[ "$out" == *"<resultCode><noSuchThing/></resultCode>"* ]] || fail "unknown resultCode: $rc: $out$err"
+printf '<LDAPMessage><messageID>9</messageID><protocolOp><newOp><x>1</x></newOp></protocolOp></LDAPMessage>' \
+  >"$work/unknown.xml"
+run "$ldap" -c "$work/unknown.xml"
+[ "$rc" = 0 ] && [ "$out" = "$(cat "$work/unknown.xml")" ] || fail "unknown protocolOp: $rc: $out$err"
+
 # expat gives the same status and path at its own position.
 sed 's/<version>1/<version>x/' "$data/crl.xml" >"$work/crl.xml"
 stdin=$work/crl.xml run "$pkix" --reader expat
