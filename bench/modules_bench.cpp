@@ -108,12 +108,12 @@ const paired::Timing* timingOf(const Row& row, const std::string& name) {
 void printTable(const std::map<std::string, std::vector<double>>& allocs,
                 const std::map<std::string, std::vector<double>>& ir, const std::string& allocsFile,
                 const std::string& irFile, const std::string& rowsFile) {
-  std::printf("\nXER modules: %u values a pass, a document each: Certificate %zu bytes BASIC-XER, "
-              "%zu CANONICAL-XER (about 1,100 octets of DER); LDAPMessage (searchResEntry of ten "
-              "attributes) %zu and %zu bytes\n",
-              modbench::kValues, modbench::documentSize(false, false),
-              modbench::documentSize(false, true), modbench::documentSize(true, false),
-              modbench::documentSize(true, true));
+  std::printf("\nXER modules: %u values a pass, a document each: Certificate (ECDSA P-256, nine "
+              "extensions; %ld octets of DER) %zu bytes BASIC-XER, %zu CANONICAL-XER; LDAPMessage "
+              "(searchResEntry of ten attributes; %ld octets of BER) %zu and %zu bytes\n",
+              modbench::kValues, modbench::derSize(false), modbench::documentSize(false, false),
+              modbench::documentSize(false, true), modbench::derSize(true),
+              modbench::documentSize(true, false), modbench::documentSize(true, true));
   std::printf("CPU: %s, %u logical CPUs; load average %s; %s\n", paired::cpuModel().c_str(),
               std::thread::hardware_concurrency(), paired::loadAverage().c_str(), modbench::versions().c_str());
   std::printf("Each row: %u rounds, each case about %.0f ms a round, in turn\n\n%s\n", gOptions.rounds,
@@ -145,11 +145,18 @@ void printTable(const std::map<std::string, std::vector<double>>& allocs,
       "within each round, timed in turn, its median with the first and third quartile. MB/s: "
       "10^6 bytes of the XML each side writes (asn1c indents by 4 spaces, we by 3, and we write "
       "the XML declaration in BASIC-XER) or of our documents read.\n"
-      "asn1c cannot write a Certificate in CANONICAL-XER: its names hold ANY values (the "
-      "attribute values), which asn1c writes in BASIC only.\n"
-      "Decoding: each document is read by a reader set up once and reset; libxml2 pays its "
-      "per-document start-up, which alone costs about what asn1c's whole decode of a small "
-      "document does.\n");
+      "Encode rows: the C values of the 200 documents written one after the other into one "
+      "fixed buffer, ours by the generated encoders, asn1c's by xer_encode through a callback "
+      "that copies into the buffer (its values decoded from our documents). asn1c cannot write "
+      "a Certificate in CANONICAL-XER: its names hold ANY values (the attribute values), which "
+      "asn1c writes in BASIC only. A Certificate's XER is large for its DER: a BIT STRING takes "
+      "a character per bit (the key and the signature), octets two or three.\n"
+      "Decode rows: our documents read into C values, ours by the generated handlers over a "
+      "reader set up once and reset for each document, the values on the context's heap, freed "
+      "before each; asn1c's by xer_decode, its own tokenizer, each value freed after it "
+      "(ASN_STRUCT_FREE). libxml2 pays a start-up per document that alone costs about what "
+      "asn1c's whole decode of a small document does; libexpat parses more slowly than libxml2 "
+      "on these documents.\n");
   std::printf("allocs/rec: heap allocations per record, counted by xerrt_modules_allocs "
               "--allocs in an untimed pass%s%s\n",
               allocs.empty() ? ": none found in " : ", from ",
