@@ -328,6 +328,7 @@ struct OutputFile {
 struct EmitOptions {
   std::string prefix;
   std::string toolVersion;
+  bool converter = false;  // --converter: the encoders write xerEncPart_T too
 };
 
 // The emitters: each appends the files it writes for the module.
@@ -342,6 +343,10 @@ void emitCApi(const Module& m, const EmitOptions& o, std::vector<OutputFile>& ou
 inline constexpr const char kConverterFile[] = "xerrtConverter.cpp";
 void emitConverter(const std::vector<std::unique_ptr<Module>>& modules, const EmitOptions& o,
                    std::vector<OutputFile>& out);
+// True for a named type (SEQUENCE, CHOICE, SEQUENCE OF, SET OF) whose value
+// the converter may write as it reads it: a list, or a SEQUENCE or CHOICE
+// with such a component (not through a pointer). Its encoder has parts.
+bool converterStreams(const Type& t);
 // The prototypes of the C decode entry points, for <M>.h.
 std::string cApiPrototypes(const Module& m);
 

@@ -27,6 +27,7 @@ class EncoderWriter {
         mTypes.push_back(n);
     CodeText body;
     for (const NamedType& n : mTypes) encoder(body, n);
+    if (o.converter) partEncoders(body);
 
     const std::string base = moduleFileBase(mModule);
     CodeText out;
@@ -232,7 +233,6 @@ class EncoderWriter {
   void emptyElement(CodeText& out) {
     out.line("stat = xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
-    out.line("pctxt->writerState = WRITER_END_TAG;");
     out.line("return 0;");
   }
 
@@ -420,6 +420,63 @@ class EncoderWriter {
     closeElement(out);
   }
 
+  // For the converter, which writes a value as it is read: xerEncPart_T for
+  // each type that may hold a list being written item by item
+  // (converterStreams). It writes T's start tag when open, then the
+  // components (SEQUENCE) or items (lists) in [from, to), then the end tag
+  // when close; a CHOICE writes only its element's tags. Each part is
+  // written as xerEnc_T writes it.
+  void partEncoders(CodeText& out) {
+    for (const NamedType& n : mTypes) {
+      const Type& t = *n.type;
+      if (!converterStreams(t)) continue;
+      out.line("/* " + t.cName + " in parts, for the converter */");
+      out.line("int xerEncPart_" + t.cName + "(ASN1CTXT* pctxt, const " + t.cName +
+               "* pvalue, const char* elemName, uint32_t from, uint32_t to, int open, int close)");
+      out.line("{");
+      out.indent();
+      out.line("int stat = 0;");
+      const bool named = t.kind != Builtin::Choice;
+      out.line(named ? "if (open) {" : "if (open && elemName[0] != '\\0') {");
+      out.indent();
+      openElement(out);
+      out.dedent();
+      out.line("}");
+      if (t.kind == Builtin::Sequence) {
+        for (size_t i = 0; i < t.components.size(); ++i) {
+          out.line("if (from <= " + std::to_string(i) + "u && " + std::to_string(i) + "u < to) {");
+          out.indent();
+          bool first = false;
+          component(out, t.components[i], first);
+          out.dedent();
+          out.line("}");
+        }
+      } else if (t.kind == Builtin::SequenceOf || t.kind == Builtin::SetOf) {
+        const Type& e = *t.element;
+        const std::string itemName =
+            isValueListItem(e) && t.itemName.empty() ? std::string("\"\"") : cStringLiteral(itemElementName(t));
+        out.line("uint32_t i;");
+        out.line("for (i = from; i < to && i < pvalue->n && stat == 0; i++) stat = " +
+                 encodeExpr(e, "pvalue->elem[i]", itemName) + ";");
+        out.line("if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
+      } else {
+        out.line("(void)pvalue;");
+        out.line("(void)from;");
+        out.line("(void)to;");
+      }
+      out.line("if (stat != 0) return ENC_FAIL(pctxt, xerCheckPath(pctxt, stat, elemName, 0));");
+      out.line(named ? "if (close) {" : "if (close && elemName[0] != '\\0') {");
+      out.indent();
+      closeElement(out);
+      out.dedent();
+      out.line("}");
+      out.line("return 0;");
+      out.dedent();
+      out.line("}");
+      out.line("");
+    }
+  }
+
   // An extensible CHOICE's unknown alternative: its captured element is
   // written back as it came, and one without text is refused before the
   // CHOICE's element is written.
@@ -489,9 +546,7 @@ class EncoderWriter {
     out.line("      else if (c != ' ' && c != '\\t' && c != '\\n' && c != '\\r') break;");
     out.line("    }");
     out.line("    if (i == pvalue->octetCount && digits == 0) {");
-    out.line("      int stat = xerEncEmptyElement(pctxt, elemName, NULL);");
-    out.line("      if (stat == 0) pctxt->writerState = WRITER_END_TAG;");
-    out.line("      return stat;");
+    out.line("      return xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("    }");
     out.line("    if (i == pvalue->octetCount) {");
     out.line("      char buf[80];");

@@ -5,8 +5,11 @@
 using xer::kTagBuf;
 using xer::putText;
 
+/* A complete element, as a start and an end tag are: WRITER_END_TAG, so that
+   a document of it alone ends. A caller writing it inline, as the content
+   of an element whose end tag follows on the same line, says so itself. */
 int xerEncEmptyElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes) {
-  pctxt->writerState = WRITER_START_TAG;
+  pctxt->writerState = WRITER_END_TAG;
   /* A null name is written as an empty one: "</>". */
   if (elemName == nullptr) elemName = "";
   unsigned char buf[kTagBuf];

@@ -3,9 +3,9 @@
 
 #include <string.h>
 
-/* Sets a component of an ENUMERATED type of the module: extensible, by
-   EXTENSIBILITY IMPLIED, so a value and the element of an unknown identifier. */
-#define SET_ENUM(field, v) ((field).value = (v), (field).unknown.octetCount = 0, (field).unknown.data = NULL)
+/* Sets a component of an ENUMERATED type of the module: each is extensible
+   (EXTENSIBILITY IMPLIED), its value in .value, .unknown empty. */
+#define SET_ENUM(field, v) ((field).value = (v))
 
 static void* take(ASN1CTXT* pctxt, size_t n)
 {
