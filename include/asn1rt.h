@@ -195,6 +195,17 @@ XER_API void rtMemHeapFreePtr(void** ppvMemHeap, void* ptr);
    One block is kept for reuse. */
 XER_API void rtMemHeapFreeAll(void** ppvMemHeap);
 
+/* A mark of the heap where it stands, or null when memory runs out:
+   rtMemHeapFreeToMark then releases every allocation made after it and
+   keeps those made before, so that a handler may free one item of a list
+   while the value around it stays. The mark stays valid for further
+   releases; it is memory of the heap itself, freed by rtMemHeapFreePtr or
+   with the rest by rtMemHeapFreeAll (after which it must not be used).
+   A small allocation made before the mark that grows after it moves to
+   memory after the mark, released with it. */
+XER_API void* rtMemHeapMark(void** ppvMemHeap);
+XER_API void rtMemHeapFreeToMark(void** ppvMemHeap, void* mark);
+
 /* ------------------------------------------------------------------------ */
 /* Memory buffers                                                           */
 
