@@ -121,15 +121,16 @@ std::string CheckWriter::function(const Type& t) {
     }
     case CKind::CStr: {
       params = "ASN1CTXT* pctxt, const char* const* pv";
-      const bool count = c.hasAlphabet || c.hasSizes;
+      const bool count = c.hasSizes;
       body = std::string(count ? "  size_t n = 0;\n" : "") + "  (void)pctxt;\n  if (*pv == NULL) return 1;\n";
       if (c.hasAlphabet && asciiAlphabet(c)) {
         statics = "static const unsigned char xer_chars_" + n + "[256] = {\n" + asciiTable(c) + "};\n";
-        body += "  if (!xerCheckAsciiChars(*pv, xer_chars_" + n + ", &n)) return 0;\n";
+        body += "  if (!xerCheckAsciiChars(*pv, xer_chars_" + n + ", " + (c.hasSizes ? "&n" : "NULL") +
+                ")) return 0;\n";
       } else if (c.hasAlphabet) {
         statics = "static const uint32_t xer_chars_" + n + "[] = {\n    " + codePointList(c) + "};\n";
         body += "  if (!xerCheckUTF8Chars(*pv, xer_chars_" + n + ", " + std::to_string(c.alphabet.size()) +
-                "u, &n)) return 0;\n";
+                "u, " + (c.hasSizes ? "&n" : "NULL") + ")) return 0;\n";
       } else if (c.hasSizes) {
         body += "  (void)xerCheckUTF8Chars(*pv, NULL, 0, &n);\n";
       }

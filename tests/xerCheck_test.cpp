@@ -33,6 +33,18 @@ TEST(XerCheck, AsciiCharsScanTheTable) {
     EXPECT_EQ(k.ok ? k.count : 99u, n);
     EXPECT_EQ(k.ok, xerCheckAsciiChars(k.text, table, nullptr));
   }
+  // Every length, and a refused byte at every place (the scan goes in rounds).
+  for (size_t len = 0; len < 10; ++len) {
+    std::string t(len, 'q');
+    size_t n = 99;
+    EXPECT_EQ(1, xerCheckAsciiChars(t.c_str(), table, &n)) << len;
+    EXPECT_EQ(len, n);
+    for (size_t k = 0; k < len; ++k) {
+      std::string bad = t;
+      bad[k] = 'Q';
+      EXPECT_EQ(0, xerCheckAsciiChars(bad.c_str(), table, nullptr)) << len << " " << k;
+    }
+  }
   size_t n = 99;
   EXPECT_EQ(1, xerCheckAsciiChars(nullptr, table, &n));
   EXPECT_EQ(0u, n);

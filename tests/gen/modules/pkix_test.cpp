@@ -445,8 +445,6 @@ TEST(Pkix, ConstraintsRefused) {
         auto* names = take<GeneralName>(c, 2);
         ASSERT_EQ(0, pkixGeneralName(c, GeneralName_x400Address, &names[0]));
         ASSERT_EQ(0, pkixGeneralName(c, GeneralName_ediPartyName, &names[1]));
-        names[1].u.ediPartyName.partyName.t = DirectoryString_printableString;
-        names[1].u.ediPartyName.partyName.u.printableString = "Example";
         v.n = 2;
         v.elem = names;
       },
@@ -460,14 +458,35 @@ TEST(Pkix, ConstraintsRefused) {
            },
            [](const std::string& d) { return between(d, "DE</", "DE</", "DEU</"); },
            "/GeneralNames/x400Address/built-in-standard-attributes/country-name/iso-3166-alpha2-code"},
-          {"a party name holding '@'",
+          {"'@' in an O/R address's organization name",
            [](ASN1CTXT* c, GeneralNames& v) {
              auto* names = take<GeneralName>(c, 2);
              std::memcpy(names, v.elem, 2 * sizeof *names);
-             names[1].u.ediPartyName.partyName.u.printableString = "Ex@mple";
+             names[0].u.x400Address.built_in_standard_attributes.organization_name = "Ex@mple Org.";
              v.elem = names;
            },
-           [](const std::string& d) { return between(d, ">Example<", ">Example<", ">Ex@mple<"); },
+           [](const std::string& d) { return between(d, ">Example Org.<", ">Example Org.<", ">Ex@mple Org.<"); },
+           "/GeneralNames/x400Address/built-in-standard-attributes/organization-name"},
+      });
+
+  violations<k::GeneralNames>(
+      [](ASN1CTXT* c, GeneralNames& v) {
+        auto* name = take<GeneralName>(c, 1);
+        ASSERT_EQ(0, pkixGeneralName(c, GeneralName_ediPartyName, name));
+        name->u.ediPartyName.partyName.t = DirectoryString_printableString;
+        name->u.ediPartyName.partyName.u.printableString = "Party Name";
+        v.n = 1;
+        v.elem = name;
+      },
+      {
+          {"a party name holding '@'",
+           [](ASN1CTXT* c, GeneralNames& v) {
+             auto* name = take<GeneralName>(c, 1);
+             *name = v.elem[0];
+             name->u.ediPartyName.partyName.u.printableString = "Party@Name";
+             v.elem = name;
+           },
+           [](const std::string& d) { return between(d, ">Party Name<", ">Party Name<", ">Party@Name<"); },
            "/GeneralNames/ediPartyName/partyName/printableString"},
       });
 }

@@ -212,7 +212,7 @@ LDAPMessage resultMessage(Store& st, int op) {
   return m;
 }
 
-ModifyRequest_changes_change change(Store& /*st*/, int operation, PartialAttribute a) {
+ModifyRequest_changes_change change(int operation, PartialAttribute a) {
   ModifyRequest_changes_change c{};
   setEnum(c.operation, operation);
   c.modification = a;
@@ -268,11 +268,11 @@ const std::vector<Row>& rows() {
                            LDAPMessage m = message(6, LDAPMessage_protocolOp_modifyRequest);
                            m.protocolOp.u.modifyRequest.object = str(st, kDN);
                            m.protocolOp.u.modifyRequest.changes = list<ModifyRequest_changes>(
-                               st, {change(st, ModifyRequest_changes_change_operation_add,
+                               st, {change(ModifyRequest_changes_change_operation_add,
                                            attribute(st, "mail", {"j@example.com"})),
-                                    change(st, ModifyRequest_changes_change_operation_delete,
+                                    change(ModifyRequest_changes_change_operation_delete,
                                            attribute(st, "pager", {})),
-                                    change(st, ModifyRequest_changes_change_operation_replace,
+                                    change(ModifyRequest_changes_change_operation_replace,
                                            attribute(st, "sn", {"Mueller", "M\xC3\xBCller"}))});
                            return m;
                          }),
