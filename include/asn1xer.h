@@ -179,5 +179,6 @@ XER_API void xerSetDecodeError(ASN1CTXT* pctxt, const char* path, int32_t line, 
 #include "asn1xerObjId.h"
 #include "asn1xerTime.h"
 #include "asn1xerOpenType.h"
+#include "asn1xerName.h"
 
 #endif /* ASN1XER_H */
