@@ -24,7 +24,8 @@ gen="$out/gen"
   -o "$out/shim.o" "$here/modulePeerShim.c"
 ld -r -o "$out/peer.o" "$out/shim.o" "$gen"/*.c.o
 objcopy --keep-global-symbol="${name}PeerDecode" --keep-global-symbol="${name}PeerFree" \
-  --keep-global-symbol="${name}PeerEncode" "$out/peer.o" "$out/peer-local.o"
+  --keep-global-symbol="${name}PeerEncode" --keep-global-symbol="${name}PeerDerSize" \
+  "$out/peer.o" "$out/peer-local.o"
 rm -f "$out/lib${name}peer.tmp.a"
 ar rcs "$out/lib${name}peer.tmp.a" "$out/peer-local.o"
 mv "$out/lib${name}peer.tmp.a" "$out/lib${name}peer.a"

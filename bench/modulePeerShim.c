@@ -51,3 +51,8 @@ long PEER_FN(PeerEncode)(void* value, int canonical, char* buf, size_t capacity)
   er = xer_encode(PEER_TD, value, canonical ? XER_F_CANONICAL : XER_F_BASIC, append, &o);
   return er.encoded < 0 ? -1 : (long)o.len;
 }
+
+long PEER_FN(PeerDerSize)(void* value) {
+  asn_enc_rval_t er = der_encode(PEER_TD, value, NULL, NULL);
+  return er.encoded < 0 ? -1 : (long)er.encoded;
+}

@@ -28,6 +28,10 @@ void ldapPeerFree(void* value);
 long pkixPeerEncode(void* value, int canonical, char* buf, size_t capacity);
 long ldapPeerEncode(void* value, int canonical, char* buf, size_t capacity);
 
+/* The length of the value's DER encoding (der_encode), or -1. */
+long pkixPeerDerSize(void* value);
+long ldapPeerDerSize(void* value);
+
 #ifdef __cplusplus
 }
 #endif

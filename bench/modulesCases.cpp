@@ -60,7 +60,7 @@ std::string noise(size_t n, uint32_t seed) {
 // The certificate: an ECDSA P-256 server certificate with the extensions a
 // public CA writes (key usage, extended key usage, basic constraints, key
 // identifiers, authority information access, subject alternative names,
-// policies, signed certificate timestamps): 1,0xx octets of DER.
+// policies, signed certificate timestamps): 1,019 octets of DER.
 
 ASN1OBJID oid(std::initializer_list<uint32_t> arcs) {
   ASN1OBJID o{};
@@ -578,6 +578,17 @@ std::unique_ptr<Case> makeCase(const std::string& name) {
 size_t documentSize(bool ldap, bool canonical) {
   const Documents& d = ldap ? documents<LdapOps>(canonical) : documents<CertOps>(canonical);
   return d.offsets.size() > 1 ? d.size(0) : 0;
+}
+
+long derSize(bool ldap) {
+  const Documents& d = ldap ? documents<LdapOps>(false) : documents<CertOps>(false);
+  if (d.offsets.size() < 2) return -1;
+  void* v = ldap ? ldapPeerDecode(d.data(0), d.size(0)) : pkixPeerDecode(d.data(0), d.size(0));
+  if (v == nullptr) return -1;
+  const long n = ldap ? ldapPeerDerSize(v) : pkixPeerDerSize(v);
+  if (ldap) ldapPeerFree(v);
+  else pkixPeerFree(v);
+  return n;
 }
 
 std::string versions() {

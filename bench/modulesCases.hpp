@@ -43,6 +43,10 @@ std::unique_ptr<Case> makeCase(const std::string& name);
 // The size of one value's documents as we write them, BASIC or CANONICAL.
 size_t documentSize(bool ldap, bool canonical);
 
+// The length of the first value's DER encoding, as asn1c writes it; -1
+// when asn1c cannot read or encode it.
+long derSize(bool ldap);
+
 // The compiler and the versions of the readers, for the table.
 std::string versions();
 

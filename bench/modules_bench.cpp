@@ -149,12 +149,12 @@ void printTable(const RatesReporter& rep, const std::map<std::string, double>& a
     return fmt("%.2f", y->second / x->second);
   };
 
-  std::printf("\nXER modules: %u values a pass, a document each: Certificate %zu bytes BASIC-XER, "
-              "%zu CANONICAL-XER (about 1,100 octets of DER); LDAPMessage (searchResEntry of ten "
-              "attributes) %zu and %zu bytes\n",
-              modbench::kValues, modbench::documentSize(false, false),
-              modbench::documentSize(false, true), modbench::documentSize(true, false),
-              modbench::documentSize(true, true));
+  std::printf("\nXER modules: %u values a pass, a document each: Certificate (ECDSA P-256, nine "
+              "extensions; %ld octets of DER) %zu bytes BASIC-XER, %zu CANONICAL-XER; LDAPMessage "
+              "(searchResEntry of ten attributes; %ld octets of BER) %zu and %zu bytes\n",
+              modbench::kValues, modbench::derSize(false), modbench::documentSize(false, false),
+              modbench::documentSize(false, true), modbench::derSize(true),
+              modbench::documentSize(true, false), modbench::documentSize(true, true));
   std::printf("CPU: %s, %u logical CPUs; %s\n", cpuModel().c_str(),
               std::thread::hardware_concurrency(), modbench::versions().c_str());
   std::printf("\n| case | ours rec/s (range) | asn1c rec/s (range) | ours/asn1c | ours MB/s | "
@@ -189,11 +189,18 @@ void printTable(const RatesReporter& rep, const std::map<std::string, double>& a
       "interleaved in random order, with their lowest and highest; ours/asn1c: the ratio of the "
       "medians. MB/s: 10^6 bytes of the XML each side writes (asn1c indents by 4 spaces, we by "
       "3, and we write the XML declaration in BASIC-XER) or of our documents read.\n"
-      "asn1c cannot write a Certificate in CANONICAL-XER: its names hold ANY values (the "
-      "attribute values), which asn1c writes in BASIC only.\n"
-      "Decoding: each document is read by a reader set up once and reset; libxml2 pays its "
-      "per-document start-up, which alone costs about what asn1c's whole decode of a small "
-      "document does.\n");
+      "Encode rows: the C values of the 200 documents written one after the other into one "
+      "fixed buffer, ours by the generated encoders, asn1c's by xer_encode through a callback "
+      "that copies into the buffer (its values decoded from our documents). asn1c cannot write "
+      "a Certificate in CANONICAL-XER: its names hold ANY values (the attribute values), which "
+      "asn1c writes in BASIC only. A Certificate's XER is large for its DER: a BIT STRING takes "
+      "a character per bit (the key and the signature), octets two or three.\n"
+      "Decode rows: our documents read into C values, ours by the generated handlers over a "
+      "reader set up once and reset for each document, the values on the context's heap, freed "
+      "before each; asn1c's by xer_decode, its own tokenizer, each value freed after it "
+      "(ASN_STRUCT_FREE). libxml2 pays a start-up per document that alone costs about what "
+      "asn1c's whole decode of a small document does; libexpat parses more slowly than libxml2 "
+      "on these documents.\n");
   std::printf("allocs/rec: heap allocations per record, counted by xerrt_modules_workload "
               "--allocs in an untimed pass%s%s\n",
               allocs.empty() ? ": none found in " : ", from ",

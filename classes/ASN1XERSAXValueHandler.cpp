@@ -224,6 +224,8 @@ void ASN1XERSAXValueHandler::endValue() {}
 
 void ASN1XERSAXValueHandler::itemDone() {}
 
+bool ASN1XERSAXValueHandler::checkValue(int32_t, const void*) { return true; }
+
 void* ASN1XERSAXValueHandler::allocValue(size_t size) {
   return rtMemHeapAllocZ(&mMsgBuf.getCtxtPtr()->memHeap, size);
 }
@@ -353,6 +355,8 @@ void ASN1XERSAXValueHandler::endElement(const char* uri, const char* localName,
 
 // The nested handler of the open component has completed its value.
 inline void ASN1XERSAXValueHandler::nestedDone() {
+  if ((mTable[mCurrent].flags & FLAG_CHECKED) != 0 && !checkValue(mCurrent, nullptr))
+    fail(ERR_CONSTRAINT, mTable[mCurrent].name, __LINE__);
   --level;
   markSeen(mCurrent);
   mCurrent = -1;
@@ -600,6 +604,8 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
   }
   const int stat = decodeLeaf(comp, target);
   if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
+  if ((comp.flags & FLAG_CHECKED) != 0 && !checkValue(idx, target))
+    fail(ERR_CONSTRAINT, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
   markSeen(idx);
   mCurrent = -1;
   mBareLeaf = false;

@@ -100,6 +100,25 @@ struct Range {
   bool extensible = false;  // the constraint has "..." : the root restricts nothing
 };
 
+// Checker: what the generated code checks of a value of a type, the
+// effective constraint of its type and of every type it names, each
+// extensible constraint left out (it restricts nothing). Every set is of
+// sorted, disjoint inclusive ranges (an empty side is open); a dimension
+// without its has-flag is not checked.
+struct ValueCheck {
+  bool hasValues = false;  // INTEGER: the value
+  std::vector<Range> values;
+  bool hasSizes = false;   // characters, bits, octets or items
+  std::vector<Range> sizes;
+  bool hasAlphabet = false;  // every character's code point
+  std::vector<std::pair<uint32_t, uint32_t>> alphabet;
+  bool hasStrings = false;   // a character string: one of these values (UTF-8)
+  std::vector<std::string> strings;
+  bool any() const { return hasValues || hasSizes || hasAlphabet || hasStrings; }
+  bool operator==(const ValueCheck& o) const;
+  bool operator!=(const ValueCheck& o) const { return !(*this == o); }
+};
+
 // A constraint as written, kept whole for the checks that use it later.
 struct Constraint {
   enum class Kind {
@@ -214,12 +233,20 @@ struct Type {
   Range valueRange;
   bool hasSizeRange = false;
   Range sizeRange;
+  // Checker: what a value of this type must satisfy; null when nothing is
+  // checked.
+  std::shared_ptr<const ValueCheck> check;
 
   // Names pass: the C type of an inline (unnamed) type that needs a
   // typedef of its own (SEQUENCE, SET, CHOICE, ENUMERATED, SEQUENCE OF,
   // SET OF inside another type), and of a type assignment's own type (the
   // assignment's cName); empty otherwise.
   std::string cName;
+  // Names pass, extensible ENUMERATED: the C enum of its items (T_Value);
+  // extensible CHOICE and ENUMERATED: the constant of an unknown alternative
+  // or identifier (T_unknown_).
+  std::string cValueName;
+  std::string cUnknownName;
 };
 
 struct TypeAssignment {
@@ -301,6 +328,7 @@ struct OutputFile {
 struct EmitOptions {
   std::string prefix;
   std::string toolVersion;
+  bool converter = false;  // --converter: the encoders write xerEncPart_T too
 };
 
 // The emitters: each appends the files it writes for the module.
@@ -315,6 +343,10 @@ void emitCApi(const Module& m, const EmitOptions& o, std::vector<OutputFile>& ou
 inline constexpr const char kConverterFile[] = "xerrtConverter.cpp";
 void emitConverter(const std::vector<std::unique_ptr<Module>>& modules, const EmitOptions& o,
                    std::vector<OutputFile>& out);
+// True for a named type (SEQUENCE, CHOICE, SEQUENCE OF, SET OF) whose value
+// the converter may write as it reads it: a list, or a SEQUENCE or CHOICE
+// with such a component (not through a pointer). Its encoder has parts.
+bool converterStreams(const Type& t);
 // The prototypes of the C decode entry points, for <M>.h.
 std::string cApiPrototypes(const Module& m);
 

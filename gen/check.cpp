@@ -208,6 +208,169 @@ const char* kindName(Builtin k) {
   }
 }
 
+
+// --- sets of integers for the constraint checks: sorted, disjoint ranges ---
+
+using RangeSet = std::vector<Range>;
+
+// lo <= hi, an empty side open.
+bool loLess(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return a.empty() && !b.empty();
+  return cmpDec(a, b) < 0;
+}
+
+RangeSet normalized(RangeSet v) {
+  RangeSet kept;
+  for (Range& r : v)
+    if (r.lo.empty() || r.hi.empty() || cmpDec(r.lo, r.hi) <= 0) kept.push_back(Range{r.lo, r.hi, false});
+  std::sort(kept.begin(), kept.end(), [](const Range& a, const Range& b) { return loLess(a.lo, b.lo); });
+  RangeSet out;
+  for (Range& r : kept) {
+    if (!out.empty()) {
+      Range& last = out.back();
+      // Overlapping or adjacent: one range.
+      if (last.hi.empty() || (!r.lo.empty() && cmpDec(r.lo, addOne(last.hi)) <= 0)) {
+        if (!last.hi.empty() && (r.hi.empty() || cmpDec(r.hi, last.hi) > 0)) last.hi = r.hi;
+        continue;
+      }
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+RangeSet uniteSets(const RangeSet& a, const RangeSet& b) {
+  RangeSet v = a;
+  v.insert(v.end(), b.begin(), b.end());
+  return normalized(v);
+}
+
+RangeSet intersectSets(const RangeSet& a, const RangeSet& b) {
+  RangeSet v;
+  for (const Range& x : a)
+    for (const Range& y : b) {
+      Range r;
+      r.lo = x.lo.empty() ? y.lo : (y.lo.empty() ? x.lo : (cmpDec(x.lo, y.lo) >= 0 ? x.lo : y.lo));
+      r.hi = x.hi.empty() ? y.hi : (y.hi.empty() ? x.hi : (cmpDec(x.hi, y.hi) <= 0 ? x.hi : y.hi));
+      v.push_back(r);
+    }
+  return normalized(v);
+}
+
+RangeSet complementSet(const RangeSet& a) {
+  RangeSet n = normalized(a);
+  RangeSet v;
+  std::string from;  // empty: from MIN
+  bool open = true;  // the next gap starts at MIN
+  for (const Range& r : n) {
+    if (!r.lo.empty()) v.push_back(Range{open ? "" : from, subOne(r.lo), false});
+    if (r.hi.empty()) return normalized(v);
+    from = addOne(r.hi);
+    open = false;
+  }
+  v.push_back(Range{open ? "" : from, "", false});
+  return normalized(v);
+}
+
+bool isFull(const RangeSet& a) { return a.size() == 1 && a[0].lo.empty() && a[0].hi.empty(); }
+
+// The code points of UTF-8 text (as the lexer keeps string literals).
+std::vector<uint32_t> codePoints(const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    int more = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    uint32_t c = more == 0 ? b : b & (0x3Fu >> more);
+    size_t k = 1;
+    for (; k <= static_cast<size_t>(more) && i + k < s.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+    out.push_back(c);
+    i += k;
+  }
+  return out;
+}
+
+RangeSet pointSet(uint32_t c) { return RangeSet{Range{std::to_string(c), std::to_string(c), false}}; }
+
+// What a constraint permits, one set per dimension of a value; a
+// dimension without its flag is not restricted. Values outside a union of
+// different dimensions may pass: the checks refuse only what the
+// constraint certainly excludes.
+struct Perm {
+  bool hasV = false;  // integers: the value, or inside SIZE and FROM the size or character
+  RangeSet v;
+  bool hasS = false;  // sizes
+  RangeSet s;
+  bool hasA = false;  // characters
+  RangeSet a;
+  bool hasStr = false;  // whole string values
+  std::vector<std::string> strs;
+};
+
+Perm intersectPerm(const Perm& x, const Perm& y) {
+  Perm r;
+  const auto dim = [](bool hx, const RangeSet& sx, bool hy, const RangeSet& sy, bool& h, RangeSet& out) {
+    h = hx || hy;
+    out = hx && hy ? intersectSets(sx, sy) : (hx ? sx : sy);
+  };
+  dim(x.hasV, x.v, y.hasV, y.v, r.hasV, r.v);
+  dim(x.hasS, x.s, y.hasS, y.s, r.hasS, r.s);
+  dim(x.hasA, x.a, y.hasA, y.a, r.hasA, r.a);
+  r.hasStr = x.hasStr || y.hasStr;
+  if (x.hasStr && y.hasStr) {
+    for (const std::string& t : x.strs)
+      if (std::find(y.strs.begin(), y.strs.end(), t) != y.strs.end()) r.strs.push_back(t);
+  } else {
+    r.strs = x.hasStr ? x.strs : y.strs;
+  }
+  return r;
+}
+
+Perm unitePerm(const Perm& x, const Perm& y) {
+  Perm r;
+  r.hasV = x.hasV && y.hasV;
+  if (r.hasV) r.v = uniteSets(x.v, y.v);
+  r.hasS = x.hasS && y.hasS;
+  if (r.hasS) r.s = uniteSets(x.s, y.s);
+  r.hasA = x.hasA && y.hasA;
+  if (r.hasA) r.a = uniteSets(x.a, y.a);
+  r.hasStr = x.hasStr && y.hasStr;
+  if (r.hasStr) {
+    r.strs = x.strs;
+    for (const std::string& t : y.strs)
+      if (std::find(r.strs.begin(), r.strs.end(), t) == r.strs.end()) r.strs.push_back(t);
+  }
+  return r;
+}
+
+// x EXCEPT y: exact where y restricts one dimension (or names string
+// values), else x.
+Perm exceptPerm(const Perm& x, const Perm& y) {
+  Perm r = x;
+  if (y.hasStr) {
+    if (x.hasStr) {
+      r.strs.clear();
+      for (const std::string& t : x.strs)
+        if (std::find(y.strs.begin(), y.strs.end(), t) == y.strs.end()) r.strs.push_back(t);
+    }
+    return r;
+  }
+  const int dims = int(y.hasV) + int(y.hasS) + int(y.hasA);
+  if (dims != 1) return r;
+  const RangeSet full{Range{}};
+  if (y.hasV) {
+    r.v = intersectSets(x.hasV ? x.v : full, complementSet(y.v));
+    r.hasV = true;
+  } else if (y.hasS) {
+    r.s = intersectSets(x.hasS ? x.s : full, complementSet(y.s));
+    r.hasS = true;
+  } else {
+    r.a = intersectSets(x.hasA ? x.a : full, complementSet(y.a));
+    r.hasA = true;
+  }
+  return r;
+}
+
 class Checker {
  public:
   Checker(std::vector<std::unique_ptr<Module>>& mods, Diagnostics& d) : mMods(mods), mD(&d) {}
@@ -236,6 +399,7 @@ class Checker {
       }
     });
     forAll([&](Module& m, Type& t) { computeRanges(m, t, 0); });
+    forAll([&](Module& m, Type& t) { computeCheck(m, t, 0); });
   }
 
   // Every type of every module with the module it is written in (copies
@@ -1219,6 +1383,199 @@ class Checker {
     }
   }
 
+
+  // --- the constraint checks of the generated code ---
+  // Where a constraint is evaluated: on an INTEGER's value, on a string's
+  // or list's value (SIZE, FROM, string values), inside SIZE (sizes) and
+  // inside FROM (characters).
+  enum class At { Value, String, Size, Char };
+
+  // A value that is one character: its code point.
+  static bool oneChar(const Value* v, uint32_t& c) {
+    if (!v || v->kind != Value::Kind::CString) return false;
+    std::vector<uint32_t> cps = codePoints(v->text);
+    if (cps.size() != 1) return false;
+    c = cps[0];
+    return true;
+  }
+
+  Perm evalPerm(Module& m, const Constraint* c, At at, const Type* names, int depth) {
+    Perm r;
+    if (!c || depth > kMaxHops) return r;
+    switch (c->kind) {
+      case Constraint::Kind::SingleValue: {
+        if (!c->lower) return r;
+        const Value& v = *c->lower;
+        if (at == At::Value || at == At::Size) {
+          std::string x;
+          if (!isIntegerish(v) || !integerOf(m, v, at == At::Value ? names : nullptr, x, depth + 1)) return r;
+          r.hasV = true;
+          r.v = RangeSet{Range{x, x, false}};
+        } else if (v.kind == Value::Kind::CString) {
+          std::vector<uint32_t> cps = codePoints(v.text);
+          RangeSet chars;
+          for (uint32_t cp : cps) chars = uniteSets(chars, pointSet(cp));
+          if (at == At::Char) {
+            r.hasV = true;
+            r.v = chars;
+          } else {
+            r.hasStr = true;
+            r.strs.push_back(v.text);
+            r.hasS = true;
+            r.s = RangeSet{Range{std::to_string(cps.size()), std::to_string(cps.size()), false}};
+            r.hasA = true;
+            r.a = chars;
+          }
+        }
+        return r;
+      }
+      case Constraint::Kind::Range: {
+        std::string lo, hi;
+        if (at == At::Char) {
+          uint32_t a = 0, b = 0;
+          if ((c->lower && !oneChar(c->lower.get(), a)) || (c->upper && !oneChar(c->upper.get(), b))) return r;
+          if (c->lower) lo = std::to_string(a);
+          if (c->upper) hi = std::to_string(b);
+        } else if (at == At::Value || at == At::Size) {
+          const Type* nm = at == At::Value ? names : nullptr;
+          if (c->lower && (!isIntegerish(*c->lower) || !integerOf(m, *c->lower, nm, lo, depth + 1))) return r;
+          if (c->upper && (!isIntegerish(*c->upper) || !integerOf(m, *c->upper, nm, hi, depth + 1))) return r;
+        } else {
+          return r;
+        }
+        if (c->lowerOpen && !lo.empty()) lo = addOne(lo);
+        if (c->upperOpen && !hi.empty()) hi = subOne(hi);
+        r.hasV = true;
+        r.v = normalized(RangeSet{Range{lo, hi, false}});
+        return r;
+      }
+      case Constraint::Kind::Size:
+      case Constraint::Kind::From: {
+        if (at != At::String || c->items.empty()) return r;
+        const bool size = c->kind == Constraint::Kind::Size;
+        Perm in = evalPerm(m, c->items[0].get(), size ? At::Size : At::Char, names, depth + 1);
+        if (!in.hasV) return r;
+        if (size) {
+          r.hasS = true;
+          r.s = in.v;
+        } else {
+          r.hasA = true;
+          r.a = in.v;
+        }
+        return r;
+      }
+      case Constraint::Kind::Union: {
+        bool first = true;
+        for (auto& i : c->items) {
+          Perm e = evalPerm(m, i.get(), at, names, depth + 1);
+          r = first ? e : unitePerm(r, e);
+          first = false;
+        }
+        return r;
+      }
+      case Constraint::Kind::Intersection:
+        for (auto& i : c->items) r = intersectPerm(r, evalPerm(m, i.get(), at, names, depth + 1));
+        return r;
+      case Constraint::Kind::Except:
+        if (c->items.size() != 2) return r;
+        return exceptPerm(evalPerm(m, c->items[0].get(), at, names, depth + 1),
+                          evalPerm(m, c->items[1].get(), at, names, depth + 1));
+      case Constraint::Kind::All:
+        if (c->items.empty()) return r;
+        return exceptPerm(Perm{}, evalPerm(m, c->items[0].get(), at, names, depth + 1));
+      case Constraint::Kind::Contained: {
+        if (!c->type || (at != At::Value && at != At::String)) return r;
+        Module* tm = &m;
+        auto it = mTypeModule.find(c->type.get());
+        if (it != mTypeModule.end()) tm = it->second;
+        computeCheck(*tm, *c->type, depth + 1);
+        return permOf(c->type->check.get());
+      }
+      default:  // extensible (restricts nothing) and the constraints not evaluated
+        return r;
+    }
+  }
+
+  static Perm permOf(const ValueCheck* k) {
+    Perm p;
+    if (!k) return p;
+    p.hasV = k->hasValues;
+    p.v = k->values;
+    p.hasS = k->hasSizes;
+    p.s = k->sizes;
+    p.hasA = k->hasAlphabet;
+    for (auto& r : k->alphabet) p.a.push_back(Range{std::to_string(r.first), std::to_string(r.second), false});
+    p.hasStr = k->hasStrings;
+    p.strs = k->strings;
+    return p;
+  }
+
+  // The alphabet a string type has by definition; false for none.
+  static bool builtinAlphabet(StringKind k, RangeSet& out) {
+    const auto r = [](uint32_t a, uint32_t b) { return Range{std::to_string(a), std::to_string(b), false}; };
+    switch (k) {
+      case StringKind::Numeric: out = {r(' ', ' '), r('0', '9')}; return true;
+      case StringKind::Printable:
+        out = normalized({r(' ', ' '), r('\'', ')'), r('+', '/'), r('0', '9'), r(':', ':'), r('=', '='),
+                          r('?', '?'), r('A', 'Z'), r('a', 'z')});
+        return true;
+      case StringKind::Visible: out = {r(0x20, 0x7E)}; return true;
+      case StringKind::IA5: out = {r(0x00, 0x7F)}; return true;
+      default: return false;
+    }
+  }
+
+  void computeCheck(Module& m, Type& t, int depth) {
+    if (depth > kMaxHops || !mChecked.insert(&t).second) return;
+    // Values in constraints were reported on when the ranges were computed.
+    Diagnostics scratch;
+    Diagnostics* keep = mD;
+    mD = &scratch;
+    Perm p;
+    if (t.kind == Builtin::Reference && t.ref && t.ref->type) {
+      Module* bm = t.ref->module ? t.ref->module : &m;
+      computeCheck(*bm, *t.ref->type, depth + 1);
+      p = permOf(t.ref->type->check.get());
+    }
+    const Type& r = resolved(t);
+    RangeSet builtin;
+    if (t.kind == Builtin::CharString && builtinAlphabet(t.string, builtin))
+      p = intersectPerm(p, [&] { Perm b; b.hasA = true; b.a = builtin; return b; }());
+    const bool integer = r.kind == Builtin::Integer;
+    const bool sized = this->sized(r);
+    if (integer || sized)
+      for (auto& c : t.constraints)
+        p = intersectPerm(p, evalPerm(m, c.get(), integer ? At::Value : At::String, &t, depth + 1));
+    mD = keep;
+    auto k = std::make_shared<ValueCheck>();
+    if (integer && p.hasV && !isFull(p.v)) {
+      k->hasValues = true;
+      k->values = p.v;
+    }
+    if (sized && p.hasS) {
+      RangeSet s = intersectSets(p.s, RangeSet{Range{"0", "", false}});
+      if (!(s.size() == 1 && s[0].lo == "0" && s[0].hi.empty())) {
+        k->hasSizes = true;
+        k->sizes = s;
+      }
+    }
+    if (r.kind == Builtin::CharString && p.hasA) {
+      RangeSet a = intersectSets(p.a, RangeSet{Range{"0", "1114111", false}});
+      if (!(a.size() == 1 && a[0].lo == "0" && a[0].hi == "1114111")) {
+        k->hasAlphabet = true;
+        for (const Range& x : a)
+          k->alphabet.emplace_back(static_cast<uint32_t>(std::stoul(x.lo)), static_cast<uint32_t>(std::stoul(x.hi)));
+      }
+    }
+    if (r.kind == Builtin::CharString && p.hasStr) {
+      k->hasStrings = true;
+      k->strings = p.strs;
+    }
+    if (k->any()) t.check = k;
+  }
+
+  std::set<const Type*> mChecked;
+
   std::vector<std::unique_ptr<Module>>& mMods;
   Diagnostics* mD;  // where diagnostics go (a scratch list for copies)
   std::map<const Type*, Module*> mTypeModule;  // the module each type is written in
@@ -1245,6 +1602,18 @@ const Type& resolved(const Type& t) {
   for (int hop = 0; p->kind == Builtin::Reference && p->ref && p->ref->type && hop <= kMaxHops; ++hop)
     p = p->ref->type.get();
   return *p;
+}
+
+bool ValueCheck::operator==(const ValueCheck& o) const {
+  const auto same = [](const std::vector<Range>& a, const std::vector<Range>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].lo != b[i].lo || a[i].hi != b[i].hi) return false;
+    return true;
+  };
+  return hasValues == o.hasValues && same(values, o.values) && hasSizes == o.hasSizes &&
+         same(sizes, o.sizes) && hasAlphabet == o.hasAlphabet && alphabet == o.alphabet &&
+         hasStrings == o.hasStrings && strings == o.strings;
 }
 
 bool outermostTag(const Type& t, Tag& out) {

@@ -186,7 +186,8 @@ bool cValueNeedsStorage(const Type& t, const Value& v0) {
   const Type& r = resolved(t);
   switch (cKindOf(t)) {
     case CKind::List:
-      return !v.items.empty() && r.element && !isScalarKind(cKindOf(*r.element));
+      return !v.items.empty() && r.element &&
+             (!isScalarKind(cKindOf(*r.element)) || isExtensibleEnum(*r.element));
     case CKind::Struct:
       for (const auto& item : v.items)
         for (const Component& c : r.components)
@@ -231,6 +232,11 @@ CKind cKindOf(const Type& t0) {
   return CKind::Null;
 }
 
+bool isExtensibleEnum(const Type& t) {
+  const Type& r = resolved(t);
+  return r.kind == Builtin::Enumerated && r.extensible;
+}
+
 std::string cTypeOf(const Type& t) {
   if (!t.cName.empty()) return t.cName;
   if (t.kind == Builtin::Reference) return t.ref != nullptr ? t.ref->cName : std::string("void");
@@ -260,9 +266,16 @@ std::string cAssignValue(const Type& t, const Value& v0, const std::string& lval
     case CKind::Enum: {
       const Type& r = resolved(t);
       const std::string& id = v0.kind == Value::Kind::Identifier ? v0.text : v.text;
+      std::string item = r.named.empty() ? std::string("0") : r.named[0].cName;
       for (const NamedNumber& n : r.named)
-        if (n.name == id) return lvalue + " = " + n.cName + ";\n";
-      return lvalue + " = " + (r.named.empty() ? std::string("0") : r.named[0].cName) + ";\n";
+        if (n.name == id) {
+          item = n.cName;
+          break;
+        }
+      if (isExtensibleEnum(t))
+        return lvalue + ".value = " + item + ";\n" + lvalue + ".unknown.octetCount = 0;\n" + lvalue +
+               ".unknown.data = 0;\n";
+      return lvalue + " = " + item + ";\n";
     }
     case CKind::Real:
       return lvalue + " = " + realLiteral(v) + ";\n";
@@ -338,7 +351,7 @@ std::string cAssignValue(const Type& t, const Value& v0, const std::string& lval
       const std::string et = cTypeOf(e);
       const std::string arr = tag + "_items";
       const std::string n = std::to_string(v.items.size());
-      if (isScalarKind(cKindOf(e))) {
+      if (isScalarKind(cKindOf(e)) && !isExtensibleEnum(e)) {
         // Constant items: a static array of their literals.
         std::string list;
         for (size_t i = 0; i < v.items.size(); ++i) {

@@ -6,7 +6,8 @@
 //                                uint8_t (unused) where a type is needed
 //   INTEGER                      int32_t, int64_t or uint64_t when the root
 //                                range fits; else const char* (decimal text)
-//   ENUMERATED                   enum T { T_a = 0, ... }
+//   ENUMERATED                   enum T { T_a = 0, ... }; extensible:
+//                                struct { T_Value value; ASN1TOpenType unknown; }
 //   REAL                         double
 //   BIT STRING                   ASN1DynBitStr
 //   OCTET STRING                 ASN1DynOctStr
@@ -17,7 +18,8 @@
 //   SEQUENCE, SET                struct { struct { unsigned xPresent : 1; } m; members }
 //                                (m when a component is OPTIONAL, DEFAULT or
 //                                an extension addition)
-//   CHOICE                       struct { int t; union { ... } u; }, t is T_alt (1, 2, ...)
+//   CHOICE                       struct { int t; union { ... } u; }, t is T_alt (1, 2, ...);
+//                                extensible: T_unknown_ after the last, u.unknown_
 //   SEQUENCE OF, SET OF          struct { uint32_t n; E* elem; }
 //   a reference or tagged type   typedef of the type it names
 // A component marked indirect is a pointer to its value.
@@ -43,6 +45,10 @@ enum class CKind {
 
 // The C representation of a type, references followed.
 CKind cKindOf(const Type& t);
+
+// An extensible ENUMERATED (references followed): a struct of the value
+// and the element of an unknown identifier, not a plain enum.
+bool isExtensibleEnum(const Type& t);
 
 // The C type that holds a value of t, as a member or array element type:
 // "int32_t", "ASN1DynOctStr", "Name", "PersonnelRecord_children".

@@ -14,6 +14,7 @@
 
 #include "ast.hpp"
 #include "ctypes.hpp"
+#include "emitCheck.hpp"
 #include "emitText.hpp"
 
 namespace xgen {
@@ -29,6 +30,9 @@ struct Handler {
 };
 
 bool isConstructed(CKind k) { return k == CKind::Struct || k == CKind::Choice || k == CKind::List; }
+
+// ASN1XERSAXValueHandler::FLAG_CHECKED: the row's value goes to checkValue.
+const unsigned ASN1_CHECKED_FLAG = 16;
 
 // The handler class that reads a value of t when t is constructed; empty
 // for leaves.
@@ -48,7 +52,7 @@ const char* kindName(const Type& t) {
     case CKind::Int64: return "KIND_INT64";
     case CKind::UInt64: return "KIND_UINT64";
     case CKind::BigInt: return "KIND_BIGINT";
-    case CKind::Enum: return "KIND_ENUM";
+    case CKind::Enum: return isExtensibleEnum(t) ? "KIND_ENUM_EXT" : "KIND_ENUM";
     case CKind::Real: return "KIND_REAL";
     case CKind::BitStr: return "KIND_BITSTR";
     case CKind::OctStr: return "KIND_OCTSTR";
@@ -146,6 +150,7 @@ struct Emitter {
   std::vector<Handler> handlers;
   std::ostringstream hpp, cpp;
   std::string statics;
+  CheckWriter checks;  // the constraint checks used
 
   explicit Emitter(const Module& mod) : m(mod) {
     base = moduleFileBase(m);
@@ -227,6 +232,117 @@ struct Emitter {
   std::string member(const std::string& nested) const { return "m" + nested; }
 
   // ---------------------------------------------------------------------
+  // Constraint checks
+
+  // A checked row: its index and type, and the check function.
+  struct CheckedRow {
+    size_t idx;
+    const Type* type;
+    std::string fn;
+  };
+
+  // The check of a row of type t: a leaf's whole check, or what a nested
+  // value's use adds to its handler's own; empty for none.
+  std::string rowCheck(const Type& t) {
+    if (isConstructed(cKindOf(t)) && !CheckWriter::checksMore(t)) return "";
+    return checks.function(t);
+  }
+
+  // The rows of h's table that go to checkValue (a leaf type's one row
+  // always, so that a type naming it may check more).
+  std::vector<CheckedRow> checkedRows(const Handler& h) {
+    std::vector<CheckedRow> v;
+    const Type& t = *h.type;
+    if (t.kind == Builtin::Reference) return v;
+    const CKind k = cKindOf(t);
+    const Type& r = resolved(t);
+    if (!isConstructed(k)) {
+      v.push_back({0, &t, checks.function(t)});
+    } else if (k == CKind::List) {
+      std::string fn = rowCheck(*r.element);
+      if (!fn.empty()) v.push_back({0, r.element.get(), fn});
+    } else {
+      for (size_t i = 0; i < r.components.size(); ++i) {
+        const Component& comp = r.components[i];
+        if (!comp.type || cKindOf(*comp.type) == CKind::Null) continue;
+        std::string fn = rowCheck(*comp.type);
+        if (!fn.empty()) v.push_back({i, comp.type.get(), fn});
+      }
+    }
+    return v;
+  }
+
+  bool rowChecked(const Handler& h, size_t idx) {
+    for (const CheckedRow& c : checkedRows(h))
+      if (c.idx == idx) return true;
+    return false;
+  }
+
+  // What the handler of h checks beyond its base: a list's own SIZE
+  // (endValue), the rows of its table (checkValue), or for a type that
+  // names another what it adds (either, by the shape of the value).
+  std::string ownListCheck(const Handler& h) {
+    const Type& t = *h.type;
+    if (cKindOf(t) != CKind::List) return "";
+    if (t.kind == Builtin::Reference) return CheckWriter::checksMore(t) ? checks.function(t) : "";
+    return checks.function(t);
+  }
+
+  bool hasCheckValue(const Handler& h) {
+    const Type& t = *h.type;
+    if (t.kind == Builtin::Reference)
+      return !isConstructed(cKindOf(t)) && !checks.function(t).empty() &&
+             (t.ref == nullptr || !t.ref->type || !t.ref->type->check || *t.ref->type->check != *t.check);
+    for (const CheckedRow& c : checkedRows(h))
+      if (!c.fn.empty()) return true;
+    return false;
+  }
+
+  void declareChecks(const Handler& h) {
+    if (hasCheckValue(h)) hpp << "  bool checkValue(int32_t idx, const void* value) override;\n";
+    if (!ownListCheck(h).empty()) hpp << "  void endValue() override;\n";
+  }
+
+  // The call of check function fn on row value of type t (value: the
+  // leaf's address; a nested list's count from its handler).
+  std::string checkCall(const Handler& h, const Type& t, const std::string& fn) {
+    if (isConstructed(cKindOf(t))) {
+      const std::string n = handlerClassOf(t);
+      return fn + "(" + member(n) + (lazy(h.cls, n) ? "->" : ".") + "itemCount())";
+    }
+    return fn + "(mCtxt, static_cast<" + cTypeOf(t) + " const*>(value))";
+  }
+
+  void defineChecks(const Handler& h) {
+    const std::string& c = h.cls;
+    const Type& t = *h.type;
+    if (hasCheckValue(h)) {
+      cpp << "bool " << c << "::checkValue(int32_t" << (t.kind == Builtin::Reference ? "" : " idx")
+          << ", const void* value) {\n";
+      if (t.kind == Builtin::Reference) {
+        cpp << "  return " << checkCall(h, t, checks.function(t)) << " != 0;\n}\n\n";
+      } else {
+        bool anyNested = false;
+        cpp << "  switch (idx) {\n";
+        for (const CheckedRow& r : checkedRows(h)) {
+          if (r.fn.empty()) continue;
+          anyNested = anyNested || isConstructed(cKindOf(*r.type));
+          cpp << "    case " << r.idx << ": return " << checkCall(h, *r.type, r.fn) << " != 0;\n";
+        }
+        cpp << "    default: return true;\n  }\n";
+        if (anyNested) cpp << "  (void)value;\n";
+        cpp << "}\n\n";
+      }
+    }
+    const std::string own = ownListCheck(h);
+    if (!own.empty()) {
+      cpp << "void " << c << "::endValue() {\n";
+      if (t.kind == Builtin::Reference && t.ref != nullptr) cpp << "  " << t.ref->cName << "SAXHandler::endValue();\n";
+      cpp << "  if (" << own << "(mItemCount) == 0) fail(ERR_CONSTRAINT, elementName(), __LINE__);\n}\n\n";
+    }
+  }
+
+  // ---------------------------------------------------------------------
   // The header
 
   void declare(const Handler& h) {
@@ -237,6 +353,10 @@ struct Emitter {
       hpp << "// " << h.typeName << ": read as the type it names.\n";
       hpp << "class " << c << " : public " << baseCls << " {\n public:\n";
       hpp << "  " << c << "(ASN1MessageBufferIF& msgBuf, " << h.ctype << "* value);\n";
+      if (hasCheckValue(h) || !ownListCheck(h).empty()) {
+        hpp << "\n protected:\n";
+        declareChecks(h);
+      }
       hpp << "};\n\n";
       return;
     }
@@ -265,6 +385,7 @@ struct Emitter {
     const std::vector<std::string> nested = nestedClasses(t);
     if (!nested.empty()) hpp << "  ASN1XERSAXValueHandler* nestedHandler(int32_t idx) override;\n";
     if (hasDefaults(t) || hasBits(t)) hpp << "  void endValue() override;\n";
+    declareChecks(h);
     hpp << "\n private:\n";
     hpp << "  " << h.ctype << "* mValue;\n";
     if (list) {
@@ -280,9 +401,17 @@ struct Emitter {
     hpp << "};\n\n";
   }
 
-  // An extensible SEQUENCE or SET, whose handler skips unknown elements.
+  // An extensible SEQUENCE or SET, whose handler skips unknown elements,
+  // or CHOICE, whose handler keeps them.
   static bool readsUnknown(const Type& r) {
-    return r.extensible && (r.kind == Builtin::Sequence || r.kind == Builtin::Set);
+    return r.extensible && (r.kind == Builtin::Sequence || r.kind == Builtin::Set || r.kind == Builtin::Choice);
+  }
+
+  // The table row after an extensible CHOICE's alternatives: where its
+  // unknown alternative's text goes.
+  static std::string unknownAlternativeRow(const std::string& ctype) {
+    return "    {\"\", 0, ASN1XERSAXValueHandler::KIND_OPEN, 0, nullptr, 0, offsetof(" + ctype +
+           ", u)},  // an alternative that names none\n";
   }
 
   // A SEQUENCE or SET with presence bits.
@@ -326,6 +455,7 @@ struct Emitter {
     for (const NamedNumber& n : r.named)
       s << "    {" << quoted(n.name) << ", " << n.name.size() << ", " << n.cName << "},\n";
     if (r.named.empty()) s << "    {\"\", 0, 0},\n";
+    if (r.extensible) s << "    {nullptr, 0, " << r.cUnknownName << "},  // an identifier that names none\n";
     s << "};\n";
     statics += s.str();
     return name;
@@ -353,6 +483,7 @@ struct Emitter {
       cpp << c << "::" << c << "(ASN1MessageBufferIF& msgBuf, " << h.ctype << "* value)\n"
           << "    : " << baseCls << "(msgBuf, value) {\n"
           << "  setDocumentName(" << quoted(h.typeName) << ");\n}\n\n";
+      defineChecks(h);
       return;
     }
     const CKind k = cKindOf(t);
@@ -371,7 +502,7 @@ struct Emitter {
     if (leaf) {
       std::string en;
       if (k == CKind::Enum) en = enumTable(t, "k" + c + "Items");
-      table << componentRow(t, h.typeName, 1, en);
+      table << componentRow(t, h.typeName, 1 | ASN1_CHECKED_FLAG, en);
       count = 1;
     } else if (list) {
       std::string en;
@@ -379,6 +510,7 @@ struct Emitter {
       unsigned flags = 1;
       if (isValueListItem(*r.element)) flags |= 2;
       if (!r.itemName.empty()) flags |= 4;
+      if (rowChecked(h, 0)) flags |= ASN1_CHECKED_FLAG;
       table << componentRow(*r.element, itemElementName(r), flags, en);
       count = 1;
     } else {
@@ -397,12 +529,16 @@ struct Emitter {
         } else if (ck != CKind::Null && !isConstructed(ck)) {
           offset = "offsetof(" + h.ctype + ", " + (k == CKind::Choice ? std::string("u") : comp.cName) + ")";
         }
+        if (rowChecked(h, i)) flags |= ASN1_CHECKED_FLAG;
         table << componentRow(*comp.type, comp.name, flags, en, offset);
       }
       count = r.components.size();
+      if (k == CKind::Choice && r.extensible) table << unknownAlternativeRow(h.ctype);
     }
     statics += "const ASN1XERSAXValueHandler::Component " + tn + "[] = {\n" +
-               (count != 0 ? table.str() : "    {\"\", 0, ASN1XERSAXValueHandler::KIND_NULL, 0, nullptr, 0, 0},\n") +
+               (count != 0 || !table.str().empty()
+                    ? table.str()
+                    : "    {\"\", 0, ASN1XERSAXValueHandler::KIND_NULL, 0, nullptr, 0, 0},\n") +
                "};\n";
     const std::vector<std::string> nested = nestedClasses(t);
 
@@ -520,6 +656,15 @@ struct Emitter {
       }
       cpp << "}\n\n";
     }
+    defineChecks(h);
+  }
+
+  // Extensible ENUMERATED types are read as the handler base's ExtEnum.
+  static void extensibleEnumLayouts(std::ostream& file, const std::set<std::string>& types) {
+    for (const std::string& e : types)
+      file << "static_assert(sizeof(" << e << "::value) == sizeof(int) && offsetof(" << e
+           << ", unknown) == offsetof(ASN1XERSAXValueHandler::ExtEnum, unknown),\n"
+           << "              \"extensible enums are read as ExtEnum\");\n";
   }
 
   // The items of a list default are filled at run time into arrays of the
@@ -592,9 +737,10 @@ struct Emitter {
          << "// Unit under which the handlers record their own findings.\n"
          << "const char* const kUnit = " << quoted(unit) << ";\n\n";
     // The enum tables store values as int.
-    std::set<std::string> enums;
+    std::set<std::string> enums, extEnums;
     std::function<void(const Type&)> findEnums = [&](const Type& t) {
-      if (cKindOf(t) == CKind::Enum) enums.insert(cTypeOf(t));
+      if (isExtensibleEnum(t)) extEnums.insert(cTypeOf(t));
+      else if (cKindOf(t) == CKind::Enum) enums.insert(cTypeOf(t));
       if (t.kind == Builtin::Reference) return;
       for (const Component& c : t.components) findEnums(*c.type);
       if (t.element) findEnums(*t.element);
@@ -602,8 +748,9 @@ struct Emitter {
     for (const auto& ta : m.types) findEnums(*ta->type);
     for (const std::string& e : enums)
       file << "static_assert(sizeof(" << e << ") == sizeof(int), \"enums are read as int\");\n";
-    if (!enums.empty()) file << "\n";
-    file << statics << "\n}  // namespace\n\n" << defs;
+    extensibleEnumLayouts(file, extEnums);
+    if (!enums.empty() || !extEnums.empty()) file << "\n";
+    file << checks.text() << statics << "\n}  // namespace\n\n" << defs;
     out.push_back({base + "Dec.hpp", hpp.str()});
     out.push_back({base + "Dec.cpp", file.str()});
   }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ctypes.hpp"
+#include "emitCheck.hpp"
 #include "emitText.hpp"
 
 namespace xgen {
@@ -22,10 +23,11 @@ class EncoderWriter {
     std::vector<NamedType> all;
     all.swap(mTypes);
     for (const NamedType& n : all)
-      if (n.assignment != nullptr || n.type->kind != Builtin::Enumerated || !contiguous(*n.type))
+      if (n.assignment != nullptr || n.type->kind != Builtin::Enumerated || !writtenInPlace(*n.type))
         mTypes.push_back(n);
     CodeText body;
     for (const NamedType& n : mTypes) encoder(body, n);
+    if (o.converter) partEncoders(body);
 
     const std::string base = moduleFileBase(mModule);
     CodeText out;
@@ -46,6 +48,7 @@ class EncoderWriter {
     }
     if (protos) out.line("");
     if (!mTables.empty()) out.raw(mTables).line("");
+    if (!mChecks.text().empty()) out.raw(mChecks.text());
     if (!mStatics.empty()) out.raw(mStatics).line("");
     if (mNeedNamedBits) namedBitsHelper(out);
     if (mNeedOpen) openTypeHelper(out);
@@ -59,6 +62,29 @@ class EncoderWriter {
   // An expression that writes the value at ref (an lvalue of t's C type) as
   // an element named by nameExpr (a C expression), giving the status.
   std::string encodeExpr(const Type& t, const std::string& ref, const std::string& nameExpr) {
+    return checkedExpr(t, ref, nameExpr, encodeValueExpr(t, ref, nameExpr));
+  }
+
+  // The value's constraint check before expr writes anything of it: a
+  // refused value gives ERR_CONSTRAINT with its element as the error path.
+  std::string checkedExpr(const Type& t, const std::string& ref, const std::string& nameExpr,
+                          const std::string& expr) {
+    if (!CheckWriter::checksMore(t)) return expr;
+    const std::string fn = mChecks.function(t);
+    if (fn.empty()) return expr;
+    const std::string test = cKindOf(t) == CKind::List ? fn + "((uint64_t)" + ref + ".n)"
+                                                        : fn + "(pctxt, " + addressOf(ref) + ")";
+    return "(" + test + " ? " + expr + " : ENC_FAIL(pctxt, xerCheckFailed(pctxt, " + nameExpr + ")))";
+  }
+
+  // The check of a list type's own SIZE, before its element is written.
+  void listCheck(CodeText& out, const Type& t) {
+    const std::string fn = mChecks.function(t);
+    if (fn.empty()) return;
+    out.line("if (!" + fn + "((uint64_t)pvalue->n)) return ENC_FAIL(pctxt, xerCheckFailed(pctxt, elemName));");
+  }
+
+  std::string encodeValueExpr(const Type& t, const std::string& ref, const std::string& nameExpr) {
     const CKind k = cKindOf(t);
     const Type& r = resolved(t);
     switch (k) {
@@ -90,7 +116,7 @@ class EncoderWriter {
         return "xer_enc_open(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::Enum: {
         // An enumeration of this module numbered 0, 1, 2...: its names by index.
-        if (mLocal.count(&r) != 0 && contiguous(r)) {
+        if (mLocal.count(&r) != 0 && writtenInPlace(r)) {
           return "((unsigned)" + ref + " > " + std::to_string(r.named.size() - 1) +
                  "u ? ERR_BAD_VALUE : xerEncNamedValue(pctxt, " + namesTable(r) + "[" + ref +
                  "], " + nameExpr + ", NULL))";
@@ -104,6 +130,10 @@ class EncoderWriter {
     }
     return "ERR_NOT_SUPPORTED";
   }
+
+  // An ENUMERATED written by its names' table where it is used: numbered
+  // 0, 1, 2... and without an unknown value.
+  static bool writtenInPlace(const Type& e) { return contiguous(e) && !e.extensible; }
 
   static bool contiguous(const Type& e) {
     if (e.named.empty()) return false;
@@ -193,7 +223,7 @@ class EncoderWriter {
 
   void closeElement(CodeText& out) {
     out.line("pctxt->indentLevel--;");
-    out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
+    out.line("if (stat != 0) return ENC_FAIL(pctxt, xerCheckPath(pctxt, stat, elemName, 0));");
     out.line("stat = xerEncEndElement(pctxt, elemName);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
     out.line("return 0;");
@@ -203,7 +233,6 @@ class EncoderWriter {
   void emptyElement(CodeText& out) {
     out.line("stat = xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
-    out.line("pctxt->writerState = WRITER_END_TAG;");
     out.line("return 0;");
   }
 
@@ -307,9 +336,10 @@ class EncoderWriter {
 
   void choiceBody(CodeText& out, const Type& t, const std::string& docName) {
     frameStart(out, docName);
-    const size_t n = t.components.size();
+    const size_t n = t.components.size() + (t.extensible ? 1 : 0);
     out.line("if (pvalue->t < 1 || pvalue->t > " + std::to_string(n) +
              ") return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
+    if (t.extensible) unknownAlternativeCheck(out, t);
     for (const Component& c : t.components)
       if (c.indirect)
         out.line("if (pvalue->t == " + c.cAltName + " && pvalue->u." + c.cName +
@@ -330,6 +360,7 @@ class EncoderWriter {
       out.line("    stat = " + encodeExpr(*c.type, ref, cStringLiteral(c.name)) + ";");
       out.line("    break;");
     }
+    if (t.extensible) unknownAlternativeCase(out, t);
     out.line("  default:");
     out.line("    stat = ERR_BAD_VALUE;");
     out.line("    break;");
@@ -341,6 +372,7 @@ class EncoderWriter {
   void listBody(CodeText& out, const Type& t, const std::string& docName) {
     out.line("uint32_t i;");
     frameStart(out, docName);
+    listCheck(out, t);
     out.line("if (pvalue->n == 0) {");
     out.indent();
     out.line(std::string("if (") + kCanonical + ") {");
@@ -377,21 +409,108 @@ class EncoderWriter {
       out.line("}");
       out.line("else {");
       out.line("  for (i = 0; i < pvalue->n && stat == 0; i++) stat = " + item + ";");
+      out.line("  if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
       out.line("}");
     } else {
       out.line("for (i = 0; i < pvalue->n && stat == 0; i++) {");
       out.line("  stat = " + item + ";");
       out.line("}");
+      out.line("if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
     }
     closeElement(out);
+  }
+
+  // For the converter, which writes a value as it is read: xerEncPart_T for
+  // each type that may hold a list being written item by item
+  // (converterStreams). It writes T's start tag when open, then the
+  // components (SEQUENCE) or items (lists) in [from, to), then the end tag
+  // when close; a CHOICE writes only its element's tags. Each part is
+  // written as xerEnc_T writes it.
+  void partEncoders(CodeText& out) {
+    for (const NamedType& n : mTypes) {
+      const Type& t = *n.type;
+      if (!converterStreams(t)) continue;
+      out.line("/* " + t.cName + " in parts, for the converter */");
+      out.line("int xerEncPart_" + t.cName + "(ASN1CTXT* pctxt, const " + t.cName +
+               "* pvalue, const char* elemName, uint32_t from, uint32_t to, int open, int close)");
+      out.line("{");
+      out.indent();
+      out.line("int stat = 0;");
+      const bool named = t.kind != Builtin::Choice;
+      out.line(named ? "if (open) {" : "if (open && elemName[0] != '\\0') {");
+      out.indent();
+      openElement(out);
+      out.dedent();
+      out.line("}");
+      if (t.kind == Builtin::Sequence) {
+        for (size_t i = 0; i < t.components.size(); ++i) {
+          out.line("if (from <= " + std::to_string(i) + "u && " + std::to_string(i) + "u < to) {");
+          out.indent();
+          bool first = false;
+          component(out, t.components[i], first);
+          out.dedent();
+          out.line("}");
+        }
+      } else if (t.kind == Builtin::SequenceOf || t.kind == Builtin::SetOf) {
+        const Type& e = *t.element;
+        const std::string itemName =
+            isValueListItem(e) && t.itemName.empty() ? std::string("\"\"") : cStringLiteral(itemElementName(t));
+        out.line("uint32_t i;");
+        out.line("for (i = from; i < to && i < pvalue->n && stat == 0; i++) stat = " +
+                 encodeExpr(e, "pvalue->elem[i]", itemName) + ";");
+        out.line("if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
+      } else {
+        out.line("(void)pvalue;");
+        out.line("(void)from;");
+        out.line("(void)to;");
+      }
+      out.line("if (stat != 0) return ENC_FAIL(pctxt, xerCheckPath(pctxt, stat, elemName, 0));");
+      out.line(named ? "if (close) {" : "if (close && elemName[0] != '\\0') {");
+      out.indent();
+      closeElement(out);
+      out.dedent();
+      out.line("}");
+      out.line("return 0;");
+      out.dedent();
+      out.line("}");
+      out.line("");
+    }
+  }
+
+  // An extensible CHOICE's unknown alternative: its captured element is
+  // written back as it came, and one without text is refused before the
+  // CHOICE's element is written.
+  static void unknownAlternativeCheck(CodeText& out, const Type& t) {
+    out.line("if (pvalue->t == " + t.cUnknownName +
+             " && (pvalue->u.unknown_.octetCount == 0 || pvalue->u.unknown_.data == NULL))");
+    out.line("  return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
+  }
+
+  static void unknownAlternativeCase(CodeText& out, const Type& t) {
+    out.line("  case " + t.cUnknownName + ":");
+    out.line("    stat = xerEncOpenType(pctxt, pvalue->u.unknown_.octetCount, pvalue->u.unknown_.data, NULL);");
+    out.line("    break;");
+  }
+
+  // An extensible ENUMERATED's unknown value: the element of its identifier
+  // written back as it came, inside the value's element (alone for an item
+  // of a list in value-list form); refused when there is none.
+  static void unknownEnumCase(CodeText& out, const Type& t) {
+    out.line("  case " + t.cUnknownName + ":");
+    out.line("    if (pvalue->unknown.octetCount == 0 || pvalue->unknown.data == NULL)");
+    out.line("      return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
+    out.line("    stat = xerEncOpenType(pctxt, pvalue->unknown.octetCount, pvalue->unknown.data, elemName);");
+    out.line("    if (stat != 0) return ENC_FAIL(pctxt, stat);");
+    out.line("    return 0;");
   }
 
   void enumBody(CodeText& out, const Type& t, const std::string& docName) {
     out.line("const char* name;");
     frameStart(out, docName);
-    out.line("switch (*pvalue) {");
+    out.line(t.extensible ? "switch (pvalue->value) {" : "switch (*pvalue) {");
     for (const NamedNumber& n : t.named)
       out.line("  case " + n.cName + ": name = " + cStringLiteral(n.name) + "; break;");
+    if (t.extensible) unknownEnumCase(out, t);
     out.line("  default: return ENC_FAIL(pctxt, ERR_BAD_VALUE);");
     out.line("}");
     out.line("stat = xerEncNamedValue(pctxt, name, elemName, NULL);");
@@ -427,9 +546,7 @@ class EncoderWriter {
     out.line("      else if (c != ' ' && c != '\\t' && c != '\\n' && c != '\\r') break;");
     out.line("    }");
     out.line("    if (i == pvalue->octetCount && digits == 0) {");
-    out.line("      int stat = xerEncEmptyElement(pctxt, elemName, NULL);");
-    out.line("      if (stat == 0) pctxt->writerState = WRITER_END_TAG;");
-    out.line("      return stat;");
+    out.line("      return xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("    }");
     out.line("    if (i == pvalue->octetCount) {");
     out.line("      char buf[80];");
@@ -482,8 +599,9 @@ class EncoderWriter {
     out.line("  }");
     out.line("  if (stat != 0) {");
     out.line("    if (scratch.errorInfo.status != 0) pctxt->errorInfo = scratch.errorInfo;");
+    out.line("    pctxt->decodeError = scratch.decodeError;");
     out.line("    rtFreeContext(&scratch);");
-    out.line("    return stat;");
+    out.line("    return xerCheckPath(pctxt, stat, NULL, i);");
     out.line("  }");
     out.line("  offs[n] = scratch.msgBuffer.index;");
     out.line("  text = xerGetMsgPtr(&scratch);");
@@ -535,6 +653,7 @@ class EncoderWriter {
   bool mNeedSorted = false;
   int mTag = 0;
   bool mInline = false;  // writing the encoder of an inline type
+  CheckWriter mChecks;   // the constraint checks used
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // their encoders and value helpers.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -220,6 +221,10 @@ class HeaderWriter {
         out.line("typedef " + cLeafType(cKindOf(t)) + " " + name + ";");
         break;
       case DefKind::Enum: {
+        if (t.extensible) {
+          extensibleEnum(out, t);
+          break;
+        }
         std::string s = "typedef enum " + name + " {";
         for (size_t i = 0; i < t.named.size(); ++i) {
           const NamedNumber& item = t.named[i];
@@ -256,22 +261,26 @@ class HeaderWriter {
         out.line("struct " + name + " {");
         out.indent();
         out.line("int t; /* the chosen alternative, " + name + "_...; 0: none */");
-        bool members = false;
+        bool members = t.extensible;
         for (const Component& c : t.components)
           if (c.type && cKindOf(*c.type) != CKind::Null) members = true;
         if (members) {
           out.line("union {");
           out.indent();
           for (const Component& c : t.components) memberLine(out, c);
+          if (t.extensible) unknownAlternative(out, t);
           out.dedent();
           out.line("} u;");
         }
         out.dedent();
         out.line("};");
-        if (!t.components.empty()) {
+        if (!t.components.empty() || t.extensible) {
           std::string s = "enum {";
           for (size_t i = 0; i < t.components.size(); ++i)
             s += (i == 0 ? " " : ", ") + t.components[i].cAltName + " = " + std::to_string(i + 1);
+          if (t.extensible)
+            s += (t.components.empty() ? " " : ", ") + t.cUnknownName + " = " +
+                 std::to_string(t.components.size() + 1);
           out.line(s + " };");
         }
         break;
@@ -287,6 +296,37 @@ class HeaderWriter {
     }
     defines(out, t, true);
     out.line("");
+  }
+
+  // An extensible ENUMERATED: the enum of its items and of the value of an
+  // identifier that names none, and the struct that keeps that identifier's
+  // element.
+  void extensibleEnum(CodeText& out, const Type& t) const {
+    std::string s = "typedef enum " + t.cValueName + " {";
+    long long largest = -1;
+    for (size_t i = 0; i < t.named.size(); ++i) {
+      const NamedNumber& item = t.named[i];
+      const std::string number = item.number.empty() ? std::to_string(i) : item.number;
+      s += (i == 0 ? " " : ", ") + item.cName + " = " + number;
+      const long long n = std::strtoll(number.c_str(), nullptr, 10);
+      if (i == 0 || n > largest) largest = n;
+    }
+    s += (t.named.empty() ? " " : ", ") + t.cUnknownName + " = " + std::to_string(largest + 1);
+    out.line(s + " } " + t.cValueName + ";");
+    out.line("typedef struct " + t.cName + " {");
+    out.indent();
+    out.line(t.cValueName + " value;");
+    out.line("ASN1TOpenType unknown; /* value " + t.cUnknownName +
+             ": the identifier's element as read, <name/>; else empty */");
+    out.dedent();
+    out.line("} " + t.cName + ";");
+  }
+
+  // The member of an extensible CHOICE that keeps an alternative it does not
+  // know.
+  static void unknownAlternative(CodeText& out, const Type& t) {
+    out.line("ASN1TOpenType unknown_; /* t " + t.cUnknownName +
+             ": the alternative's whole element as read, <name>...</name> */");
   }
 
   // #defines of the named numbers and bits of t and of the inline types in

@@ -291,10 +291,12 @@ class UtilWriter {
     switch (cKindOf(t)) {
       case CKind::Bool: return "((" + ra + ") != 0) == ((" + rb + ") != 0)";
       case CKind::Null: return "1";
+      case CKind::Enum:
+        if (isExtensibleEnum(t)) return extensibleEnumEqual(t, ra, rb);
+        return ra + " == " + rb;
       case CKind::Int32:
       case CKind::Int64:
-      case CKind::UInt64:
-      case CKind::Enum: return ra + " == " + rb;
+      case CKind::UInt64: return ra + " == " + rb;
       case CKind::BigInt: return use("xer_eq_bigint") + "(" + ra + ", " + rb + ")";
       case CKind::Real: return use("xer_eq_real") + "(" + ra + ", " + rb + ")";
       case CKind::BitStr: return use("xer_eq_bits") + "(" + addressOf(ra) + ", " + addressOf(rb) + ")";
@@ -315,6 +317,22 @@ class UtilWriter {
         return "xerEqual_" + resolved(t).cName + "(" + addressOf(ra) + ", " + addressOf(rb) + ")";
     }
     return "1";
+  }
+
+  // Extensible ENUMERATED values: the same value, and for the unknown one
+  // the same element, byte for byte.
+  std::string extensibleEnumEqual(const Type& t, const std::string& ra, const std::string& rb) {
+    return "(" + ra + ".value == " + rb + ".value && (" + ra + ".value != " + resolved(t).cUnknownName +
+           " || " + use("xer_eq_octets") + "(" + ra + ".unknown.octetCount, " + ra + ".unknown.data, " + rb +
+           ".unknown.octetCount, " + rb + ".unknown.data)))";
+  }
+
+  // An extensible CHOICE's unknown alternatives: the same element, byte for
+  // byte.
+  void unknownAlternativeEqual(CodeText& out, const Type& t) {
+    out.line("  case " + t.cUnknownName + ":");
+    out.line("    return " + use("xer_eq_octets") +
+             "(a->u.unknown_.octetCount, a->u.unknown_.data, b->u.unknown_.octetCount, b->u.unknown_.data);");
   }
 
   // Statements that set dflt (declared here) to c's default value.
@@ -434,6 +452,7 @@ class UtilWriter {
             out.line("    return " + equalExpr(*c.type, ma, mb) + ";");
           }
         }
+        if (t.extensible) unknownAlternativeEqual(out, t);
         out.line("  default:");
         out.line("    return 1;");
         out.line("}");
@@ -452,7 +471,7 @@ class UtilWriter {
         out.line("return 1;");
         break;
       case Builtin::Enumerated:
-        out.line("return *a == *b;");
+        out.line("return " + equalExpr(t, "(*a)", "(*b)") + ";");
         break;
       default:
         if (cKindOf(t) == CKind::Null) out.line("(void)a;\n  (void)b;");
@@ -475,10 +494,12 @@ class UtilWriter {
       case CKind::BigInt: out.line("fputs(" + ref + " != NULL ? " + ref + " : \"null\", out);"); break;
       case CKind::Enum: {
         const Type& r = resolved(t);
-        out.line("switch (" + ref + ") {");
+        const std::string value = r.extensible ? ref + ".value" : ref;
+        out.line("switch (" + value + ") {");
         for (const NamedNumber& nn : r.named)
           out.line("  case " + nn.cName + ": fputs(" + cStringLiteral(nn.name) + ", out); break;");
-        out.line("  default: fprintf(out, \"(%d)\", (int)" + ref + "); break;");
+        if (r.extensible) unknownEnumPrint(out, r, ref);
+        out.line("  default: fprintf(out, \"(%d)\", (int)" + value + "); break;");
         out.line("}");
         break;
       }
@@ -501,6 +522,24 @@ class UtilWriter {
       case CKind::Choice:
       case CKind::List: break;
     }
+  }
+
+  // An extensible ENUMERATED's unknown value: its element, quoted as a
+  // string.
+  void unknownEnumPrint(CodeText& out, const Type& r, const std::string& ref) {
+    out.line("  case " + r.cUnknownName + ": " + use("xer_print_bytes") + "(out, " + ref + ".unknown.data, " +
+             ref + ".unknown.octetCount); break;");
+  }
+
+  // An extensible CHOICE's unknown alternative: its element, quoted as a
+  // string.
+  void unknownAlternativePrint(CodeText& out, const Type& t) {
+    out.line("  case " + t.cUnknownName + ":");
+    out.line("    " + use("xer_print_indent") + "(out, depth + 1);");
+    out.line("    fputs(\"unknown \", out);");
+    out.line("    " + use("xer_print_bytes") + "(out, pvalue->u.unknown_.data, pvalue->u.unknown_.octetCount);");
+    out.line("    fputc('\\n', out);");
+    out.line("    break;");
   }
 
   // Statements that print the value at ref as a field named by nameExpr.
@@ -619,6 +658,7 @@ class UtilWriter {
           out.dedent();
           out.dedent();
         }
+        if (t.extensible) unknownAlternativePrint(out, t);
         out.line("  default:");
         out.line("    break;");
         out.line("}");

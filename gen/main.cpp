@@ -256,6 +256,7 @@ static int run(int argc, char** argv) {
   xgen::EmitOptions opts;
   opts.prefix = prefix;
   opts.toolVersion = XERRTGEN_VERSION;
+  opts.converter = converter;
   std::vector<xgen::OutputFile> out;
   for (const auto& m : modules) {
     xgen::emitHeader(*m, opts, out);

@@ -78,6 +78,7 @@ class Namer {
     for (NamedNumber& n : t.named) n.cName = unique(base + "_" + cIdent(n.name));
     if (t.kind == Builtin::Choice)
       for (Component& c : t.components) c.cAltName = unique(base + "_" + cIdent(c.name));
+    unknownConstant(t, base);
     if (t.kind == Builtin::Sequence || t.kind == Builtin::Set || t.kind == Builtin::Choice) {
       for (Component& c : t.components)
         if (c.type) constants(*c.type, base + "_" + cIdent(c.name));
@@ -87,7 +88,23 @@ class Namer {
     }
   }
 
+  // The enum type of an extensible ENUMERATED's items, T_Value, for t and
+  // the types inside it; after every type's own name, which it yields to.
+  void valueTypes(Type& t) {
+    if (t.kind == Builtin::Enumerated && t.extensible && !t.cName.empty())
+      t.cValueName = unique(t.cName + "_Value");
+    for (Component& c : t.components)
+      if (c.type) valueTypes(*c.type);
+    if ((t.kind == Builtin::SequenceOf || t.kind == Builtin::SetOf) && t.element) valueTypes(*t.element);
+  }
+
  private:
+  // T_unknown_, after the constants of the items or alternatives.
+  void unknownConstant(Type& t, const std::string& base) {
+    if (t.extensible && (t.kind == Builtin::Choice || t.kind == Builtin::Enumerated))
+      t.cUnknownName = unique(base + "_unknown_");
+  }
+
   void child(Type& t, const std::string& name) {
     const bool typedefNeeded = t.kind == Builtin::Sequence || t.kind == Builtin::Set ||
                                t.kind == Builtin::Choice || t.kind == Builtin::Enumerated ||
@@ -105,12 +122,16 @@ class Namer {
 void assignNames(std::vector<std::unique_ptr<Module>>& modules, const std::string& prefix) {
   Namer namer(prefix);
   // Type assignments first, so that their names never yield to an inline
-  // type's; then inline types; then the constants.
+  // type's; then inline types; then the enums of extensible ENUMERATED
+  // types; then the constants.
   for (auto& m : modules)
     for (auto& ta : m->types) namer.topLevel(*ta);
   for (auto& m : modules)
     for (auto& ta : m->types)
       if (ta->type) namer.inner(*ta->type, ta->cName);
+  for (auto& m : modules)
+    for (auto& ta : m->types)
+      if (ta->type) namer.valueTypes(*ta->type);
   for (auto& m : modules)
     for (auto& ta : m->types)
       if (ta->type) namer.constants(*ta->type, ta->cName);

@@ -178,6 +178,18 @@ inline Source memorySource(const unsigned char* data, size_t length, size_t maxB
   s.valid = data != nullptr || length == 0;
   return s;
 }
+inline Source fileSource(const char* fileName) {
+  Source s;
+  s.fileName = fileName;
+  s.valid = fileName != nullptr;
+  return s;
+}
+inline Source streamSource(FILE* file) {
+  Source s;
+  s.file = file;
+  s.valid = file != nullptr;
+  return s;
+}
 
 // Memory served to a reader's reads in consecutive chunks of at most
 // maxChunk bytes each, in order, none skipped or cut short of the end.
@@ -206,18 +218,6 @@ class ChunkedMemoryStream : public OSCInputStream {
   size_t mLeft;
   size_t mMaxChunk;
 };
-inline Source fileSource(const char* fileName) {
-  Source s;
-  s.fileName = fileName;
-  s.valid = fileName != nullptr;
-  return s;
-}
-inline Source streamSource(FILE* file) {
-  Source s;
-  s.file = file;
-  s.valid = file != nullptr;
-  return s;
-}
 
 // Parses src with the reader named (null or "libxml2": libxml2; "expat"),
 // events to handler (already initialised, over buf): 0 or the status.

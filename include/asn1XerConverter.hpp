@@ -86,7 +86,7 @@ class Job {
 template <class V, class H, int (*Enc)(ASN1CTXT*, const V*, const char*)>
 class ValueJob : public Job {
  public:
-  ValueJob(ASN1MessageBufferIF& buf, Writer&) : mValue(), mHandler(buf, &mValue) {}
+  ValueJob(ASN1MessageBufferIF& buf, Writer&, const char*) : mValue(), mHandler(buf, &mValue) {}
   ASN1XERSAXValueHandler& handler() override { return mHandler; }
   int finish(Writer& w) override {
     if (!w.writes()) return 0;
@@ -99,17 +99,151 @@ class ValueJob : public Job {
   H mHandler;
 };
 
+// A value written as it is read: a SEQUENCE or CHOICE with a list below
+// it (through components and alternatives), or the list. Each level of the
+// value knows its parent and its place there; nothing is written until a
+// list's first item comes, when every enclosing level writes its start tag
+// and the components before the one on the way down (in SEQUENCE order,
+// which the decoder enforces), its presence bits taken from what was seen.
+// At its end a level that was started writes the rest and its end tag; one
+// that was not is left to its parent's encoder, whole.
+class Level {
+ public:
+  Level(Writer& w, ASN1XERSAXDecodeHandler* handler) : mWriter(w), mHandler(handler) {}
+  virtual ~Level() = default;
+  Level(const Level&) = delete;
+  Level& operator=(const Level&) = delete;
+
+  // The parent (null for the document's value), the value's index there
+  // and its element name; stored, not copied.
+  void attach(Level* parent, uint32_t index, const char* name) {
+    mParent = parent;
+    mIndex = index;
+    mName = name;
+  }
+  bool started() const { return mStarted; }
+
+  // Component k is about to be written as it is read: everything of this
+  // value before it is written first.
+  void childBegins(uint32_t k) {
+    if (!mWriter.writes()) return;
+    if (!mStarted) {
+      if (mParent != nullptr) mParent->childBegins(mIndex);
+      else check(mWriter.begin());
+      notePresence(0, k);
+      check(writePart(0, k, true, false));
+      mStarted = true;
+    } else if (mWritten < k) {
+      notePresence(mWritten, k);
+      check(writePart(mWritten, k, false, false));
+    }
+    mWritten = k + 1;
+  }
+
+ protected:
+  Writer& writer() { return mWriter; }
+  const char* name() const { return mName; }
+  // A new value starts.
+  void restartLevel() {
+    mStarted = false;
+    mWritten = 0;
+  }
+  // The value has ended (its presence bits set): the rest of a started one.
+  void levelEnds() {
+    if (mStarted && mWriter.writes()) check(writePart(mWritten, UINT32_MAX, false, true));
+  }
+  // Writes the start tag (open), components or items [from, to), the end
+  // tag (close): the type's xerEncPart_T.
+  virtual int writePart(uint32_t from, uint32_t to, bool open, bool close) = 0;
+  // Sets the presence bits of components [from, to) that were seen.
+  virtual void notePresence(uint32_t, uint32_t) {}
+  // A failed write stops the reading with its status.
+  void check(int stat) {
+    if (stat != 0) mHandler->throwSAXException(stat, __FILE__, __LINE__);
+  }
+
+ private:
+  Writer& mWriter;
+  ASN1XERSAXDecodeHandler* mHandler;
+  Level* mParent = nullptr;
+  uint32_t mIndex = 0;
+  const char* mName = nullptr;
+  bool mStarted = false;
+  uint32_t mWritten = 0;  // components before this one are written
+};
+
+// A list written item by item: each item, once decoded, is written and its
+// memory released back to a mark of the heap taken when the list began, so
+// that the list takes the memory of one item whatever its length. A SET OF
+// in CANONICAL-XER is kept whole instead (its items are sorted), and so is
+// an empty list (its parent writes it as its encoder does). With nothing
+// to write (--check) items are released all the same.
+class ListLevel : public Level {
+ public:
+  ListLevel(Writer& w, ASN1XERSAXDecodeHandler* handler, bool setOf)
+      : Level(w, handler), mSetOf(setOf) {}
+
+ protected:
+  bool streaming() const { return mStreaming; }
+  void beginList(ASN1CTXT* pctxt) {
+    restartLevel();
+    mHeapCtxt = pctxt;
+    mStreaming = !(mSetOf && writer().writes() && writer().canonical());
+    if (!mStreaming) return;
+    if (mMark != nullptr) rtMemHeapFreePtr(&pctxt->memHeap, mMark);
+    mMark = rtMemHeapMark(&pctxt->memHeap);
+    if (mMark == nullptr) check(ERR_NO_MEMORY);
+  }
+  void itemArrives(void* item) {
+    if (writer().writes()) {
+      if (!started()) {
+        childBegins(0);
+      }
+      check(writeItem(item));
+    }
+    rtMemHeapFreeToMark(&mHeapCtxt->memHeap, mMark);
+  }
+  // Writes one item: the type's xerEncPart_T over a list of that item.
+  virtual int writeItem(void* item) = 0;
+
+ private:
+  bool mSetOf;
+  bool mStreaming = false;
+  ASN1CTXT* mHeapCtxt = nullptr;
+  void* mMark = nullptr;
+};
+
+// A value that may be written as it is read: C is the type's Conv class,
+// which writes what it can while reading; what it has not is written here.
+template <class V, class C, int (*Enc)(ASN1CTXT*, const V*, const char*)>
+class StreamJob : public Job {
+ public:
+  StreamJob(ASN1MessageBufferIF& buf, Writer& w, const char* name) : mValue(), mConv(buf, &mValue, w) {
+    mConv.attach(nullptr, 0, name);
+  }
+  ASN1XERSAXValueHandler& handler() override { return mConv; }
+  int finish(Writer& w) override {
+    if (!w.writes() || mConv.started()) return 0;
+    int stat = w.begin();
+    return stat != 0 ? stat : Enc(w.context(), &mValue, nullptr);
+  }
+
+ private:
+  V mValue;
+  C mConv;
+};
+
 // A type the document element may name: its module, its name, and how to
 // make the job that converts it.
 struct Pdu {
   const char* module;
   const char* name;
-  Job* (*make)(ASN1MessageBufferIF& buf, Writer& w);
+  Job* (*make)(ASN1MessageBufferIF& buf, Writer& w, const char* name);
 };
 
 template <class J>
-Job* makeJob(ASN1MessageBufferIF& buf, Writer& w) {
-  return new J(buf, w);
+Job* makeJob(ASN1MessageBufferIF& buf, Writer& w, const char* name) {
+  return new J(buf, w, name);
 }
 
 // The PDU named Type or Module.Type, or null.
@@ -146,7 +280,7 @@ class Dispatch : public ASN1XERSAXDecodeHandler {
         rtErrSetData(&mBuf.getCtxtPtr()->errorInfo, ERR_NAME_NOT_FOUND, "xerConverter", __LINE__);
         throwSAXException(ERR_NAME_NOT_FOUND, __FILE__, __LINE__);
       }
-      mJob.reset(pdu->make(mBuf, mWriter));
+      mJob.reset(pdu->make(mBuf, mWriter, pdu->name));
       mJob->handler().init(0);
     }
     mJob->handler().startElement(uri, localName, qName, attrs);
@@ -209,7 +343,9 @@ inline void help(const char* prog, const Pdu* pdus, size_t count) {
       "  --help         print this text and exit\n"
       "\n"
       "A failure is one line on standard error, FILE:LINE:COLUMN: STATUS at PATH: text,\n"
-      "with the path of the element at fault. Exit status: 0 for a valid document,\n"
+      "with the path of the element at fault; -o FILE is then left as it was, while\n"
+      "standard output keeps what was written before (lists are written as they are\n"
+      "read, in the memory of one item). Exit status: 0 for a valid document,\n"
       "1 for an invalid one or a file that could not be read or written, 2 for a usage\n"
       "error.\n"
       "\n"
@@ -417,10 +553,20 @@ inline int convert(const char* prog, const Options& o, const Pdu* pdus, size_t c
   } catch (const std::bad_alloc&) {
     stat = ERR_NO_MEMORY;
   }
+  // The stream lets go of the file before it is closed; what it holds is
+  // written out first.
+  const int streamErrno = o.check ? 0 : rtStreamErrno(&out);
+  if (!o.check) {
+    const int closed = rtStreamClose(&out);
+    if (stat == 0 && closed != 0) {
+      stat = closed;
+      writing = true;
+    }
+  }
   if (stat != 0) {
     output.discard();
-    if (stat == ERR_WRITE_FAILED || (writing && rtStreamErrno(&out) != 0)) {
-      const int err = rtStreamErrno(&out);
+    if (stat == ERR_WRITE_FAILED || streamErrno != 0) {
+      const int err = streamErrno;
       fprintf(stderr, "%s: cannot write %s: %s\n", prog, output.shown(),
               err != 0 ? strerror(err) : rtErrStatusText(stat));
       return 1;

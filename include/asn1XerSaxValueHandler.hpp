@@ -87,7 +87,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
     FLAG_MANDATORY = 1,   // neither OPTIONAL, DEFAULT nor an extension addition
     FLAG_VALUE_LIST = 2,  // list item whose value is its own element (BOOLEAN, ENUMERATED, CHOICE)
     FLAG_NAMED = 4,       // list item with an identifier: a FLAG_VALUE_LIST item is read with or without its element
-    FLAG_INDIRECT = 8     // a leaf held through a pointer: leafTarget gives its place
+    FLAG_INDIRECT = 8,    // a leaf held through a pointer: leafTarget gives its place
+    FLAG_CHECKED = 16     // the value, once complete, goes to checkValue
   };
 
   // An identifier of an ENUMERATED type and the C value it stands for.
@@ -174,6 +175,14 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   virtual void endValue();
   // A list's item is complete (itemCount counts it already).
   virtual void itemDone();
+  // Whether the complete value of FLAG_CHECKED component idx is within the
+  // constraints of its type: a leaf's value at value, just decoded; for a
+  // constructed component, value is null and its handler tells what to
+  // check (itemCount). False fails the decode with ERR_CONSTRAINT, recorded
+  // under the derived handler's unit and naming the component.
+  virtual bool checkValue(int32_t idx, const void* value);
+  // The name the value's element has.
+  const char* elementName() const { return mElemName; }
 
   // For a type that names another: the name of the value's element and of
   // the type, in place of the named type's. Stored, not copied.

@@ -23,9 +23,9 @@ extern "C" {
 #define FLAG_CANONICAL  0x200  /* CANONICAL-XER: no line breaks, no indentation */
 
 #define WRITER_INITIAL    0  /* nothing written since the buffer or document began */
-#define WRITER_START_TAG  1  /* a start tag or a bare empty-element tag was written last */
+#define WRITER_START_TAG  1  /* a start tag, or a value written as an empty-element tag, was written last */
 #define WRITER_CONTENT    2  /* an element's character content is being written */
-#define WRITER_END_TAG    3  /* an element was completed last */
+#define WRITER_END_TAG    3  /* an element was completed last: an end tag or an empty-element tag */
 
 /* ------------------------------------------------------------------------ */
 /* Allocation                                                               */
@@ -194,6 +194,17 @@ XER_API void rtMemHeapFreePtr(void** ppvMemHeap, void* ptr);
    usable; a handler streaming a long document calls it after each record.
    One block is kept for reuse. */
 XER_API void rtMemHeapFreeAll(void** ppvMemHeap);
+
+/* A mark of the heap where it stands, or null when memory runs out:
+   rtMemHeapFreeToMark then releases every allocation made after it and
+   keeps those made before, so that a handler may free one item of a list
+   while the value around it stays. The mark stays valid for further
+   releases; it is memory of the heap itself, freed by rtMemHeapFreePtr or
+   with the rest by rtMemHeapFreeAll (after which it must not be used).
+   A small allocation made before the mark that grows after it moves to
+   memory after the mark, released with it. */
+XER_API void* rtMemHeapMark(void** ppvMemHeap);
+XER_API void rtMemHeapFreeToMark(void** ppvMemHeap, void* mark);
 
 /* ------------------------------------------------------------------------ */
 /* Memory buffers                                                           */

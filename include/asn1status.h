@@ -37,5 +37,6 @@
 #define ERR_BAD_DATETIME     (-110) /* an impossible date or time (a 13th month, Feb 30, hour 25) */
 #define ERR_MISSING_ELEMENT  (-111) /* a mandatory component of a constructed value is missing */
 #define ERR_UNEXPECTED_ELEMENT (-112) /* an element or text where none belongs: a component out of order or repeated */
+#define ERR_CONSTRAINT       (-113) /* a value outside the constraints of its type */
 
 #endif /* ASN1STATUS_H */

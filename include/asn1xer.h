@@ -35,7 +35,8 @@ XER_API int xerEncStartElement(ASN1CTXT* pctxt, const char* elemName, const char
 XER_API int xerEncEndElement(ASN1CTXT* pctxt, const char* elemName);
 
 /* Writes <name attributes/> where it stands, without a line break, and
-   leaves WRITER_START_TAG. A null name is written as an empty one. */
+   leaves WRITER_END_TAG, as an end tag does: a document of it alone ends.
+   A null name is written as an empty one. */
 XER_API int xerEncEmptyElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes);
 
 /* A line break and 3 spaces per indentLevel; nothing when canonical. */
@@ -179,6 +180,7 @@ XER_API void xerSetDecodeError(ASN1CTXT* pctxt, const char* path, int32_t line, 
 #include "asn1xerObjId.h"
 #include "asn1xerTime.h"
 #include "asn1xerOpenType.h"
+#include "asn1xerCheck.h"
 #include "asn1xerName.h"
 
 #endif /* ASN1XER_H */

@@ -39,6 +39,7 @@ const StatusInfo kStatuses[] = {
     {ERR_BAD_DATETIME, "ERR_BAD_DATETIME", "impossible date or time"},
     {ERR_MISSING_ELEMENT, "ERR_MISSING_ELEMENT", "mandatory component missing"},
     {ERR_UNEXPECTED_ELEMENT, "ERR_UNEXPECTED_ELEMENT", "unexpected element or text"},
+    {ERR_CONSTRAINT, "ERR_CONSTRAINT", "a value outside the constraints of its type"},
 };
 
 const StatusInfo* findStatus(int stat) {

@@ -177,6 +177,55 @@ void rtMemHeapFreeAll(void** ppvMemHeap) {
   h->lastSmall = nullptr;
 }
 
+/* Marks: a mark is a chunk of its own, placed in the chain of chunks where
+   the heap stood, holding the bump state of that moment. Chunks taken later
+   are ahead of it in the chain, blocks taken later ahead of the block it
+   names; a chunk taken before it stays behind it however it is resized. */
+namespace {
+struct MarkState {
+  void* blocks;
+  unsigned char* free;
+  unsigned char* end;
+};
+}  // namespace
+
+void* rtMemHeapMark(void** ppvMemHeap) {
+  OSRTMemHeap* h = heapOf(ppvMemHeap);
+  if (h == nullptr || h->alloc == nullptr) return nullptr;
+  auto* m = static_cast<MarkState*>(allocLarge(h, sizeof(MarkState)));
+  if (m == nullptr) return nullptr;
+  m->blocks = h->blocks;
+  m->free = h->free;
+  m->end = h->end;
+  // Nothing taken before the mark grows in place into memory after it.
+  h->lastSmall = nullptr;
+  return m;
+}
+
+void rtMemHeapFreeToMark(void** ppvMemHeap, void* mark) {
+  OSRTMemHeap* h = heapOf(ppvMemHeap);
+  if (h == nullptr || h->alloc == nullptr || mark == nullptr) return;
+  LargeHdr* const markChunk = chunkOf(mark);
+  while (h->large != nullptr && h->large != markChunk) freeLarge(h, static_cast<LargeHdr*>(h->large));
+  const auto* m = static_cast<const MarkState*>(mark);
+  auto* head = static_cast<Block*>(h->blocks);
+  if (head == m->blocks) {
+    h->free = m->free;
+    h->end = m->end;
+  } else {
+    // The newest block is kept, empty, for what comes next.
+    for (Block* b = head->next; b != m->blocks;) {
+      Block* next = b->next;
+      h->alloc->free(h->alloc->arg, b);
+      b = next;
+    }
+    head->next = static_cast<Block*>(m->blocks);
+    h->free = reinterpret_cast<unsigned char*>(head + 1);
+    h->end = reinterpret_cast<unsigned char*>(head) + head->size;
+  }
+  h->lastSmall = nullptr;
+}
+
 }  // extern "C"
 
 /* Releases every block and chunk; used by rtFreeContext. */

@@ -57,8 +57,11 @@ int putStaged(ASN1CTXT* pctxt, const char* elemName, const char* attributes) {
 
 }  // namespace
 
+/* A complete element, as a start and an end tag are: WRITER_END_TAG, so that
+   a document of it alone ends. A caller writing it inline, as the content
+   of an element whose end tag follows on the same line, says so itself. */
 int xerEncEmptyElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes) {
-  pctxt->writerState = WRITER_START_TAG;
+  pctxt->writerState = WRITER_END_TAG;
   /* A null name is written as an empty one: "</>". */
   if (elemName == nullptr) elemName = "";
   if (putInPlace(pctxt, elemName, std::strlen(elemName), attributes)) return 0;
@@ -67,7 +70,7 @@ int xerEncEmptyElement(ASN1CTXT* pctxt, const char* elemName, const char* attrib
 
 /* Failures are recorded by putStaged, under this unit as for the twin. */
 int xerEncEmptyElementN(ASN1CTXT* pctxt, const ASN1XERName* elemName) {
-  pctxt->writerState = WRITER_START_TAG;
+  pctxt->writerState = WRITER_END_TAG;
   if (elemName == nullptr) return xerEncEmptyElement(pctxt, nullptr, nullptr);
   if (putInPlace(pctxt, elemName->name, elemName->len, nullptr)) return 0;
   return putStaged(pctxt, elemName->name, nullptr);

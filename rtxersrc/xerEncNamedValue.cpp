@@ -6,14 +6,17 @@
 
 namespace {
 
-/* Without an element name only <valueName/> is written, and WRITER_START_TAG
-   stays, as the empty-element writer leaves it. */
+/* <valueName/> is the value's text, not an element on a line of its own:
+   WRITER_START_TAG after it, so that the end tag around it (this one's, or a
+   list's when elemName is empty) follows on the same line. */
 inline int encNamedValue(ASN1CTXT* pctxt, const char* valueName, const xer::Name& name,
                          const char* attributes) {
   const size_t len = valueName != nullptr ? std::strlen(valueName) : 0;
-  const int stat =
-      xer::encValueElement(pctxt, name, attributes, valueName, len, true,
-                           [=] { return xerEncEmptyElement(pctxt, valueName, nullptr); });
+  const int stat = xer::encValueElement(pctxt, name, attributes, valueName, len, true, [=] {
+    const int s = xerEncEmptyElement(pctxt, valueName, nullptr);
+    if (s == 0) pctxt->writerState = WRITER_START_TAG;
+    return s;
+  });
   if (stat != 0) return XER_FAIL(pctxt, stat);
   return 0;
 }

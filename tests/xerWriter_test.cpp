@@ -257,10 +257,11 @@ TEST_F(Writer, EmptyElementStandsWhereItIsWritten) {
       SCOPED_TRACE(std::string(n.second ? "name length " + std::to_string(n.first.size()) : "null name") +
                    " attrs " + (attrs ? attrs : "(null)"));
       // Level and state would matter to a start or end tag; they do not here.
-      reset(false, 3, WRITER_END_TAG);
+      // After it the state is a completed element's, as after an end tag.
+      reset(false, 3, WRITER_CONTENT);
       ASSERT_EQ(0, xerEncEmptyElement(&c, n.second, attrs));
       EXPECT_EQ("<" + n.first + (attrs ? std::string(" ") + attrs : "") + "/>", out());
-      EXPECT_EQ(WRITER_START_TAG, c.writerState);
+      EXPECT_EQ(WRITER_END_TAG, c.writerState);
     }
 }
 
@@ -466,7 +467,7 @@ TEST_F(Writer, FailureTraceNamesUnitsInnermostFirst) {
        {"xerEncEndElement"}, WRITER_END_TAG},
       {"empty element", false, 1, WRITER_CONTENT,
        [](ASN1CTXT* p) { return xerEncEmptyElement(p, "a", nullptr); }, ERR_BUF_OVERFLOW,
-       {"xerEncEmptyElement"}, WRITER_START_TAG},
+       {"xerEncEmptyElement"}, WRITER_END_TAG},
       {"indent", false, 3, WRITER_CONTENT, [](ASN1CTXT* p) { return xerEncIndent(p); },
        ERR_BUF_OVERFLOW, {"xerEncNewLine", "xerEncIndent"}, WRITER_CONTENT},
       {"canonical new line", true, 0, WRITER_CONTENT, [](ASN1CTXT* p) { return xerEncNewLine(p); },
@@ -580,25 +581,36 @@ TEST(XerWriterDevices, EndDocumentStateChecksAndStreams) {
     const char* what;
     Call setup;
     const char* bytes;  // what the set-up writes
+    int stat;           // of xerEncEndDocument without a stream
   } cases[] = {
-      {"nothing written", [](ASN1CTXT*) { return 0; }, ""},
+      {"nothing written", [](ASN1CTXT*) { return 0; }, "", ERR_BAD_STATE},
       {"value written without tags",
        [](ASN1CTXT* p) {
          // As a value encoder given an empty name leaves it.
          p->writerState = WRITER_CONTENT;
          return xerCopyText(p, "5");
        },
-       "5"},
-      {"bare empty element", [](ASN1CTXT* p) { return xerEncEmptyElement(p, "e", nullptr); },
-       "<e/>"},
-      {"open element", [](ASN1CTXT* p) { return xerEncStartElement(p, "e", nullptr); }, "\n<e>"},
+       "5", ERR_BAD_STATE},
+      // A document of one empty element ends as one of a start and an end tag.
+      {"document of one empty element",
+       [](ASN1CTXT* p) {
+         p->writerState = WRITER_CONTENT;
+         return xerEncEmptyElement(p, "e", nullptr);
+       },
+       "<e/>", 0},
+      {"completed element", [](ASN1CTXT* p) {
+         int s = xerEncStartElement(p, "e", nullptr);
+         return s ? s : xerEncEndElement(p, "e");
+       },
+       "\n<e></e>", 0},
+      {"open element", [](ASN1CTXT* p) { return xerEncStartElement(p, "e", nullptr); }, "\n<e>", ERR_BAD_STATE},
       {"completed element at level 1",
        [](ASN1CTXT* p) {
          p->indentLevel = 1;
          int s = xerEncStartElement(p, "e", nullptr);
          return s ? s : xerEncEndElement(p, "e");
        },
-       "\n   <e></e>"},
+       "\n   <e></e>", ERR_BAD_STATE},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -607,10 +619,15 @@ TEST(XerWriterDevices, EndDocumentStateChecksAndStreams) {
       ASSERT_EQ(0, rtInitContext(&c, nullptr));
       ASSERT_EQ(0, xerSetEncBufPtr(&c, nullptr, 0, 0));
       ASSERT_EQ(0, k.setup(&c));
-      EXPECT_EQ(ERR_BAD_STATE, xerEncEndDocument(&c));
-      EXPECT_EQ(ERR_BAD_STATE, c.errorInfo.status);
-      ASSERT_EQ(1, c.errorInfo.stkx);
-      EXPECT_EQ(unit("xerEncEndDocument"), c.errorInfo.stack[0].module);
+      EXPECT_EQ(k.stat, xerEncEndDocument(&c));
+      EXPECT_EQ(k.stat, c.errorInfo.status);
+      if (k.stat != 0) {
+        ASSERT_EQ(1, c.errorInfo.stkx);
+        EXPECT_EQ(unit("xerEncEndDocument"), c.errorInfo.stack[0].module);
+      } else {
+        // The NUL after the message, not in it.
+        EXPECT_EQ('\0', xerGetMsgPtr(&c)[xerGetMsgLen(&c)]);
+      }
       EXPECT_EQ(k.bytes, std::string(reinterpret_cast<const char*>(xerGetMsgPtr(&c)),
                                      static_cast<size_t>(xerGetMsgLen(&c))))
           << "nothing is added";

@@ -525,20 +525,9 @@ TYPED_TEST(Personnel, VariantsRoundTrip) {
          r.name = {"", "", ""};
          r.dateOfHire = "";
        }},
-      {"controls", [](PersonnelRecord& r) {
-         r.title = "\x01" "a\x1F\x7F";
-         r.nameOfSpouse.initial = "\x1B";
-       }},
-      {"white space", [](PersonnelRecord& r) {
-         r.title = "  tab\there\nline\rcr  ";
+      {"spaces", [](PersonnelRecord& r) {
+         r.title = "  two  spaces  ";
          r.name.givenName = " ";
-       }},
-      // 8-bit strings hold UTF-8: characters from U+0080 up, those whose
-      // low 8 bits are 0 included, come back whole.
-      {"non-ASCII", [](PersonnelRecord& r) {
-         r.name.givenName = "Jos\xC3\xA9";
-         r.name.familyName = "\xC4\x80\xE4\xB8\x80\xEF\xBF\xBD\xF0\x9F\x98\x80";
-         r.title = "\xC4\xAE\xC4\xAE\xC4\xAF" "etc";
        }},
   };
   for (const auto& k : cases) {
@@ -554,22 +543,38 @@ TYPED_TEST(Personnel, VariantsRoundTrip) {
   }
 }
 
-// Character references in 8-bit strings reach the value as the UTF-8 of
-// their characters, whatever their low 8 bits.
-TYPED_TEST(Personnel, ReferencesInStringsKeepTheirCharacters) {
+// VisibleString holds 0x20 to 0x7E only: control characters, white space
+// other than the space and characters from U+0080 up are refused with
+// ERR_CONSTRAINT, by the encoder before it writes the string and by the
+// handler at the string's end tag, whether written as escapes, character
+// references or UTF-8.
+TYPED_TEST(Personnel, CharactersOutsideVisibleStringAreRefused) {
   const struct {
-    const char* text;
-    const char* value;
+    const char* value;  // the given name
+    const char* text;   // ... as a document holds it
   } cases[] = {
-      {"&#x12E;&#x12E;&#x12F;etc", "\xC4\xAE\xC4\xAE\xC4\xAF" "etc"},
-      {"J&#x4E00;ohn", "J\xE4\xB8\x80ohn"},
-      {"&#x100;&#xE9;&#x1F600;", "\xC4\x80\xC3\xA9\xF0\x9F\x98\x80"},
+      {"\x01" "a", "<soh/>a"},
+      {"\x7F", "&#x7F;"},
+      {"tab\there", "tab&#9;here"},
+      {"line\nbreak", "line&#10;break"},
+      {"Jos\xC3\xA9", "Jos\xC3\xA9"},
+      {"\xC4\xAE" "etc", "&#x12E;etc"},
+      {"J\xE4\xB8\x80ohn", "J&#x4E00;ohn"},
+      {"\xF0\x9F\x98\x80", "&#x1F600;"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.text);
+    PersonnelRecord v = personnelAnnexA;
+    v.name.givenName = k.value;
+    ASN1XEREncodeBuffer buf(0);
+    ASN1CTXT* c = buf.getCtxtPtr();
+    EXPECT_EQ(ERR_CONSTRAINT, xerEnc_PersonnelRecord(c, &v, nullptr));
+    EXPECT_STREQ("/PersonnelRecord/name/givenName", xerGetErrorPath(c));
+    EXPECT_EQ(std::string::npos, std::string(reinterpret_cast<const char*>(buf.getMsgPtr()),
+                                             buf.getMsgLen()).find("givenName"));
     typename TestFixture::Record d(replaced(kAnnexA, ">John<", std::string(">") + k.text + "<"));
-    ASSERT_EQ(0, d.run());
-    EXPECT_EQ(hex(k.value), hex(d.value.name.givenName));
+    EXPECT_EQ(ERR_CONSTRAINT, d.run());
+    EXPECT_STREQ("givenName", d.handler->getErrorElement());
   }
 }
 
@@ -761,10 +766,10 @@ TYPED_TEST(Personnel, BulkFailures) {
 TYPED_TEST(Personnel, AllocationFailures) {
   Store s;
   // Enough records, and children in one, that both arrays grow more than
-  // once; escape elements in a name.
+  // once; markup in a name.
   std::vector<PersonnelRecord> records = sampleRecords(s, 9);
   std::vector<ChildInformation> kids(11, personnelAnnexA.children.elem[0]);
-  kids[3].name.givenName = s.text("R\x01\x02lph");
+  kids[3].name.givenName = s.text("R<&>lph");
   s.setChildren(records[4], kids);
   const PersonnelRecords want = s.bulk(records);
   const std::string doc = encode(xerEnc_PersonnelRecords, want, false);

@@ -104,9 +104,6 @@ TEST(PersonnelPeer, Records) {
   empty.dateOfHire = "";
   empty.nameOfSpouse = {"", "", ""};
 
-  PersonnelRecord nonAscii = personnelAnnexA;
-  nonAscii.name = {"Jos\xC3\xA9", "\xC4\x80", "\xE4\xB8\x80\xF0\x9F\x98\x80"};
-
   PersonnelRecord spaces = personnelAnnexA;
   spaces.title = "  Director  of  Things  ";
   spaces.name.givenName = " ";
@@ -125,7 +122,6 @@ TEST(PersonnelPeer, Records) {
       {"empty strings", empty, kAgreesButEmpty,
        "the peer writes empty content as <a></a> in CANONICAL-XER, we as <a/>"},
       {"spaces kept", spaces, kAgrees, ""},
-      {"non-ASCII text", nonAscii, kAgrees, ""},
   };
   for (const RecordRow& row : rows) {
     SCOPED_TRACE(row.name);

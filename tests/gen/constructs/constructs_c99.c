@@ -41,6 +41,8 @@ static void expectCanonical(Encoder enc, const void* pvalue, const char* want, c
 
 static int encTree(ASN1CTXT* pctxt, const void* pvalue) { return xerEnc_Tree(pctxt, (const Tree*)pvalue, NULL); }
 static int encExpr(ASN1CTXT* pctxt, const void* pvalue) { return xerEnc_Expr(pctxt, (const Expr*)pvalue, NULL); }
+static int encOuter(ASN1CTXT* pctxt, const void* pvalue) { return xerEnc_Outer(pctxt, (const Outer*)pvalue, NULL); }
+static int encColour(ASN1CTXT* pctxt, const void* pvalue) { return xerEnc_Colour(pctxt, (const Colour*)pvalue, NULL); }
 static int encKeywords(ASN1CTXT* pctxt, const void* pvalue)
 {
   return xerEnc_Keywords(pctxt, (const Keywords*)pvalue, NULL);
@@ -56,6 +58,9 @@ int main(void)
   Expr items[2] = {{.t = Expr_value, .u.value = 1}, {.t = Expr_not, .u.not_ = &inner}};
   Expr expr = {.t = Expr_and_2, .u.and_ = {.n = 2, .elem = items}};
   Keywords kw = {.m.m_Present = 1, .int_ = 4, .struct_ = 0, .for_each = {2, octets}, .m_ = 0};
+  /* Extensible types: an unknown alternative and an unknown identifier, kept as their elements. */
+  Outer newer = {.t = Outer_unknown_, .u.unknown_ = {16, (const unsigned char*)"<newer>1</newer>"}};
+  Colour purple = {.value = Colour_unknown_, .unknown = {9, (const unsigned char*)"<purple/>"}};
 
   expectCanonical(encTree, &root,
                   "<Tree><label>r</label><children><Tree><label>a</label><children/></Tree>"
@@ -67,6 +72,9 @@ int main(void)
   expectCanonical(encKeywords, &kw,
                   "<Keywords><int>4</int><struct><false/></struct><for-each>0AFF</for-each><m>0</m><class/></Keywords>",
                   "Keywords");
+
+  expectCanonical(encOuter, &newer, "<Outer><newer>1</newer></Outer>", "Outer, unknown alternative");
+  expectCanonical(encColour, &purple, "<Colour><purple/></Colour>", "Colour, unknown identifier");
 
   expect(xerEqual_Tree(&root, &other) == 1, "equal trees");
   other.children.n = 1;

@@ -275,6 +275,13 @@ void roundTrip(const typename K::C& v, const typename K::C* wantCanonical = null
 }
 
 // Values of the types, built in the store.
+// Colour is extensible: a value and the element of an unknown identifier.
+Colour colour(Colour_Value v) {
+  Colour c{};
+  c.value = v;
+  return c;
+}
+
 Inner innerNum(int32_t n) {
   Inner v{};
   v.t = Inner_num;
@@ -346,7 +353,7 @@ Defaults defaultsOther(Store& st) {
   v.d_bool = 0;
   v.m.d_nullPresent = 1;
   v.m.d_enumPresent = 1;
-  v.d_enum = Colour_blue;
+  v.d_enum = colour(Colour_blue);
   v.m.d_realPresent = 1;
   v.d_real = -0.25;
   v.m.d_bitsPresent = 1;
@@ -392,7 +399,7 @@ Defaults defaultsEqual(Store& st) {
   v.d_bool = 1;
   v.m.d_nullPresent = 1;
   v.m.d_enumPresent = 1;
-  v.d_enum = Colour_green;
+  v.d_enum = colour(Colour_green);
   v.m.d_realPresent = 1;
   v.d_real = 2.5;
   v.m.d_bitsPresent = 1;
@@ -553,7 +560,7 @@ TEST(Constructs, RoundTrips) {
   } cases[] = {
       {"Version", [](Store&) { roundTrip<k::Version>(Version_v3); }},
       {"Colour", [](Store&) {
-         for (Colour c : {Colour_red, Colour_green, Colour_blue}) roundTrip<k::Colour>(c);
+         for (Colour_Value c : {Colour_red, Colour_green, Colour_blue}) roundTrip<k::Colour>(colour(c));
        }},
       {"Base-Record, kind absent",
        [](Store&) {
@@ -591,7 +598,7 @@ TEST(Constructs, RoundTrips) {
       {"Colours",
        [](Store& st) {
          Colours v{};
-         setList(v, st, {Colour_blue, Colour_red, Colour_green, Colour_blue});
+         setList(v, st, {colour(Colour_blue), colour(Colour_red), colour(Colour_green), colour(Colour_blue)});
          roundTrip<k::Colours>(v);
        }},
       {"Named-Bools",
@@ -928,7 +935,7 @@ TEST(Constructs, CanonicalBytes) {
       {"SEQUENCE OF ENUMERATED: value-list items in order",
        [](Store& st) {
          Colours v{};
-         setList(v, st, {Colour_green, Colour_red, Colour_green});
+         setList(v, st, {colour(Colour_green), colour(Colour_red), colour(Colour_green)});
          return canonical<k::Colours>(v);
        },
        "<Colours><green/><red/><green/></Colours>"},
@@ -1021,7 +1028,7 @@ TEST(Constructs, CanonicalBytes) {
        "<real><MINUS-INFINITY/></real></Wrapped>"},
       {"INTEGER with named numbers: decimal", [](Store&) { return canonical<k::Version>(Version_v2); },
        "<Version>1</Version>"},
-      {"ENUMERATED", [](Store&) { return canonical<k::Colour>(Colour_blue); }, "<Colour><blue/></Colour>"},
+      {"ENUMERATED", [](Store&) { return canonical<k::Colour>(colour(Colour_blue)); }, "<Colour><blue/></Colour>"},
       {"a type renamed in C keeps its ASN.1 name", [](Store&) { return canonical<k::FILE_>(0); },
        "<FILE><false/></FILE>"},
       {"a type named as another's inline type",
@@ -1090,7 +1097,8 @@ TEST(Constructs, DecodingForms) {
            EXPECT_STREQ("42", got.d_int);
            EXPECT_EQ(Version_v2, got.d_named);
            EXPECT_EQ(1, got.d_bool);
-           EXPECT_EQ(Colour_green, got.d_enum);
+           EXPECT_EQ(Colour_green, got.d_enum.value);
+           EXPECT_EQ(0u, got.d_enum.unknown.octetCount);
            EXPECT_EQ(2.5, got.d_real);
            ASSERT_EQ(3u, got.d_bits.bitCount);
            EXPECT_EQ(0xA0, got.d_bits.data[0] & 0xE0);
@@ -1284,16 +1292,15 @@ TEST(Constructs, BadDocuments) {
        ERR_NAME_NOT_FOUND, "y"},
       {"unknown alternative of a CHOICE", &decodeOnly<k::Inner>, "<Inner><bool><true/></bool></Inner>",
        ERR_NAME_NOT_FOUND, "bool"},
-      {"unknown alternative of an extensible CHOICE", &decodeOnly<k::Outer>, "<Outer><newer>1</newer></Outer>",
-       ERR_NAME_NOT_FOUND, "newer"},
       {"an item element in a list of INTEGER named otherwise", &decodeOnly<k::Ints>,
        "<Ints><INTEGER>1</INTEGER><int>2</int></Ints>", ERR_NAME_NOT_FOUND, "int"},
       // A value-list item is its value's own element: a wrapper is a value
       // element with an element inside.
       {"a delimited item in a value list", &decodeOnly<k::Flag_List>,
        "<Flag-List><true/><BOOLEAN><true/></BOOLEAN></Flag-List>", ERR_UNEXPECTED_ELEMENT, "true"},
-      {"the type name as a wrapper of a CHOICE item", &decodeOnly<k::Choices>,
-       "<Choices><Outer><later>x</later></Outer></Choices>", ERR_NAME_NOT_FOUND, "Outer"},
+      // (Outer, extensible, would keep the wrapper as an unknown alternative.)
+      {"the type name as a wrapper of a CHOICE item", &decodeOnly<k::Expr>,
+       "<Expr><and><Expr><value>1</value></Expr></and></Expr>", ERR_NAME_NOT_FOUND, "Expr"},
       {"SEQUENCE component out of order", &decodeOnly<k::Keywords>,
        "<Keywords><struct><true/></struct><int>1</int><for-each>00</for-each><class/></Keywords>",
        ERR_UNEXPECTED_ELEMENT, "int"},
@@ -1388,12 +1395,8 @@ TEST(Constructs, BadDocuments) {
        "nb"},
       {"unknown BOOLEAN value item", &decodeOnly<k::Flag_List>, "<Flag-List><true/><maybe/></Flag-List>",
        ERR_BAD_VALUE, "BOOLEAN"},
-      {"unknown ENUMERATED identifier", &decodeOnly<k::Colour>, "<Colour><purple/></Colour>", ERR_BAD_VALUE,
-       "Colour"},
       {"unknown ENUMERATED identifier of a component", &decodeOnly<k::Copied>,
        "<Copied><id>1</id><kind><plain-ish/></kind><extra><true/></extra></Copied>", ERR_BAD_VALUE, "kind"},
-      {"unknown ENUMERATED value item", &decodeOnly<k::Colours>, "<Colours><red/><purple/></Colours>",
-       ERR_BAD_VALUE, "Colour"},
       {"REAL not a number", &decodeOnly<k::Tagged>, "<Tagged>" + tagged + "<p>1.2.3</p></Tagged>", ERR_BAD_REAL,
        "p"},
       {"OCTET STRING not hex", &decodeOnly<k::Keywords>,
@@ -1456,7 +1459,7 @@ TEST(Constructs, EncoderRefusals) {
          return encode<k::Outer>(v, canon, doc);
        }},
       // 3 is no item of Colour but within the range its C enum can hold.
-      {"an ENUMERATED value with no identifier", enc(k::Colour{}, static_cast<Colour>(3))},
+      {"an ENUMERATED value with no identifier", enc(k::Colour{}, colour(static_cast<Colour_Value>(3)))},
       {"items counted but none given", [](Store&, bool canon) {
          Flag_List v{};
          v.n = 2;
@@ -1805,8 +1808,8 @@ TEST(Constructs, Equality) {
       {"lists of other lengths", 0,
        [](Store& st) {
          Colours a{}, b{};
-         setList(a, st, {Colour_red});
-         setList(b, st, {Colour_red, Colour_red});
+         setList(a, st, {colour(Colour_red)});
+         setList(b, st, {colour(Colour_red), colour(Colour_red)});
          return k::Colours::equal(&a, &b);
        }},
       {"open types by bytes", 0,

@@ -20,7 +20,9 @@ int main(void)
   int (*const unprefixed[])() = {xerEnc_Tree, xerEqual_Defaults, xerEnc_Version, xerEqual_Base_Record};
   Pfx_Tree tree = {.label = "x"};
   Pfx_Expr expr = {.t = Pfx_Expr_value, .u.value = 1};
-  Pfx_Colour colour = Pfx_Colour_green;
+  Pfx_Colour colour = {.value = Pfx_Colour_green};
+  Pfx_Colour_Value unknown = Pfx_Colour_unknown_;
+  Pfx_Outer outer = {.t = Pfx_Outer_unknown_, .u.unknown_ = {6, (const unsigned char*)"<new/>"}};
   ASN1CTXT ctx;
   int ok = 1, stat;
 
@@ -33,6 +35,7 @@ int main(void)
     ok = 0;
   }
   rtFreeContext(&ctx);
-  if (xerEqual_Pfx_Expr(&expr, &expr) != 1 || colour != 5) ok = 0;
+  if (xerEqual_Pfx_Expr(&expr, &expr) != 1 || colour.value != 5 || unknown != 6 || colour.unknown.data != NULL) ok = 0;
+  if (xerEqual_Pfx_Outer(&outer, &outer) != 1 || outer.t != 4) ok = 0;
   return ok && unprefixed[0] != unprefixed[1] ? 0 : 1;
 }

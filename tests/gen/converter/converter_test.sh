@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# converter_test.sh PKIX LDAP DIR [COUNT]: runs the generated converters of
+# converter_test.sh PKIX LDAP DIR COUNT LIMIT: runs the generated converters of
 # the PKIX modules (PKIX) and of LDAP (LDAP) as a user runs them, on the
 # documents in DIR/data: output forms, standard input and output, -o, -p,
 # --check, both readers, the one CANONICAL text of differently written
 # documents, the report and exit status of invalid documents and of usage
-# errors; last, a CertificateList of COUNT revoked certificates (default
-# 100000) made by DIR/bigcrl.awk is piped through the converter, never
-# stored, and its peak memory (GNU time) must stay under 32 MiB.
+# errors; last, a CertificateList of COUNT revoked certificates made by
+# DIR/bigcrl.awk, and an Extensions document of COUNT/4 items, are piped
+# through the converter, never stored, and its peak memory (GNU time) must
+# stay under LIMIT KiB (0: not measured, in a sanitizer build).
 set -uo pipefail
 pkix=$(realpath "$1")
 ldap=$(realpath "$2")
 dir=$(realpath "$3")
-count=${4:-100000}
+count=$4
+limit=$5
 data=$dir/data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -113,8 +115,9 @@ run "$pkix" -c "$work/ext.xml"
 [ "$rc" = 0 ] && [ "$out" = "$(sed 's,</extnID>,&<critical><false/></critical>,' "$work/ext.xml")" ] ||
   fail "an Extensions document: $rc: $out$err"
 
-# Invalid documents: status 1, nothing on standard output, one line
-# FILE:LINE:COLUMN: STATUS at PATH: text. Each row: converter, document,
+# Invalid documents: status 1, one line FILE:LINE:COLUMN: STATUS at PATH:
+# text, and no -o FILE (standard output may have taken the part before the
+# fault: lists are written as they are read). Each row: converter, document,
 # sed script that spoils it ("" for none), options, the report's start.
 # Line and column are where the reader stood: libxml2 stands after the tag.
 rows=(
@@ -124,19 +127,39 @@ rows=(
   "pkix|cert-a.xml||-p CertificateList|cert-a.xml:4:13: ERR_NAME_NOT_FOUND at /Certificate: "
   "pkix|cert-a.xml|s/<Certificate>/<Nothing>/||cert-a.xml:4:9: ERR_NAME_NOT_FOUND at /Nothing: "
   "pkix|crl.xml|s/<\/tbsCertList>/<\/tbsCertLis>/||crl.xml:12:16: ERR_XML_PARSE at /CertificateList/tbsCertList: "
-  "ldap|ldap-done.xml|s/noSuchObject/noSuchThing/||ldap-done.xml:5:46: ERR_BAD_VALUE at /LDAPMessage/protocolOp/searchResDone/resultCode: "
+  "ldap|ldap-entry.xml|s/>7</>-1</||ldap-entry.xml:3:28: ERR_CONSTRAINT at /LDAPMessage/messageID: "
+  "pkix|crl.xml|s/<version>1/<version>1<\/version><version>1/||crl.xml:4:33: ERR_UNEXPECTED_ELEMENT at /CertificateList/tbsCertList/version[2]: "
   "ldap|ldap-entry.xml|s/>7</>2147483648</||ldap-entry.xml:3:36: ERR_TOO_BIG at /LDAPMessage/messageID: "
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r which doc spoil opts want <<<"$row"
   if [ -n "$spoil" ]; then sed "$spoil" "$data/$doc" >"$work/$doc"; else cp "$data/$doc" "$work/$doc"; fi
-  (cd "$work" && "${!which}" $opts "$doc" >out 2>err)
+  rm -f "$work/res.xml"
+  (cd "$work" && "${!which}" $opts -o res.xml "$doc" >out 2>err)
   rc=$?
   err=$(cat "$work/err")
   [ "$rc" = 1 ] || fail "$doc ($spoil): status $rc"
-  [ ! -s "$work/out" ] || fail "$doc ($spoil): wrote $(head -c 80 "$work/out")"
+  [ ! -s "$work/out" ] && [ ! -e "$work/res.xml" ] || fail "$doc ($spoil): wrote something"
+  [ -z "$(find "$work" -name '.res.xml.*')" ] || fail "$doc ($spoil): left its temporary file"
   [[ "$err" == "$want"* && "$err" != *$'\n'* ]] || fail "$doc ($spoil): reported '$err', not '$want...'"
 done
+# The README's example: an empty Extensions is refused by its SIZE.
+sed '/<extensions>/,/<\/extensions>/c\    <extensions/>' "$data/cert-a.xml" >"$work/no-extensions.xml"
+want=$(grep '^no-extensions.xml:' "$dir/../../../README.md")
+(cd "$work" && "$pkix" --check no-extensions.xml >out 2>err)
+rc=$?
+[ "$rc" = 1 ] && [ -n "$want" ] && [ "$(cat "$work/err")" = "$want" ] ||
+  fail "the README's example: $rc: $(cat "$work/err"), the README: $want"
+# LDAP says EXTENSIBILITY IMPLIED: an unknown resultCode and an unknown
+# protocolOp alternative are valid, and written back as they came.
+sed 's/noSuchObject/noSuchThing/' "$data/ldap-done.xml" >"$work/unknown.xml"
+run "$ldap" -c "$work/unknown.xml"
+[ "$rc" = 0 ] && [[ "$out" == *"<resultCode><noSuchThing/></resultCode>"* ]] || fail "unknown resultCode: $rc: $out$err"
+printf '<LDAPMessage><messageID>9</messageID><protocolOp><newOp><x>1</x></newOp></protocolOp></LDAPMessage>' \
+  >"$work/unknown.xml"
+run "$ldap" -c "$work/unknown.xml"
+[ "$rc" = 0 ] && [ "$out" = "$(cat "$work/unknown.xml")" ] || fail "unknown protocolOp: $rc: $out$err"
+
 # expat gives the same status and path at its own position.
 sed 's/<version>1/<version>x/' "$data/crl.xml" >"$work/crl.xml"
 stdin=$work/crl.xml run "$pkix" --reader expat
@@ -159,23 +182,51 @@ run "$ldap" --help
 [ "$rc" = 0 ] && [[ "$out" == "usage: ldap-convert "* && "$out" == *LDAPMessage* && "$out" == *"--check"* ]] ||
   fail "--help: $rc: $out"
 
-# A CertificateList of $count revoked certificates, made as it is piped in:
-# converted to CANONICAL-XER and counted as it comes out, never stored. The
-# converter's peak memory (GNU time's maximum resident set, KiB) stays under
-# 32 MiB.
+# Lists are written as they are read. The parts written apart from the
+# encoder's whole value give its bytes: a CertificateList of 3 and of no
+# revoked certificates, as the encoder writes them whole (kept in data/).
+awk -v n=3 -f "$dir/bigcrl.awk" >"$work/crl3.xml"
+for form in basic canonical; do
+  run "$pkix" "-${form:0:1}" "$work/crl3.xml"
+  cmp -s "$work/out" "$data/crl3.$form.xml" || fail "CertificateList of 3, $form: $out"
+done
+awk -v n=0 -f "$dir/bigcrl.awk" | "$pkix" -c >"$work/out"
+grep -q '<nextUpdate><generalTime>20250201000000Z</generalTime></nextUpdate><revokedCertificates/><crlExtensions>' \
+  "$work/out" || fail "CertificateList of none: $(cat "$work/out")"
+
+# big NAME COUNT PATTERN GENERATOR...: the document GENERATOR writes is
+# piped through the PKIX converter to CANONICAL-XER, and what comes out is
+# counted as it comes, never stored: COUNT start tags PATTERN (without its
+# '>'), ending in an end tag. With a limit, the converter's peak memory
+# (GNU time's maximum resident set) stays under it.
+big() {
+  local name=$1 n=$2 pattern=$3
+  shift 3
+  "$@" | /usr/bin/time -o "$work/rss" -f %M "$pkix" -c | tr '>' '\n' |
+    awk -v p="$pattern" '$0 == p { n++ } { last = $0 } END { print n + 0; if (last !~ /^<\//) print "unended" }' \
+      >"$work/big"
+  local status=("${PIPESTATUS[@]}")
+  local rss
+  rss=$(tail -n 1 "$work/rss")
+  [ "${status[1]}" = 0 ] || fail "$name: status ${status[1]}: $(cat "$work/rss")"
+  [ "$(cat "$work/big")" = "$n" ] || fail "$name came out as: $(cat "$work/big")"
+  if [ "$limit" -gt 0 ]; then
+    echo "$name: peak RSS $rss KiB"
+    [ "$rss" -lt "$limit" ] 2>/dev/null || fail "$name took $rss KiB (limit $limit KiB)"
+  fi
+}
+extensions() {
+  printf '<Extensions>\n'
+  awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++)
+    printf "  <Extension><extnID>2.5.29.%d</extnID><extnValue>04 02 %04x</extnValue></Extension>\n", i % 50, i % 65536 }'
+  printf '</Extensions>\n'
+}
 if [ ! -x /usr/bin/time ]; then
   fail "GNU time (/usr/bin/time) is needed to measure the converter's memory"
 else
-  awk -v n="$count" -f "$dir/bigcrl.awk" |
-    /usr/bin/time -o "$work/rss" -f %M "$pkix" -c |
-    awk '{ n += gsub(/<userCertificate>/, "") } END { print n } /<\/CertificateList>$/ { done = 1 }
-         END { if (!done) print "unended" }' >"$work/big"
-  status=("${PIPESTATUS[@]}")
-  rss=$(tail -n 1 "$work/rss")
-  [ "${status[1]}" = 0 ] || fail "the large CertificateList: status ${status[1]}: $(cat "$work/rss")"
-  [ "$(cat "$work/big")" = "$count" ] || fail "the large CertificateList came out as: $(cat "$work/big")"
-  echo "CertificateList of $count revoked certificates: peak RSS $rss KiB"
-  [ "$rss" -lt $((32 * 1024)) ] 2>/dev/null || fail "the large CertificateList took $rss KiB (limit 32 MiB)"
+  big "CertificateList of $count revoked certificates" "$count" '<userCertificate' \
+      awk -v n="$count" -f "$dir/bigcrl.awk"
+  big "Extensions of $((count / 4)) items" "$((count / 4))" '<Extension' extensions $((count / 4))
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -3,8 +3,9 @@
 
 #include <string.h>
 
-/* Sets a component of an ENUMERATED type of the module. */
-#define SET_ENUM(field, v) ((field) = (v))
+/* Sets a component of an ENUMERATED type of the module: each is extensible
+   (EXTENSIBILITY IMPLIED), its value in .value, .unknown empty. */
+#define SET_ENUM(field, v) ((field).value = (v))
 
 static void* take(ASN1CTXT* pctxt, size_t n)
 {
@@ -103,7 +104,7 @@ static int referral(ASN1CTXT* pctxt, Referral* r)
 }
 
 /* A result with a referral: every component present. */
-static int result(ASN1CTXT* pctxt, LDAPResult* r, LDAPResult_resultCode code, const char* message)
+static int result(ASN1CTXT* pctxt, LDAPResult* r, LDAPResult_resultCode_Value code, const char* message)
 {
   SET_ENUM(r->resultCode, code);
   r->matchedDN = str("dc=example,dc=org");

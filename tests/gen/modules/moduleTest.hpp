@@ -137,12 +137,13 @@ void decodeEach(const std::string& doc, F check) {
   }
 }
 
-// v written in each rule set decodes to an equal value through both
-// readers; the value decoded is written as the same bytes in the same rule
-// set, and as v's CANONICAL bytes in CANONICAL-XER.
+// v prints, and written in each rule set decodes to an equal value through
+// both readers; the value decoded is written as the same bytes in the same
+// rule set, and as v's CANONICAL bytes in CANONICAL-XER.
 template <class K>
 void roundTrip(const typename K::C& v) {
   const std::string canon = canonical<K>(v);
+  EXPECT_EQ(std::string::npos, dump<K>(v).find("(print failed)"));
   for (bool canon_ : {false, true}) {
     SCOPED_TRACE(canon_ ? "canonical" : "basic");
     std::string doc;

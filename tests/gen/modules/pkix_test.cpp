@@ -1,7 +1,9 @@
 // The code xerrt-gen writes for the X.509 certificate and CRL modules
 // (PKIX1Explicit88 and PKIX1Implicit88): certificates, CRLs, extensions
 // and general names round-trip through both readers in BASIC-XER and
-// CANONICAL-XER, over every alternative, OPTIONAL and DEFAULT of them.
+// CANONICAL-XER, over every alternative, OPTIONAL and DEFAULT of them;
+// values outside the constraints of their types are refused on decode and
+// on encode with the element path.
 
 #include <cstring>
 #include <functional>
@@ -20,6 +22,8 @@ XER_CODEC(Certificate)
 XER_CODEC(CertificateList)
 XER_CODEC(Extensions)
 XER_CODEC(GeneralNames)
+XER_CODEC(X520countryName)
+XER_CODEC(X520name)
 }  // namespace k
 
 using modtest::ValueHeap;
@@ -84,7 +88,6 @@ TEST(Pkix, CertificateRoundTrips) {
       {"version v1 given (equal to the DEFAULT)",
        [](ASN1CTXT*, Certificate& v) { v.tbsCertificate.version = "0"; }},
       {"version v2", [](ASN1CTXT*, Certificate& v) { v.tbsCertificate.version = "1"; }},
-      {"version 3, no named number", [](ASN1CTXT*, Certificate& v) { v.tbsCertificate.version = "3"; }},
       {"serial number 2^64", [](ASN1CTXT*, Certificate& v) { v.tbsCertificate.serialNumber = "18446744073709551616"; }},
       {"serial number below -2^63",
        [](ASN1CTXT*, Certificate& v) { v.tbsCertificate.serialNumber = "-9223372036854775809"; }},
@@ -311,6 +314,201 @@ TEST(Pkix, GeneralNamesRoundTrips) {
     row.change(heap.ctx(), name);
     GeneralNames v{1, &name};
     roundTrip<k::GeneralNames>(v);
+  }
+}
+
+// A value outside the constraints of its type: made from a valid value by
+// change, and its document from the valid value's by edit; each refused
+// with ERR_CONSTRAINT at path, on decode through both readers and on
+// encode, BASIC and CANONICAL.
+template <class T>
+struct Violation {
+  const char* name;
+  std::function<void(ASN1CTXT*, T&)> change;
+  std::function<std::string(const std::string&)> edit;
+  std::string path;
+};
+
+// doc with the text from its first `open` to its last `close` (both kept
+// out) replaced by `with`.
+std::string between(const std::string& doc, const std::string& open, const std::string& close,
+                    const std::string& with) {
+  const size_t from = doc.find(open), to = doc.rfind(close);
+  if (from == std::string::npos || to == std::string::npos || to < from) return "(no " + open + ")";
+  return doc.substr(0, from) + with + doc.substr(to + close.size());
+}
+
+template <class K>
+void violations(const std::function<void(ASN1CTXT*, typename K::C&)>& build,
+                const std::vector<Violation<typename K::C>>& rows) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ValueHeap heap;
+    typename K::C v{};
+    build(heap.ctx(), v);
+    typename K::C bad = v;
+    row.change(heap.ctx(), bad);
+    for (bool canonical : {false, true}) {
+      SCOPED_TRACE(canonical ? "canonical" : "basic");
+      std::string doc, path;
+      ASSERT_EQ(0, modtest::encode<K>(v, canonical, doc));
+      modtest::refused<K>(row.edit(doc), ERR_CONSTRAINT, row.path);
+      EXPECT_EQ(ERR_CONSTRAINT, modtest::encode<K>(bad, canonical, doc, &path));
+      EXPECT_EQ(row.path, path);
+    }
+  }
+}
+
+// n copies of the UTF-8 text of one character.
+std::string times(size_t n, const std::string& ch) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += ch;
+  return s;
+}
+
+constexpr size_t ubName = 32768;
+
+TEST(Pkix, ConstraintsRefused) {
+  using Cn = X520countryName;
+  violations<k::X520countryName>(
+      [](ASN1CTXT*, Cn& v) { v = "DE"; },
+      {
+          {"three characters", [](ASN1CTXT*, Cn& v) { v = "DEU"; },
+           [](const std::string& d) { return between(d, "DE", "DE", "DEU"); }, "/X520countryName"},
+          {"one character", [](ASN1CTXT*, Cn& v) { v = "D"; },
+           [](const std::string& d) { return between(d, "DE", "DE", "D"); }, "/X520countryName"},
+          {"'@', outside PrintableString's alphabet", [](ASN1CTXT*, Cn& v) { v = "D@"; },
+           [](const std::string& d) { return between(d, "DE", "DE", "D@"); }, "/X520countryName"},
+      });
+
+  // Strings of ub-name characters of two octets each: the bound counts
+  // characters, not octets.
+  static const std::string longest = times(ubName, "\xC3\xA9");
+  static const std::string tooLong = longest + "a";
+  violations<k::X520name>(
+      [](ASN1CTXT*, X520name& v) {
+        v.t = X520name_utf8String;
+        v.u.utf8String = longest.c_str();
+      },
+      {
+          {"utf8String one past ub-name", [](ASN1CTXT*, X520name& v) { v.u.utf8String = tooLong.c_str(); },
+           [](const std::string& d) { return between(d, "</utf8String>", "</utf8String>", "a</utf8String>"); },
+           "/X520name/utf8String"},
+          {"empty utf8String", [](ASN1CTXT*, X520name& v) { v.u.utf8String = ""; },
+           [](const std::string& d) { return between(d, "<utf8String>", "</utf8String>", "<utf8String/>"); },
+           "/X520name/utf8String"},
+          {"printableString holding '@'",
+           [](ASN1CTXT*, X520name& v) {
+             v.t = X520name_printableString;
+             v.u.printableString = "user@example.org";
+           },
+           [](const std::string& d) {
+             return between(d, "<utf8String>", "</utf8String>", "<printableString>user@example.org</printableString>");
+           },
+           "/X520name/printableString"},
+          {"bmpString one past ub-name",
+           [](ASN1CTXT* c, X520name& v) {
+             v.t = X520name_bmpString;
+             v.u.bmpString.charCount = ubName + 1;
+             v.u.bmpString.data = take<uint16_t>(c, ubName + 1);
+             for (size_t i = 0; i <= ubName; ++i) v.u.bmpString.data[i] = 0x4E2D;
+           },
+           [](const std::string& d) {
+             return between(d, "<utf8String>", "</utf8String>",
+                            "<bmpString>" + times(ubName + 1, "\xE4\xB8\xAD") + "</bmpString>");
+           },
+           "/X520name/bmpString"},
+      });
+
+  violations<k::Extensions>(
+      [](ASN1CTXT* c, Extensions& v) {
+        Certificate cert;
+        ASSERT_EQ(0, pkixCertificate(c, &cert));
+        v = cert.tbsCertificate.extensions;
+      },
+      {
+          {"empty Extensions", [](ASN1CTXT*, Extensions& v) { v.n = 0; },
+           [](const std::string& d) { return between(d, "<Extensions>", "</Extensions>", "<Extensions/>"); },
+           "/Extensions"},
+      });
+
+  violations<k::Certificate>(
+      [](ASN1CTXT* c, Certificate& v) { ASSERT_EQ(0, pkixCertificate(c, &v)); },
+      {
+          {"empty extensions of a certificate", [](ASN1CTXT*, Certificate& v) { v.tbsCertificate.extensions.n = 0; },
+           [](const std::string& d) { return between(d, "<extensions>", "</extensions>", "<extensions/>"); },
+           "/Certificate/tbsCertificate/extensions"},
+      });
+
+  violations<k::GeneralNames>(
+      [](ASN1CTXT* c, GeneralNames& v) {
+        auto* names = take<GeneralName>(c, 2);
+        ASSERT_EQ(0, pkixGeneralName(c, GeneralName_x400Address, &names[0]));
+        ASSERT_EQ(0, pkixGeneralName(c, GeneralName_ediPartyName, &names[1]));
+        v.n = 2;
+        v.elem = names;
+      },
+      {
+          {"a country name of three letters in an O/R address",
+           [](ASN1CTXT* c, GeneralNames& v) {
+             auto* names = take<GeneralName>(c, 2);
+             std::memcpy(names, v.elem, 2 * sizeof *names);
+             names[0].u.x400Address.built_in_standard_attributes.country_name.u.iso_3166_alpha2_code = "DEU";
+             v.elem = names;
+           },
+           [](const std::string& d) { return between(d, "DE</", "DE</", "DEU</"); },
+           "/GeneralNames/x400Address/built-in-standard-attributes/country-name/iso-3166-alpha2-code"},
+          {"'@' in an O/R address's organization name",
+           [](ASN1CTXT* c, GeneralNames& v) {
+             auto* names = take<GeneralName>(c, 2);
+             std::memcpy(names, v.elem, 2 * sizeof *names);
+             names[0].u.x400Address.built_in_standard_attributes.organization_name = "Ex@mple Org.";
+             v.elem = names;
+           },
+           [](const std::string& d) { return between(d, ">Example Org.<", ">Example Org.<", ">Ex@mple Org.<"); },
+           "/GeneralNames/x400Address/built-in-standard-attributes/organization-name"},
+      });
+
+  violations<k::GeneralNames>(
+      [](ASN1CTXT* c, GeneralNames& v) {
+        auto* name = take<GeneralName>(c, 1);
+        ASSERT_EQ(0, pkixGeneralName(c, GeneralName_ediPartyName, name));
+        name->u.ediPartyName.partyName.t = DirectoryString_printableString;
+        name->u.ediPartyName.partyName.u.printableString = "Party Name";
+        v.n = 1;
+        v.elem = name;
+      },
+      {
+          {"a party name holding '@'",
+           [](ASN1CTXT* c, GeneralNames& v) {
+             auto* name = take<GeneralName>(c, 1);
+             *name = v.elem[0];
+             name->u.ediPartyName.partyName.u.printableString = "Party@Name";
+             v.elem = name;
+           },
+           [](const std::string& d) { return between(d, ">Party Name<", ">Party Name<", ">Party@Name<"); },
+           "/GeneralNames/ediPartyName/partyName/printableString"},
+      });
+}
+
+// The largest values within the bounds are valid; and a version that no
+// named number names (Version ::= INTEGER { v1(0), v2(1), v3(2) }) is a
+// version all the same.
+TEST(Pkix, ValuesAtTheBoundsValid) {
+  static const std::string longest = times(ubName, "\xC3\xA9");
+  X520name name{};
+  name.t = X520name_utf8String;
+  name.u.utf8String = longest.c_str();
+  roundTrip<k::X520name>(name);
+  X520countryName country = "DE";
+  roundTrip<k::X520countryName>(country);
+  for (const char* version : {"2", "3", "123456789012345678901234567890"}) {
+    SCOPED_TRACE(version);
+    ValueHeap heap;
+    Certificate v;
+    ASSERT_EQ(0, pkixCertificate(heap.ctx(), &v));
+    v.tbsCertificate.version = version;
+    roundTrip<k::Certificate>(v);
   }
 }
 

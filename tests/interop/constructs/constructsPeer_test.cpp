@@ -183,6 +183,13 @@ L list(Store& st, std::vector<ItemOf<L>> items) {
   return l;
 }
 
+// Colour is extensible: a value and the element of an unknown identifier.
+Colour colour(Colour_Value v) {
+  Colour c{};
+  c.value = v;
+  return c;
+}
+
 Inner innerNum(int32_t n) {
   Inner v{};
   v.t = Inner_num;
@@ -265,7 +272,7 @@ const std::vector<Row>& rows() {
       row<k_Flag_List>("Flag-List empty", [](Store&) { return Flag_List{}; }),
       row<k_Colours>("Colours",
                      [](Store& st) {
-                       return list<Colours>(st, {Colour_blue, Colour_red, Colour_green});
+                       return list<Colours>(st, {colour(Colour_blue), colour(Colour_red), colour(Colour_green)});
                      }),
       row<k_Mixed_Set>("Mixed-Set",
                        [](Store&) {
@@ -392,7 +399,7 @@ const std::vector<Row>& rows() {
                        return v;
                      }),
       row<k_Version>("Version", [](Store&) { return Version{255}; }),
-      row<k_Colour>("Colour", [](Store&) { return Colour_green; }),
+      row<k_Colour>("Colour", [](Store&) { return colour(Colour_green); }),
       row<k_Named_Bools>("Named-Bools",
                          [](Store& st) { return list<Named_Bools>(st, {1, 0}); }),
       row<k_Ints>("Ints in order",
@@ -419,7 +426,7 @@ const std::vector<Row>& rows() {
                         v.m.d_boolPresent = 1;
                         v.d_bool = 0;
                         v.m.d_enumPresent = 1;
-                        v.d_enum = Colour_blue;
+                        v.d_enum = colour(Colour_blue);
                         v.m.d_octetsPresent = 1;
                         v.d_octets.octetCount = 1;
                         v.d_octets.data = st.array<unsigned char>({0x5A});

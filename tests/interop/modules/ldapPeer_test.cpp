@@ -391,9 +391,6 @@ const char* const kNamedItems =
     "asn1c drops the identifier of a SEQUENCE OF or SET OF item whose type takes the value-list "
     "form (a CHOICE's alternative: filter, substring) and takes the item inside it for nothing, "
     "which it then cannot write";
-const char* const kSetOfOrder =
-    "asn1c sorts SET OF items in BASIC as well as in CANONICAL; a SET OF value has no order, "
-    "but the comparison of our values keeps it";
 const Expected kExpected[] = {
     {"unbindRequest", peertable::kCanonicalBytes, kEmptyContent},
     {"searchRequest, and, or, substrings", peertable::kCannotWriteBasic, kNamedItems},
@@ -402,8 +399,6 @@ const Expected kExpected[] = {
      "asn1c writes the items of filter lists and substrings without their identifiers, as it "
      "reads them (our decoder takes that form too)"},
     {"searchResEntry", peertable::kCanonicalBytes, kEmptyContent},
-    {"searchResEntry, a SET OF out of order", peertable::kReadsBasicOther, kSetOfOrder},
-    {"searchResEntry, a SET OF out of order", peertable::kReadsCanonicalOther, kSetOfOrder},
     {"searchResEntry, a SET OF out of order", peertable::kCanonicalBytes, kEmptyContent},
     {"modifyRequest", peertable::kCanonicalBytes, kEmptyContent},
     {"modifyResponse", peertable::kCanonicalBytes, kEmptyContent},
