@@ -27,6 +27,8 @@ class EncoderWriter {
     for (const NamedType& n : all)
       if (n.assignment != nullptr || n.type->kind != Builtin::Enumerated || !writtenInPlace(*n.type))
         mTypes.push_back(n);
+    for (const NamedType& n : mTypes)
+      if (recordBody(n)) mRecordTypes.insert(n.type);
     CodeText body;
     for (const NamedType& n : mTypes) encoder(body, n);
     if (o.converter) partEncoders(body);
@@ -43,6 +45,11 @@ class EncoderWriter {
     out.line("");
     bool protos = false;
     for (const NamedType& n : mTypes) {
+      if (recordBody(n)) {
+        out.line("static int xerEncN_" + n.type->cName + "(ASN1CTXT* pctxt, const " + n.type->cName +
+                 "* pvalue, const ASN1XERName* en);");
+        protos = true;
+      }
       if (n.assignment != nullptr) continue;
       out.line("static int xerEnc_" + n.type->cName + "(ASN1CTXT* pctxt, const " + n.type->cName +
                "* pvalue, const char* elemName);");
@@ -175,6 +182,8 @@ class EncoderWriter {
       case CKind::Struct:
       case CKind::Choice:
       case CKind::List:
+        if (literal && mRecordTypes.count(&r) != 0)
+          return "xerEncN_" + r.cName + "(pctxt, " + addressOf(ref) + ", " + rec() + ")";
         return "xerEnc_" + r.cName + "(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
     }
     return "ERR_NOT_SUPPORTED";
@@ -261,11 +270,12 @@ class EncoderWriter {
 
   // The encoders of inline types are static and always given a name.
   void frameStart(CodeText& out, const std::string& defaultName) {
-    if (!mInline) out.line("if (elemName == NULL) elemName = " + cStringLiteral(defaultName) + ";");
+    if (!mInline && !mRecordBody) out.line("if (elemName == NULL) elemName = " + cStringLiteral(defaultName) + ";");
   }
 
   void openElement(CodeText& out) {
-    out.line("stat = xerEncStartElement(pctxt, elemName, NULL);");
+    out.line(mRecordBody ? "stat = xerEncStartElementN(pctxt, en);"
+                         : "stat = xerEncStartElement(pctxt, elemName, NULL);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
     out.line("pctxt->indentLevel++;");
   }
@@ -273,16 +283,31 @@ class EncoderWriter {
   void closeElement(CodeText& out) {
     out.line("pctxt->indentLevel--;");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, xerCheckPath(pctxt, stat, elemName, 0));");
-    out.line("stat = xerEncEndElement(pctxt, elemName);");
+    out.line(mRecordBody ? "stat = xerEncEndElementN(pctxt, en);" : "stat = xerEncEndElement(pctxt, elemName);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
     out.line("return 0;");
   }
 
   // CANONICAL empty content: <name/>, a completed element.
   void emptyElement(CodeText& out) {
-    out.line("stat = xerEncEmptyElement(pctxt, elemName, NULL);");
+    out.line(mRecordBody ? "stat = xerEncEmptyElementN(pctxt, en);"
+                         : "stat = xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
     out.line("return 0;");
+  }
+
+  // A named SEQUENCE, SET, CHOICE or list type: its encoder's body takes
+  // the name as an ASN1XERName (xerEncN_T, called with the records of the
+  // names written as literals), and xerEnc_T makes one of its name.
+  static bool recordBody(const NamedType& n) {
+    switch (n.type->kind) {
+      case Builtin::Sequence:
+      case Builtin::Set:
+      case Builtin::Choice:
+      case Builtin::SequenceOf:
+      case Builtin::SetOf: return n.assignment != nullptr;
+      default: return false;
+    }
   }
 
   void encoder(CodeText& out, const NamedType& n) {
@@ -291,10 +316,16 @@ class EncoderWriter {
     const std::string docName = n.assignment != nullptr ? n.assignment->name : xmlTypeName(t);
     out.line("/* " + (n.assignment != nullptr ? n.assignment->name + " ::= " : n.label + " ") +
              typeNotation(t) + " */");
-    out.line(std::string(n.assignment != nullptr ? "" : "static ") + "int xerEnc_" + cn +
-             "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const char* elemName)");
+    mRecordBody = recordBody(n);
+    if (mRecordBody) {
+      out.line("static int xerEncN_" + cn + "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const ASN1XERName* en)");
+    } else {
+      out.line(std::string(n.assignment != nullptr ? "" : "static ") + "int xerEnc_" + cn +
+               "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const char* elemName)");
+    }
     out.line("{");
     out.indent();
+    if (mRecordBody) out.line("const char* elemName = en->name;");
     out.line("int stat;");
     mInline = n.assignment == nullptr;
     switch (t.kind) {
@@ -315,6 +346,20 @@ class EncoderWriter {
     out.dedent();
     out.line("}");
     out.line("");
+    if (mRecordBody) {
+      mRecordBody = false;
+      out.line("int xerEnc_" + cn + "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const char* elemName)");
+      out.line("{");
+      out.line("  ASN1XERName en;");
+      out.line("  if (elemName == NULL) return xerEncN_" + cn + "(pctxt, pvalue, " +
+               nameRecord(cStringLiteral(docName)) + ");");
+      out.line("  en.name = elemName;");
+      out.line("  en.tags = NULL;");
+      out.line("  en.len = strlen(elemName);");
+      out.line("  return xerEncN_" + cn + "(pctxt, pvalue, &en);");
+      out.line("}");
+      out.line("");
+    }
   }
 
   void structBody(CodeText& out, const Type& t, const std::string& docName) {
@@ -705,6 +750,8 @@ class EncoderWriter {
   bool mNeedSorted = false;
   int mTag = 0;
   bool mInline = false;  // writing the encoder of an inline type
+  bool mRecordBody = false;  // writing an xerEncN_ body, whose name is the record en
+  std::set<const Type*> mRecordTypes;  // the types with an xerEncN_ body
   CheckWriter mChecks;   // the constraint checks used
 };
 
