@@ -1,5 +1,7 @@
 // <base>Enc.c: one XER encoder per named type, in BASIC-XER or
 // CANONICAL-XER as the context's flag says.
+#include <cctype>
+#include <map>
 #include <set>
 
 #include "ctypes.hpp"
@@ -47,6 +49,7 @@ class EncoderWriter {
       protos = true;
     }
     if (protos) out.line("");
+    if (!mNames.empty()) out.raw(mNames).line("");
     if (!mTables.empty()) out.raw(mTables).line("");
     if (!mChecks.text().empty()) out.raw(mChecks.text());
     if (!mStatics.empty()) out.raw(mStatics).line("");
@@ -84,17 +87,58 @@ class EncoderWriter {
     out.line("if (!" + fn + "((uint64_t)pvalue->n)) return ENC_FAIL(pctxt, xerCheckFailed(pctxt, elemName));");
   }
 
+  // For a name given as a non-empty string literal, the address of its
+  // ASN1XERName, a static const of this file made at its first use; else "".
+  static bool isNameLiteral(const std::string& nameExpr) {
+    return nameExpr.size() >= 3 && nameExpr.front() == '"' && nameExpr.back() == '"';
+  }
+
+  std::string nameRecord(const std::string& nameExpr) {
+    if (!isNameLiteral(nameExpr)) return "";
+    auto it = mNameRecords.find(nameExpr);
+    if (it == mNameRecords.end()) {
+      std::string id = "xer_name_";
+      for (size_t i = 1; i + 1 < nameExpr.size(); ++i) {
+        const char ch = nameExpr[i];
+        id += (std::isalnum(static_cast<unsigned char>(ch)) != 0) ? ch : '_';
+      }
+      // Names that differ only in characters a C name cannot hold.
+      std::string unique = id;
+      for (int n = 2; mNameIds.count(unique) != 0; ++n) unique = id + "_" + std::to_string(n);
+      mNameIds.insert(unique);
+      mNames += "static const ASN1XERName " + unique + " = XER_NAME(" + nameExpr + ");\n";
+      it = mNameRecords.emplace(nameExpr, unique).first;
+    }
+    return "&" + it->second;
+  }
+
   std::string encodeValueExpr(const Type& t, const std::string& ref, const std::string& nameExpr) {
     const CKind k = cKindOf(t);
     const Type& r = resolved(t);
+    // A name written as a literal goes as its record, with the writer that
+    // takes one, where there is such a writer.
+    const bool literal = isNameLiteral(nameExpr);
+    auto rec = [&] { return nameRecord(nameExpr); };
     switch (k) {
-      case CKind::Bool: return "xerEncBool(pctxt, " + ref + ", " + nameExpr + ")";
-      case CKind::Null: return "xerEncNull(pctxt, " + nameExpr + ")";
-      case CKind::Int32: return "xerEncInt(pctxt, " + ref + ", " + nameExpr + ")";
-      case CKind::Int64: return "xerEncInt64(pctxt, " + ref + ", " + nameExpr + ")";
-      case CKind::UInt64: return "xerEncUInt64(pctxt, " + ref + ", " + nameExpr + ")";
+      case CKind::Bool:
+        if (literal) return "xerEncBoolN(pctxt, " + ref + ", " + rec() + ")";
+        return "xerEncBool(pctxt, " + ref + ", " + nameExpr + ")";
+      case CKind::Null:
+        if (literal) return "xerEncNullN(pctxt, " + rec() + ")";
+        return "xerEncNull(pctxt, " + nameExpr + ")";
+      case CKind::Int32:
+        if (literal) return "xerEncIntN(pctxt, " + ref + ", " + rec() + ")";
+        return "xerEncInt(pctxt, " + ref + ", " + nameExpr + ")";
+      case CKind::Int64:
+        if (literal) return "xerEncInt64N(pctxt, " + ref + ", " + rec() + ")";
+        return "xerEncInt64(pctxt, " + ref + ", " + nameExpr + ")";
+      case CKind::UInt64:
+        if (literal) return "xerEncUInt64N(pctxt, " + ref + ", " + rec() + ")";
+        return "xerEncUInt64(pctxt, " + ref + ", " + nameExpr + ")";
       case CKind::BigInt: return "xerEncBigInt(pctxt, " + ref + ", " + nameExpr + ")";
-      case CKind::Real: return "xerEncReal(pctxt, " + ref + ", " + nameExpr + ")";
+      case CKind::Real:
+        if (literal) return "xerEncRealN(pctxt, " + ref + ", " + rec() + ")";
+        return "xerEncReal(pctxt, " + ref + ", " + nameExpr + ")";
       case CKind::BitStr:
         if (!r.named.empty()) {
           mNeedNamedBits = true;
@@ -108,7 +152,9 @@ class EncoderWriter {
       case CKind::RelOid: return "xerEncRelativeOID(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::CStr:
       case CKind::UTCTime:
-      case CKind::GenTime: return "xerEncAscCharStr(pctxt, " + ref + ", " + nameExpr + ")";
+      case CKind::GenTime:
+        if (literal) return "xerEncAscCharStrN(pctxt, " + ref + ", " + rec() + ")";
+        return "xerEncAscCharStr(pctxt, " + ref + ", " + nameExpr + ")";
       case CKind::BMPStr: return "xerEncBMPStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::UnivStr: return "xerEncUnivStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::Open:
@@ -118,8 +164,11 @@ class EncoderWriter {
         // An enumeration of this module numbered 0, 1, 2...: its names by index.
         if (mLocal.count(&r) != 0 && writtenInPlace(r)) {
           return "((unsigned)" + ref + " > " + std::to_string(r.named.size() - 1) +
-                 "u ? ERR_BAD_VALUE : xerEncNamedValue(pctxt, " + namesTable(r) + "[" + ref +
-                 "], " + nameExpr + ", NULL))";
+                 "u ? ERR_BAD_VALUE : " +
+                 (!literal ? "xerEncNamedValue(pctxt, " + namesTable(r) + "[" + ref + "], " +
+                                    nameExpr + ", NULL))"
+                              : "xerEncNamedValueN(pctxt, " + namesTable(r) + "[" + ref + "], " +
+                                    rec() + "))");
         }
         return "xerEnc_" + r.cName + "(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       }
@@ -646,6 +695,9 @@ class EncoderWriter {
   std::set<const Type*> mLocal;
   std::set<const Type*> mTableDone;
   std::string mTables;
+  std::string mNames;  // the ASN1XERName records of the names written as literals
+  std::map<std::string, std::string> mNameRecords;  // literal: record
+  std::set<std::string> mNameIds;
   std::string mStatics;
   std::string mItemAdapters;
   bool mNeedNamedBits = false;

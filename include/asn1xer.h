@@ -181,5 +181,6 @@ XER_API void xerSetDecodeError(ASN1CTXT* pctxt, const char* path, int32_t line, 
 #include "asn1xerTime.h"
 #include "asn1xerOpenType.h"
 #include "asn1xerCheck.h"
+#include "asn1xerName.h"
 
 #endif /* ASN1XER_H */

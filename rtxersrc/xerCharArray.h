@@ -22,7 +22,7 @@ int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* el
   const bool joinable = elemName[0] != '\0' && count != 0 && count <= kTagBuf / kMaxUtf8;
   if (!joinable && !allXmlChars(data, count)) return ERR_BAD_CHAR_VALUE;
   int stat;
-  if (count == 0 && (stat = encCanonicalEmpty(pctxt, elemName)) != 0) return stat > 0 ? 0 : stat;
+  if (count == 0 && (stat = encCanonicalEmpty(pctxt, nameOf(elemName))) != 0) return stat > 0 ? 0 : stat;
   if (joinable) {
     unsigned char text[kTagBuf];
     unsigned char* p = text;
@@ -32,7 +32,7 @@ int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* el
       p = putUtf8(p, data[i]);  // at most 4 bytes, whatever the value
     }
     if (!xml) return ERR_BAD_CHAR_VALUE;
-    if (putTextElement(pctxt, elemName, reinterpret_cast<const char*>(text),
+    if (putTextElement(pctxt, nameOf(elemName), reinterpret_cast<const char*>(text),
                        static_cast<size_t>(p - text)))
       return 0;
   }

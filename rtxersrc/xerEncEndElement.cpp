@@ -22,14 +22,29 @@ unsigned char* putEndTag(unsigned char* p, const unsigned char* limit, const cha
   return p;
 }
 
-}  // namespace
+/* Only an element whose content ended with a child element closes on a
+   line of its own. */
+inline bool onOwnLine(const ASN1CTXT* pctxt) {
+  return pctxt->writerState == WRITER_END_TAG && (pctxt->optionFlags & FLAG_CANONICAL) == 0;
+}
 
-int xerEncEndElement(ASN1CTXT* pctxt, const char* elemName) {
-  if (elemName == nullptr || elemName[0] == '\0') return 0;
-  /* Only an element whose content ended with a child element closes on a
-     line of its own. */
-  const bool indent =
-      pctxt->writerState == WRITER_END_TAG && (pctxt->optionFlags & FLAG_CANONICAL) == 0;
+/* The tag, on a line of its own when it goes there, straight into the
+   message buffer when it fits the room left; false, nothing written, when
+   it does not. */
+inline bool putInPlace(ASN1CTXT* pctxt, const xer::Name& name) {
+  const bool indent = onOwnLine(pctxt);
+  unsigned char* p =
+      xer::reserve(pctxt, (indent ? 1 + 3 * static_cast<size_t>(pctxt->indentLevel) : 0) + 3 + name.len);
+  if (p == nullptr) return false;
+  if (indent) p = putIndent(p, pctxt->indentLevel);
+  xer::commit(pctxt, xer::putEnd(p, name));
+  pctxt->writerState = WRITER_END_TAG;
+  return true;
+}
+
+/* The tag through a local buffer, or in pieces when it is too long for it. */
+int putStaged(ASN1CTXT* pctxt, const char* elemName) {
+  const bool indent = onOwnLine(pctxt);
   const unsigned level = pctxt->indentLevel;
   const bool joined = indent && level <= kJoinLevels;
   int stat;
@@ -60,4 +75,19 @@ int xerEncEndElement(ASN1CTXT* pctxt, const char* elemName) {
   if (stat == 0) stat = rtWriteBytes(pctxt, ">", 1);
   if (stat != 0) return XER_FAIL(pctxt, stat);
   return 0;
+}
+
+}  // namespace
+
+int xerEncEndElement(ASN1CTXT* pctxt, const char* elemName) {
+  if (elemName == nullptr || elemName[0] == '\0') return 0;
+  if (putInPlace(pctxt, xer::nameOf(elemName))) return 0;
+  return putStaged(pctxt, elemName);
+}
+
+/* Failures are recorded by putStaged, under this unit as for the twin. */
+int xerEncEndElementN(ASN1CTXT* pctxt, const ASN1XERName* elemName) {
+  if (elemName == nullptr || elemName->len == 0) return 0;
+  if (putInPlace(pctxt, xer::nameOf(elemName))) return 0;
+  return putStaged(pctxt, elemName->name);
 }

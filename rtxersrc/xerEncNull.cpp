@@ -7,14 +7,11 @@ using xer::kTagBuf;
 using xer::putIndent;
 using xer::putText;
 
-int xerEncNull(ASN1CTXT* pctxt, const char* elemName) {
-  if (elemName == nullptr) elemName = "NULL";
-  /* An empty name writes no tags, and a NULL value has no text: nothing is
-     written, as for any value encoded without its element. */
-  if (elemName[0] == '\0') {
-    pctxt->writerState = WRITER_CONTENT;
-    return 0;
-  }
+namespace {
+
+/* The element through a local buffer, or in pieces when it is too long or
+   too deeply indented for it. */
+int putStaged(ASN1CTXT* pctxt, const char* elemName) {
   int stat;
   const bool indent = (pctxt->optionFlags & FLAG_CANONICAL) == 0;
   if (!indent || pctxt->indentLevel <= kJoinLevels) {
@@ -43,4 +40,27 @@ int xerEncNull(ASN1CTXT* pctxt, const char* elemName) {
   /* A complete element: the enclosing end tag goes on a line of its own. */
   pctxt->writerState = WRITER_END_TAG;
   return 0;
+}
+
+/* An empty name writes no tags, and a NULL value has no text: nothing is
+   written, as for any value encoded without its element. */
+inline int encNull(ASN1CTXT* pctxt, const xer::Name& name) {
+  if (name.len == 0) {
+    pctxt->writerState = WRITER_CONTENT;
+    return 0;
+  }
+  if (xer::putEmptyElement(pctxt, name, (pctxt->optionFlags & FLAG_CANONICAL) == 0)) return 0;
+  return putStaged(pctxt, name.s);
+}
+
+}  // namespace
+
+int xerEncNull(ASN1CTXT* pctxt, const char* elemName) {
+  return encNull(pctxt, xer::nameOf(elemName != nullptr ? elemName : "NULL"));
+}
+
+/* Failures are recorded by putStaged, under this unit as for the twin. */
+int xerEncNullN(ASN1CTXT* pctxt, const ASN1XERName* elemName) {
+  if (elemName == nullptr) return xerEncNull(pctxt, nullptr);
+  return encNull(pctxt, xer::nameOf(elemName));
 }

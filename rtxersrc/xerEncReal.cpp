@@ -12,3 +12,11 @@ extern "C" int xerEncReal(ASN1CTXT* pctxt, double value, const char* elemName) {
   if (stat != 0) return XER_FAIL(pctxt, stat);
   return 0;
 }
+
+extern "C" int xerEncRealN(ASN1CTXT* pctxt, double value, const ASN1XERName* elemName) {
+  if (elemName == nullptr) return xerEncReal(pctxt, value, nullptr);
+  const int plusSign = (pctxt->optionFlags & FLAG_CANONICAL) == 0;
+  const int stat = xer::encReal(pctxt, value, xer::nameOf(elemName), plusSign, kWords);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
+}

@@ -29,10 +29,30 @@ unsigned char* putStartTag(unsigned char* p, const unsigned char* limit, const c
   return p;
 }
 
-}  // namespace
+/* The line break, indentation and tag straight into the message buffer
+   when they fit the room left; false, nothing written, when they do not. */
+inline bool putInPlace(ASN1CTXT* pctxt, const xer::Name& name, const char* attributes) {
+  const size_t attrLen = attributes != nullptr ? std::strlen(attributes) : 0;
+  unsigned char* p = xer::reserve(
+      pctxt, xer::indentSize(pctxt) + 2 + name.len + (attributes != nullptr ? 1 + attrLen : 0));
+  if (p == nullptr) return false;
+  p = xer::putLineStart(pctxt, p);
+  if (attributes == nullptr) {
+    p = xer::putStart(p, name);
+  } else {
+    *p++ = '<';
+    p = putBytes(p, name.s, name.len);
+    *p++ = ' ';
+    p = putBytes(p, attributes, attrLen);
+    *p++ = '>';
+  }
+  xer::commit(pctxt, p);
+  pctxt->writerState = WRITER_START_TAG;
+  return true;
+}
 
-int xerEncStartElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes) {
-  if (elemName == nullptr || elemName[0] == '\0') return 0;
+/* The tag through a local buffer, or in pieces when it is too long for it. */
+int putStaged(ASN1CTXT* pctxt, const char* elemName, const char* attributes) {
   const bool indent = (pctxt->optionFlags & FLAG_CANONICAL) == 0;
   const unsigned level = pctxt->indentLevel;
   const bool joined = indent && level <= kJoinLevels;
@@ -66,6 +86,21 @@ int xerEncStartElement(ASN1CTXT* pctxt, const char* elemName, const char* attrib
   if (stat == 0) stat = rtWriteBytes(pctxt, ">", 1);
   if (stat != 0) return XER_FAIL(pctxt, stat);
   return 0;
+}
+
+}  // namespace
+
+int xerEncStartElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes) {
+  if (elemName == nullptr || elemName[0] == '\0') return 0;
+  if (putInPlace(pctxt, xer::nameOf(elemName), attributes)) return 0;
+  return putStaged(pctxt, elemName, attributes);
+}
+
+/* Failures are recorded by putStaged, under this unit as for the twin. */
+int xerEncStartElementN(ASN1CTXT* pctxt, const ASN1XERName* elemName) {
+  if (elemName == nullptr || elemName->len == 0) return 0;
+  if (putInPlace(pctxt, xer::nameOf(elemName), nullptr)) return 0;
+  return putStaged(pctxt, elemName->name, nullptr);
 }
 
 int xerEncStartTagFailed(ASN1CTXT* pctxt, int stat, bool indented) {

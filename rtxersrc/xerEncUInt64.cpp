@@ -7,3 +7,9 @@ extern "C" int xerEncUInt64(ASN1CTXT* pctxt, uint64_t value, const char* elemNam
   if (stat != 0) return XER_FAIL(pctxt, stat);
   return 0;
 }
+
+extern "C" int xerEncUInt64N(ASN1CTXT* pctxt, uint64_t value, const ASN1XERName* elemName) {
+  const int stat = xer::encInteger(pctxt, value, elemName);
+  if (stat != 0) return XER_FAIL(pctxt, stat);
+  return 0;
+}

@@ -13,7 +13,7 @@ extern "C" int xerEncUniCharStr(ASN1CTXT* pctxt, const uint16_t* value, const ch
     while (value[count] != 0) ++count;
   if (!xer::allXmlChars(value, count)) return XER_FAIL(pctxt, ERR_BAD_CHAR_VALUE);
   int stat;
-  if (count == 0 && (stat = xer::encCanonicalEmpty(pctxt, elemName)) != 0)
+  if (count == 0 && (stat = xer::encCanonicalEmpty(pctxt, xer::nameOf(elemName))) != 0)
     return stat > 0 ? 0 : XER_FAIL(pctxt, stat);
   stat = xerEncStartElement(pctxt, elemName, nullptr);
   if (stat != 0) return XER_FAIL(pctxt, stat);

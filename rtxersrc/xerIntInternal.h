@@ -13,30 +13,57 @@
 
 namespace xer {
 
-/* The element of a fixed-width integer: in one write when it fits (see
-   putLeafElement), else start tag, the digits in one write, end tag. The
-   digits are those of "%d", "%u" and their 64-bit forms. */
+/* The element of a fixed-width integer: straight into the message buffer
+   when it fits the room left with digits to spare (the digits are written
+   in place), else in one write when it fits (see putLeafElement), else
+   start tag, the digits in one write, end tag. The digits are those of
+   "%d", "%u" and their 64-bit forms. A name of length 0 writes the digits
+   alone. */
 template <typename T>
-inline int encInteger(ASN1CTXT* pctxt, T value, const char* elemName) {
-  if (elemName == nullptr) elemName = "INTEGER";
-  const bool tags = elemName[0] != '\0';
-  char digits[24];  // sign and up to 20 digits
+inline int encInteger(ASN1CTXT* pctxt, T value, const Name& name) {
+  constexpr size_t kDigits = 24;  // sign and up to 20 digits
+  const bool tags = name.len != 0;
+  if (tags) {
+    unsigned char* p = reserve(pctxt, indentSize(pctxt) + 2 * name.len + 5 + kDigits);
+    if (p != nullptr) {
+      p = putStart(putLineStart(pctxt, p), name);
+      char* const d = reinterpret_cast<char*>(p);
+      p = reinterpret_cast<unsigned char*>(std::to_chars(d, d + kDigits, value).ptr);
+      commit(pctxt, putEnd(p, name));
+      pctxt->writerState = WRITER_END_TAG;
+      return 0;
+    }
+  }
+  char digits[kDigits];
   const size_t len =
       static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-  if (tags && putLeafElement(pctxt, elemName, std::strlen(elemName), digits, len)) return 0;
+  if (tags && putLeafElement(pctxt, name, digits, len)) return 0;
   int stat;
   if (tags) {
-    stat = xerEncStartElement(pctxt, elemName, nullptr);
+    stat = xerEncStartElement(pctxt, name.s, nullptr);
     if (stat != 0) return stat;
   }
   pctxt->writerState = WRITER_CONTENT;
   stat = rtWriteBytes(pctxt, digits, len);
   if (stat != 0) return stat;
   if (tags) {
-    stat = xerEncEndElement(pctxt, elemName);
+    stat = xerEncEndElement(pctxt, name.s);
     if (stat != 0) return stat;
   }
   return 0;
+}
+
+/* The same for a name that may be null, which is "INTEGER". */
+template <typename T>
+inline int encInteger(ASN1CTXT* pctxt, T value, const char* elemName) {
+  return encInteger(pctxt, value, nameOf(elemName != nullptr ? elemName : "INTEGER"));
+}
+
+/* The same for a record that may be null. */
+template <typename T>
+inline int encInteger(ASN1CTXT* pctxt, T value, const ASN1XERName* elemName) {
+  if (elemName == nullptr) return encInteger(pctxt, value, static_cast<const char*>(nullptr));
+  return encInteger(pctxt, value, nameOf(elemName));
 }
 
 /* Reads the integer text at the message position into *pvalue: white space,

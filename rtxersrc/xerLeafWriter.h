@@ -57,12 +57,24 @@ inline size_t indentSize(const ASN1CTXT* pctxt) {
                                                     : 0;
 }
 
-/* A line break and 3 spaces per level at p, copied in whole blocks of spaces
-   (up to 15 bytes beyond the end, which kTagBuf leaves room for). */
+/* A line break and 3 spaces per level at p, exactly: blocks of spaces, the
+   last one overlapping the one before, so that the bytes can go straight
+   into the message buffer. */
 inline unsigned char* putIndent(unsigned char* p, unsigned level) {
   *p++ = '\n';
   const size_t n = 3 * static_cast<size_t>(level);
-  for (size_t i = 0; i < n; i += sizeof kSpaces) std::memcpy(p + i, kSpaces, sizeof kSpaces);
+  if (n >= sizeof kSpaces) {
+    for (size_t i = 0; i + sizeof kSpaces < n; i += sizeof kSpaces) std::memcpy(p + i, kSpaces, sizeof kSpaces);
+    std::memcpy(p + n - sizeof kSpaces, kSpaces, sizeof kSpaces);
+  } else if (n >= 8) {
+    std::memcpy(p, kSpaces, 8);
+    std::memcpy(p + n - 8, kSpaces, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, kSpaces, 4);
+    std::memcpy(p + n - 4, kSpaces, 4);
+  } else if (n != 0) {
+    p[0] = p[1] = p[2] = ' ';  // n is a multiple of 3
+  }
   return p + n;
 }
 
@@ -179,39 +191,69 @@ inline bool isPlainText(const ASN1CTXT* pctxt, const char* text, size_t len, boo
   return true;
 }
 
-/* Returns n, hiding its bounds from the optimiser: g++ copies a run that it
-   can bound as short with "rep movs", far slower for the tens of bytes of an
-   element than the library's memcpy. */
-inline size_t opaqueSize(size_t n) {
-  __asm__("" : "+r"(n));
-  return n;
+/* An element name and its length; tags is "<name></name>" when the caller
+   built it ahead (an ASN1XERName), else null. */
+struct Name {
+  const char* s;
+  size_t len;
+  const char* tags;
+};
+
+inline Name nameOf(const char* s) { return Name{s, std::strlen(s), nullptr}; }
+inline Name nameOf(const ASN1XERName* n) { return Name{n->name, n->len, n->tags}; }
+
+/* Where n more bytes go in the message buffer, or null when they do not fit
+   the room left (see hasRoom). The caller stores exactly the bytes it then
+   commits: what rtWriteBytes would have copied to the same place. */
+inline unsigned char* reserve(ASN1CTXT* pctxt, size_t n) {
+  ASN1BUFFER& b = pctxt->msgBuffer;
+  return n <= static_cast<size_t>(b.size - b.index) ? b.data + b.index : nullptr;
 }
 
-/* Writes a whole element in one write: the line break and indentation
-   unless canonical, "<name>", the len bytes of text and "</name>", leaving
-   WRITER_END_TAG; returns true. It goes only when the element fits kTagBuf
-   and the room left in the message buffer (see hasRoom), where the start
-   tag, content and end tag written one by one would all have been copied
-   straight in, so nothing can fail. Otherwise it writes nothing and returns
-   false, and the caller writes the element in pieces. */
-inline bool putLeafElement(ASN1CTXT* pctxt, const char* name, size_t nameLen, const char* text,
-                           size_t len) {
-  const size_t total = indentSize(pctxt) + 2 * nameLen + 5 + len;
-  // putIndent may write up to 15 bytes beyond the indentation.
-  if (nameLen > kTagBuf || len > kTagBuf || total + 15 > kTagBuf || !hasRoom(pctxt, total))
-    return false;
-  unsigned char buf[kTagBuf];
-  unsigned char* p =
-      (pctxt->optionFlags & FLAG_CANONICAL) == 0 ? putIndent(buf, pctxt->indentLevel) : buf;
+/* Makes the bytes stored from the reserved place up to end part of the message. */
+inline void commit(ASN1CTXT* pctxt, const unsigned char* end) {
+  pctxt->msgBuffer.index = static_cast<uint32_t>(end - pctxt->msgBuffer.data);
+}
+
+/* "<name>" at p. */
+inline unsigned char* putStart(unsigned char* p, const Name& n) {
+  if (n.tags != nullptr) return putBytes(p, n.tags, n.len + 2);
   *p++ = '<';
-  p = putBytes(p, name, nameLen);
+  p = putBytes(p, n.s, n.len);
   *p++ = '>';
-  p = putBytes(p, text, len);
+  return p;
+}
+
+/* "</name>" at p. */
+inline unsigned char* putEnd(unsigned char* p, const Name& n) {
+  if (n.tags != nullptr) return putBytes(p, n.tags + n.len + 2, n.len + 3);
   *p++ = '<';
   *p++ = '/';
-  p = putBytes(p, name, nameLen);
+  p = putBytes(p, n.s, n.len);
   *p++ = '>';
-  rtWriteBytes(pctxt, buf, opaqueSize(total));  // cannot fail: the room was checked
+  return p;
+}
+
+/* The line break and indentation at p unless canonical. */
+inline unsigned char* putLineStart(const ASN1CTXT* pctxt, unsigned char* p) {
+  return (pctxt->optionFlags & FLAG_CANONICAL) == 0 ? putIndent(p, pctxt->indentLevel) : p;
+}
+
+/* Writes a whole element straight into the message buffer: the line break
+   and indentation unless canonical, "<name>", the len bytes of text and
+   "</name>", leaving WRITER_END_TAG; returns true. It goes only when the
+   element fits the room left in the message buffer, where the start tag,
+   content and end tag written one by one would all have been copied
+   straight in, so nothing can fail and no stream sees a write. Otherwise it
+   writes nothing and returns false, and the caller writes the element in
+   pieces. */
+inline bool putLeafElement(ASN1CTXT* pctxt, const Name& name, const char* text, size_t len) {
+  const size_t total = indentSize(pctxt) + 2 * name.len + 5 + len;
+  unsigned char* p = reserve(pctxt, total);
+  if (p == nullptr) return false;
+  p = putStart(putLineStart(pctxt, p), name);
+  p = putBytes(p, text, len);
+  commit(pctxt, putEnd(p, name));
   pctxt->writerState = WRITER_END_TAG;
   return true;
 }
@@ -220,9 +262,9 @@ inline bool putLeafElement(ASN1CTXT* pctxt, const char* name, size_t nameLen, co
    xerPutCharStr escapes them) in one write through putLeafElement, when it
    is short enough to be escaped in a local buffer; returns false, having
    written nothing, when it is not or does not fit. */
-inline bool putTextElement(ASN1CTXT* pctxt, const char* name, const char* text, size_t len) {
+inline bool putTextElement(ASN1CTXT* pctxt, const Name& name, const char* text, size_t len) {
   if (len > kTagBuf) return false;
-  if (isPlainText(pctxt, text, len)) return putLeafElement(pctxt, name, std::strlen(name), text, len);
+  if (isPlainText(pctxt, text, len)) return putLeafElement(pctxt, name, text, len);
   if (len > kTagBuf / kMaxEscape) return false;
   const EscapePiece* tab = escapeTable(pctxt);
   char buf[kTagBuf + sizeof(EscapePiece::text)];  // slack for a whole-piece copy
@@ -236,7 +278,24 @@ inline bool putTextElement(ASN1CTXT* pctxt, const char* name, const char* text, 
       p += e.len;
     }
   }
-  return putLeafElement(pctxt, name, std::strlen(name), buf, static_cast<size_t>(p - buf));
+  return putLeafElement(pctxt, name, buf, static_cast<size_t>(p - buf));
+}
+
+/* Writes "<name/>" straight into the message buffer, on a line of its own
+   when indent, leaving WRITER_END_TAG; returns true. Writes nothing and
+   returns false when it does not fit the room left. */
+inline bool putEmptyElement(ASN1CTXT* pctxt, const Name& name, bool indent) {
+  const size_t total = (indent ? 1 + 3 * static_cast<size_t>(pctxt->indentLevel) : 0) + name.len + 3;
+  unsigned char* p = reserve(pctxt, total);
+  if (p == nullptr) return false;
+  if (indent) p = putIndent(p, pctxt->indentLevel);
+  *p++ = '<';
+  p = putBytes(p, name.s, name.len);
+  *p++ = '/';
+  *p++ = '>';
+  commit(pctxt, p);
+  pctxt->writerState = WRITER_END_TAG;
+  return true;
 }
 
 /* The element of a string with empty content in CANONICAL-XER, "<name/>",
@@ -244,30 +303,75 @@ inline bool putTextElement(ASN1CTXT* pctxt, const char* name, const char* text, 
    layout is not canonical or the name is empty: the caller then writes the
    element as it does any other. A failed write is recorded under
    xerEncEmptyElement and returned for the caller to record again. */
-inline int encCanonicalEmpty(ASN1CTXT* pctxt, const char* elemName) {
-  if ((pctxt->optionFlags & FLAG_CANONICAL) == 0 || elemName[0] == '\0') return 0;
-  const int stat = xerEncEmptyElement(pctxt, elemName, nullptr);
+inline int encCanonicalEmpty(ASN1CTXT* pctxt, const Name& name) {
+  if ((pctxt->optionFlags & FLAG_CANONICAL) == 0 || name.len == 0) return 0;
+  if (putEmptyElement(pctxt, name, false)) return 1;
+  const int stat = xerEncEmptyElement(pctxt, name.s, nullptr);
   if (stat != 0) return stat;
   pctxt->writerState = WRITER_END_TAG;
   return 1;
 }
 
+/* The joined element of a value straight into the message buffer: the
+   bytes xerEncJoinedElement writes, "<name attributes>text</name>" or, when
+   emptyElement, "<name attributes><text/></name>", indented unless
+   canonical, leaving WRITER_END_TAG; returns true. Writes nothing and
+   returns false when it does not fit the room left. */
+inline bool putJoinedElement(ASN1CTXT* pctxt, const Name& name, const char* attributes,
+                             const char* text, size_t len, bool emptyElement) {
+  const size_t attrLen = attributes != nullptr ? std::strlen(attributes) : 0;
+  const size_t total = indentSize(pctxt) + 2 * name.len + 5 +
+                       (attributes != nullptr ? 1 + attrLen : 0) + len + (emptyElement ? 3 : 0);
+  unsigned char* p = reserve(pctxt, total);
+  if (p == nullptr) return false;
+  p = putLineStart(pctxt, p);
+  if (attributes == nullptr) {
+    p = putStart(p, name);
+  } else {
+    *p++ = '<';
+    p = putBytes(p, name.s, name.len);
+    *p++ = ' ';
+    p = putBytes(p, attributes, attrLen);
+    *p++ = '>';
+  }
+  if (emptyElement) *p++ = '<';
+  p = putBytes(p, text, len);
+  if (emptyElement) {
+    *p++ = '/';
+    *p++ = '>';
+  }
+  commit(pctxt, putEnd(p, name));
+  pctxt->writerState = WRITER_END_TAG;
+  return true;
+}
+
 /* A value's element: joined as above when it can be, else the start tag,
    WRITER_CONTENT, the content through writeContent() and the end tag.
-   text and len are the content as the joined write gives it. Failures are
+   text and len are the content as the joined write gives it; a name of
+   length 0 (s may then be null) writes the content alone. Failures are
    returned unrecorded. */
 template <typename WriteContent>
-int encValueElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes,
-                    const char* text, size_t len, bool emptyElement, WriteContent writeContent) {
-  int stat = xerEncJoinedElement(pctxt, elemName, attributes, text, len, emptyElement);
+int encValueElement(ASN1CTXT* pctxt, const Name& name, const char* attributes, const char* text,
+                    size_t len, bool emptyElement, WriteContent writeContent) {
+  if (name.len != 0 && putJoinedElement(pctxt, name, attributes, text, len, emptyElement))
+    return 0;
+  int stat = xerEncJoinedElement(pctxt, name.s, attributes, text, len, emptyElement);
   if (stat > 0) return 0;
   if (stat < 0) return stat;
-  stat = xerEncStartElement(pctxt, elemName, attributes);
+  stat = xerEncStartElement(pctxt, name.s, attributes);
   if (stat != 0) return stat;
   pctxt->writerState = WRITER_CONTENT;
   stat = writeContent();
   if (stat != 0) return stat;
-  return xerEncEndElement(pctxt, elemName);
+  return xerEncEndElement(pctxt, name.s);
+}
+
+/* The same for a name that may be null. */
+template <typename WriteContent>
+int encValueElement(ASN1CTXT* pctxt, const char* elemName, const char* attributes,
+                    const char* text, size_t len, bool emptyElement, WriteContent writeContent) {
+  const Name name = elemName != nullptr ? nameOf(elemName) : Name{nullptr, 0, nullptr};
+  return encValueElement(pctxt, name, attributes, text, len, emptyElement, writeContent);
 }
 
 }  // namespace xer

@@ -43,11 +43,28 @@ size_t objIdText(char* buf, const Arc* arcs, uint32_t count) {
   return static_cast<size_t>(p - buf);
 }
 
-/* Writes an identifier's element: in one write when it is short, else the
-   start tag, the dotted text in one write, and the end tag. Failures are
-   returned unrecorded. */
+/* Writes an identifier's element: straight into the message buffer, the
+   dotted text formatted in place, when it fits the room left with every arc
+   at its most digits; else in one write when it is short, else the start
+   tag, the dotted text in one write, and the end tag. Failures are returned
+   unrecorded. */
 template <typename Arc>
 int encObjIdElement(ASN1CTXT* pctxt, const Arc* arcs, uint32_t count, const char* elemName) {
+  constexpr size_t kArcSize = std::numeric_limits<Arc>::digits10 + 2;  // digits and a dot
+  if (elemName[0] != '\0') {
+    const Name name = nameOf(elemName);
+    unsigned char* p = reserve(pctxt, indentSize(pctxt) + 2 * name.len + 5 + count * kArcSize);
+    if (p != nullptr) {
+      char* d = reinterpret_cast<char*>(putStart(putLineStart(pctxt, p), name));
+      for (uint32_t i = 0; i < count; ++i) {
+        if (i != 0) *d++ = '.';
+        d = std::to_chars(d, d + kArcSize, arcs[i]).ptr;
+      }
+      commit(pctxt, putEnd(reinterpret_cast<unsigned char*>(d), name));
+      pctxt->writerState = WRITER_END_TAG;
+      return 0;
+    }
+  }
   char text[kObjIdTextSize<Arc>];
   const size_t len = objIdText(text, arcs, count);
   return encValueElement(pctxt, elemName, nullptr, text, len, false,

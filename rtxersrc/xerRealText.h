@@ -72,7 +72,7 @@ struct RealWords {
 /* Writes a real as an element (a null name is "REAL"): the start tag, the
    value's text and the end tag, in one write when they fit; failures
    returned unrecorded. */
-inline int encReal(ASN1CTXT* pctxt, double value, const char* elemName, int plusSign,
+inline int encReal(ASN1CTXT* pctxt, double value, const Name& name, int plusSign,
                    const RealWords& words) {
   char buf[XER_REAL_TEXT_SIZE];
   const char* text = buf;
@@ -86,9 +86,14 @@ inline int encReal(ASN1CTXT* pctxt, double value, const char* elemName, int plus
     else text = words.nan;
     len = std::strlen(text);
   }
-  if (elemName == nullptr) elemName = "REAL";
-  return encValueElement(pctxt, elemName, nullptr, text, len, false,
+  return encValueElement(pctxt, name, nullptr, text, len, false,
                          [&] { return rtWriteBytes(pctxt, text, len); });
+}
+
+/* The same for a name that may be null, which is "REAL". */
+inline int encReal(ASN1CTXT* pctxt, double value, const char* elemName, int plusSign,
+                   const RealWords& words) {
+  return encReal(pctxt, value, nameOf(elemName != nullptr ? elemName : "REAL"), plusSign, words);
 }
 
 }  // namespace xer

@@ -1,8 +1,13 @@
-// Elements of character strings and integers go out in one write when they
-// fit what is left of the message buffer, and in pieces (start tag, content,
-// end tag) when they do not. Both ways must give the same bytes and state,
-// and a buffer that is too short must fail the way the pieces fail.
+// Elements go straight into the message buffer when they fit what is left
+// of it, and in pieces (start tag, content, end tag) or through a local
+// buffer when they do not: character strings, integers, the other value
+// writers, tags and empty elements, each also with its name as an
+// ASN1XERName. Both ways must give the same bytes and state, a buffer that
+// is too short must fail the way the pieces fail, and a stream device must
+// receive the writes it would receive from the pieces.
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <functional>
@@ -32,6 +37,18 @@ Enc chars(std::vector<Ch> v) {
 }
 const auto bmp = chars<uint16_t, Asn116BitCharString, xerEncBMPStr>;
 const auto univ = chars<uint32_t, Asn132BitCharString, xerEncUnivStr>;
+
+// A name as an ASN1XERName, its tags as XER_NAME builds them.
+class NameRecord {
+ public:
+  explicit NameRecord(const char* n)
+      : mTags(std::string("<") + n + "></" + n + ">"), mRec{n, mTags.c_str(), std::strlen(n)} {}
+  const ASN1XERName* get() const { return &mRec; }
+
+ private:
+  std::string mTags;
+  ASN1XERName mRec;
+};
 
 std::vector<Case> cases() {
   std::vector<Case> k;
@@ -67,6 +84,86 @@ std::vector<Case> cases() {
   k.push_back({"uint64 max",
                [](ASN1CTXT* c, const char* n) { return xerEncUInt64(c, UINT64_MAX, n); },
                "xerEncUInt64"});
+
+  // The other value writers, and the tags and empty elements of the writer.
+  auto oid = [](std::vector<uint32_t> arcs, bool relative) {
+    return [arcs, relative](ASN1CTXT* c, const char* n) {
+      ASN1OBJID v{};
+      v.arcCount = static_cast<uint32_t>(arcs.size());
+      std::copy(arcs.begin(), arcs.end(), v.arcs);
+      return relative ? xerEncRelativeOID(c, &v, n) : xerEncObjId(c, &v, n);
+    };
+  };
+  k.push_back({"objid", oid({1, 2, 840, 113549, 1, 1, 11}, false), "xerEncObjId"});
+  // Past the local buffer, every arc at its most digits.
+  std::vector<uint32_t> longest(24, UINT32_MAX);
+  longest[0] = 2;
+  k.push_back({"objid long", oid(longest, false), "xerEncObjId"});
+  k.push_back({"relative oid", oid({4294967295u, 0, 7}, true), "xerEncRelativeOID"});
+  k.push_back({"bool true", [](ASN1CTXT* c, const char* n) { return xerEncBool(c, 1, n); }, "xerEncBool"});
+  k.push_back({"bool false", [](ASN1CTXT* c, const char* n) { return xerEncBool(c, 0, n); }, "xerEncBool"});
+  k.push_back({"null", [](ASN1CTXT* c, const char* n) { return xerEncNull(c, n); }, "xerEncNull"});
+  k.push_back({"named value",
+               [](ASN1CTXT* c, const char* n) { return xerEncNamedValue(c, "blue", n, nullptr); },
+               "xerEncNamedValue"});
+  k.push_back({"named value with attributes",
+               [](ASN1CTXT* c, const char* n) { return xerEncNamedValue(c, "blue", n, "a=\"1\""); },
+               "xerEncNamedValue"});
+  k.push_back({"real", [](ASN1CTXT* c, const char* n) { return xerEncReal(c, -1.5e-300, n); }, "xerEncReal"});
+  k.push_back({"real nan", [](ASN1CTXT* c, const char* n) { return xerEncReal(c, NAN, n); }, "xerEncReal"});
+  k.push_back({"start tag", [](ASN1CTXT* c, const char* n) { return xerEncStartElement(c, n, nullptr); },
+               "xerEncStartElement"});
+  k.push_back({"start tag with attributes",
+               [](ASN1CTXT* c, const char* n) { return xerEncStartElement(c, n, "x=\"y\""); },
+               "xerEncStartElement"});
+  k.push_back({"end tag", [](ASN1CTXT* c, const char* n) { return xerEncEndElement(c, n); },
+               "xerEncEndElement"});
+  k.push_back({"end tag after content",
+               [](ASN1CTXT* c, const char* n) {
+                 c->writerState = WRITER_CONTENT;
+                 return xerEncEndElement(c, n);
+               },
+               "xerEncEndElement"});
+  k.push_back({"empty element", [](ASN1CTXT* c, const char* n) { return xerEncEmptyElement(c, n, nullptr); },
+               "xerEncEmptyElement"});
+  k.push_back({"empty element with attributes",
+               [](ASN1CTXT* c, const char* n) { return xerEncEmptyElement(c, n, "z=\"\""); },
+               "xerEncEmptyElement"});
+
+  // The same writers given the name as a record.
+  auto rec = [](int (*f)(ASN1CTXT*, const ASN1XERName*)) {
+    return [f](ASN1CTXT* c, const char* n) { return f(c, NameRecord(n).get()); };
+  };
+  k.push_back({"record int", [](ASN1CTXT* c, const char* n) { return xerEncIntN(c, -42, NameRecord(n).get()); },
+               "xerEncInt"});
+  k.push_back({"record uint", [](ASN1CTXT* c, const char* n) { return xerEncUIntN(c, 42, NameRecord(n).get()); },
+               "xerEncUInt"});
+  k.push_back({"record int64",
+               [](ASN1CTXT* c, const char* n) { return xerEncInt64N(c, INT64_MIN, NameRecord(n).get()); },
+               "xerEncInt64"});
+  k.push_back({"record uint64",
+               [](ASN1CTXT* c, const char* n) { return xerEncUInt64N(c, UINT64_MAX, NameRecord(n).get()); },
+               "xerEncUInt64"});
+  k.push_back({"record bool", [](ASN1CTXT* c, const char* n) { return xerEncBoolN(c, 1, NameRecord(n).get()); },
+               "xerEncBool"});
+  k.push_back({"record null", rec(xerEncNullN), "xerEncNull"});
+  k.push_back({"record named value",
+               [](ASN1CTXT* c, const char* n) { return xerEncNamedValueN(c, "red", NameRecord(n).get()); },
+               "xerEncNamedValue"});
+  k.push_back({"record real", [](ASN1CTXT* c, const char* n) { return xerEncRealN(c, 0.25, NameRecord(n).get()); },
+               "xerEncReal"});
+  for (const char* v : {"Director", "", "a&b<c", "\x11"})
+    k.push_back({std::string("record text ") + hex(v),
+                 [v](ASN1CTXT* c, const char* n) { return xerEncAscCharStrN(c, v, NameRecord(n).get()); },
+                 "xerEncAscCharStr"});
+  k.push_back({"record text 300",
+               [](ASN1CTXT* c, const char* n) {
+                 return xerEncAscCharStrN(c, std::string(300, 't').c_str(), NameRecord(n).get());
+               },
+               "xerEncAscCharStr"});
+  k.push_back({"record start tag", rec(xerEncStartElementN), "xerEncStartElement"});
+  k.push_back({"record end tag", rec(xerEncEndElementN), "xerEncEndElement"});
+  k.push_back({"record empty element", rec(xerEncEmptyElementN), "xerEncEmptyElement"});
 
   k.push_back({"bmp empty", bmp({}), "xerEncBMPStr"});
   k.push_back({"bmp mixed", bmp({'a', 0xE9, 0x20AC, '&', 0x01, '\r', 0xFFFD}), "xerEncBMPStr"});
@@ -104,7 +201,8 @@ void begin(ASN1CTXT* c, const Layout& s) {
 
 // The element through a stream without staging: the room is always 0, so
 // every piece reaches the device as a write of its own.
-std::string inPieces(const Case& k, const Layout& s, uint8_t* state) {
+std::string inPieces(const Case& k, const Layout& s, uint8_t* state,
+                     std::vector<std::string>* writes = nullptr) {
   ASN1CTXT c{};
   RecordingStream rs;
   EXPECT_EQ(0, rtInitContext(&c, nullptr));
@@ -115,6 +213,7 @@ std::string inPieces(const Case& k, const Layout& s, uint8_t* state) {
   *state = c.writerState;
   EXPECT_EQ(s.level, c.indentLevel);
   rtFreeContext(&c);
+  if (writes != nullptr) *writes = rs.writes;
   return rs.all();
 }
 
@@ -197,14 +296,40 @@ TEST(LeafElement, FixedBufferOfEverySize) {
       }
 }
 
+// What a device behind a stage of the given size receives from these
+// writes: a write that fits the room left is staged; one that does not
+// drains the stage first, then goes to the device when it is at least the
+// stage's size, else is staged; the stage is drained at the end.
+std::vector<std::string> deviceWrites(size_t stage, const std::vector<std::string>& writes) {
+  std::vector<std::string> device;
+  std::string staged;
+  for (const std::string& w : writes) {
+    if (w.size() <= stage - staged.size()) {
+      staged += w;
+      continue;
+    }
+    if (!staged.empty()) device.push_back(staged);
+    staged.clear();
+    if (w.size() >= stage) device.push_back(w);
+    else staged = w;
+  }
+  if (!staged.empty()) device.push_back(staged);
+  return device;
+}
+
 // A staged stream of every size: the element fits the stage, or part of it
-// does, or none; the device must receive the same bytes whichever way.
+// does, or none; the device must receive the same writes as from the
+// pieces, the element going whole into the stage only where the pieces
+// would all have been staged.
 TEST(LeafElement, StagedStreamOfEverySize) {
   for (const Case& k : cases())
     for (bool canonical : {false, true}) {
       const Layout s{canonical, 1, "v"};
       uint8_t state = 0;
-      const std::string whole = inPieces(k, s, &state);
+      std::vector<std::string> pieces{"|"};
+      std::vector<std::string> elementPieces;
+      const std::string whole = inPieces(k, s, &state, &elementPieces);
+      pieces.insert(pieces.end(), elementPieces.begin(), elementPieces.end());
       for (size_t stage = 1; stage <= whole.size() + 2; ++stage) {
         SCOPED_TRACE(label(k, s) + " stage of " + std::to_string(stage));
         ASN1CTXT c{};
@@ -219,6 +344,36 @@ TEST(LeafElement, StagedStreamOfEverySize) {
         EXPECT_EQ(state, c.writerState);
         EXPECT_EQ(0, rtStreamClose(&c));
         EXPECT_EQ(hex("|" + whole), hex(rs.all()));
+        EXPECT_EQ(deviceWrites(stage, pieces), rs.writes);
+        rtFreeContext(&c);
+      }
+    }
+}
+
+// A growable buffer filled to every point before the element: it grows in
+// the middle of the element or before it, or not at all, and the bytes and
+// state are those of the pieces.
+TEST(LeafElement, GrowableBufferFilledToEveryPoint) {
+  for (const Case& k : cases())
+    for (bool canonical : {false, true}) {
+      const Layout s{canonical, 1, "v"};
+      uint8_t state = 0;
+      const std::string whole = inPieces(k, s, &state);
+      const uint32_t kSize = 2048;
+      ASSERT_LT(whole.size() + 1, kSize);
+      for (size_t room = 0; room <= whole.size() + 1; ++room) {
+        SCOPED_TRACE(label(k, s) + " room of " + std::to_string(room));
+        ASN1CTXT c{};
+        ASSERT_EQ(0, rtInitContext(&c, nullptr));
+        ASSERT_EQ(0, xerSetEncBufPtr(&c, nullptr, kSize, canonical));
+        ASSERT_EQ(kSize, c.msgBuffer.size);
+        const std::string filler(kSize - room, 'f');
+        ASSERT_EQ(0, rtWriteBytes(&c, filler.data(), filler.size()));
+        begin(&c, s);
+        EXPECT_EQ(0, k.enc(&c, s.name));
+        EXPECT_EQ(state, c.writerState);
+        EXPECT_EQ(hex(filler + whole),
+                  hex(std::string(reinterpret_cast<const char*>(c.msgBuffer.data), c.msgBuffer.index)));
         rtFreeContext(&c);
       }
     }

@@ -21,16 +21,22 @@ static void expect(int ok, const char* what)
   }
 }
 
-/* The Msg document: element Msg holding the element a with the text 5. */
-static int writeMsg(ASN1CTXT* ctx, int withDeclaration)
+/* Names of known length, as generated code declares them. */
+static const ASN1XERName msgName = XER_NAME("Msg");
+static const ASN1XERName aName = XER_NAME("a");
+
+/* The Msg document: element Msg holding the element a with the text 5; the
+   names given as records when withRecords. */
+static int writeMsg(ASN1CTXT* ctx, int withDeclaration, int withRecords)
 {
   int stat = 0;
   if (withDeclaration) stat = xerEncStartDocument(ctx);
-  if (stat == 0) stat = xerEncStartElement(ctx, "Msg", NULL);
+  if (stat == 0)
+    stat = withRecords ? xerEncStartElementN(ctx, &msgName) : xerEncStartElement(ctx, "Msg", NULL);
   ctx->indentLevel = 1;
-  if (stat == 0) stat = xerEncAscCharStr(ctx, "5", "a");
+  if (stat == 0) stat = withRecords ? xerEncAscCharStrN(ctx, "5", &aName) : xerEncAscCharStr(ctx, "5", "a");
   ctx->indentLevel = 0;
-  if (stat == 0) stat = xerEncEndElement(ctx, "Msg");
+  if (stat == 0) stat = withRecords ? xerEncEndElementN(ctx, &msgName) : xerEncEndElement(ctx, "Msg");
   if (stat == 0) stat = xerEncEndDocument(ctx);
   return stat;
 }
@@ -54,15 +60,23 @@ int main(void)
   /* Indented, with the XML declaration, into the context's growable buffer. */
   expect(rtInitContext(&ctx, NULL) == 0, "rtInitContext");
   expect(xerSetEncBufPtr(&ctx, NULL, 0, 0) == 0, "xerSetEncBufPtr growable");
-  expect(writeMsg(&ctx, 1) == 0, "indented document written");
+  expect(writeMsg(&ctx, 1, 0) == 0, "indented document written");
   expectMessage(&ctx, indented, "indented document");
+  rtFreeContext(&ctx);
+
+  /* The same with the names as records. */
+  expect(msgName.len == 3 && strcmp(msgName.tags, "<Msg></Msg>") == 0, "XER_NAME");
+  expect(rtInitContext(&ctx, NULL) == 0, "rtInitContext");
+  expect(xerSetEncBufPtr(&ctx, NULL, 0, 0) == 0, "xerSetEncBufPtr growable");
+  expect(writeMsg(&ctx, 1, 1) == 0, "indented document written with records");
+  expectMessage(&ctx, indented, "indented document with records");
   rtFreeContext(&ctx);
 
   /* Canonical into a caller buffer that holds the document and its NUL exactly. */
   expect(rtInitContext(&ctx, NULL) == 0, "rtInitContext");
   expect(xerSetEncBufPtr(&ctx, fixed, sizeof fixed, 1) == 0, "xerSetEncBufPtr fixed");
   expect(rtCtxtTestFlag(&ctx, FLAG_CANONICAL) != 0, "canonical flag set");
-  expect(writeMsg(&ctx, 0) == 0, "canonical document written");
+  expect(writeMsg(&ctx, 0, 1) == 0, "canonical document written");
   expectMessage(&ctx, canonical, "canonical document");
   expect(xerGetMsgPtr(&ctx) == fixed, "message is in the caller's buffer");
   rtFreeContext(&ctx);
@@ -71,7 +85,7 @@ int main(void)
      recorded where it happened and readable from C. */
   expect(rtInitContext(&ctx, NULL) == 0, "rtInitContext");
   expect(xerSetEncBufPtr(&ctx, fixed, sizeof fixed - 1, 1) == 0, "xerSetEncBufPtr short");
-  expect(writeMsg(&ctx, 0) == ERR_BUF_OVERFLOW, "short buffer gives ERR_BUF_OVERFLOW");
+  expect(writeMsg(&ctx, 0, 0) == ERR_BUF_OVERFLOW, "short buffer gives ERR_BUF_OVERFLOW");
   expect(ctx.errorInfo.status == ERR_BUF_OVERFLOW, "status recorded");
   expect(rtErrFormatTrace(&ctx, trace, sizeof trace) < sizeof trace, "trace fits");
   expect(strstr(trace, "ERR_BUF_OVERFLOW") != NULL, "trace names the status");

@@ -351,6 +351,24 @@ const std::vector<Row>& rows() {
                            m.protocolOp.u.intermediateResponse.responseValue = str(st, "v");
                            return m;
                          }),
+      // The module says EXTENSIBILITY IMPLIED: we keep what we do not know.
+      row<k_LDAPMessage>("protocolOp, an unknown alternative kept",
+                         [](Store& st) {
+                           LDAPMessage m = message(15, LDAPMessage_protocolOp_unknown_);
+                           static const char later[] = "<laterOp><x>1</x></laterOp>";
+                           m.protocolOp.u.unknown_ =
+                               ASN1TOpenType{sizeof later - 1, st.octets(later)};
+                           return m;
+                         }),
+      row<k_LDAPMessage>("resultCode, an unknown identifier kept",
+                         [](Store& st) {
+                           LDAPMessage m = resultMessage(st, LDAPMessage_protocolOp_delResponse);
+                           static const char later[] = "<laterCode/>";
+                           m.protocolOp.u.delResponse.resultCode.value = LDAPResult_resultCode_unknown_;
+                           m.protocolOp.u.delResponse.resultCode.unknown =
+                               ASN1TOpenType{sizeof later - 1, st.octets(later)};
+                           return m;
+                         }),
       row<k_LDAPMessage>("controls",
                          [](Store& st) {
                            LDAPMessage m = message(2147483647, LDAPMessage_protocolOp_delRequest);
@@ -391,6 +409,11 @@ const char* const kNamedItems =
     "asn1c drops the identifier of a SEQUENCE OF or SET OF item whose type takes the value-list "
     "form (a CHOICE's alternative: filter, substring) and takes the item inside it for nothing, "
     "which it then cannot write";
+const char* const kUnknownAlternative =
+    "asn1c skips an unknown alternative of an extensible CHOICE and keeps no alternative, which "
+    "it then cannot write";
+const char* const kUnknownIdentifier =
+    "asn1c refuses an identifier that its extensible ENUMERATED does not name";
 const Expected kExpected[] = {
     {"unbindRequest", peertable::kCanonicalBytes, kEmptyContent},
     {"searchRequest, and, or, substrings", peertable::kCannotWriteBasic, kNamedItems},
@@ -407,6 +430,10 @@ const Expected kExpected[] = {
     {"modDNResponse", peertable::kCanonicalBytes, kEmptyContent},
     {"compareResponse", peertable::kCanonicalBytes, kEmptyContent},
     {"extendedResp", peertable::kCanonicalBytes, kEmptyContent},
+    {"protocolOp, an unknown alternative kept", peertable::kCannotWriteBasic, kUnknownAlternative},
+    {"protocolOp, an unknown alternative kept", peertable::kCannotWriteCanonical, kUnknownAlternative},
+    {"resultCode, an unknown identifier kept", peertable::kRefusesBasic, kUnknownIdentifier},
+    {"resultCode, an unknown identifier kept", peertable::kRefusesCanonical, kUnknownIdentifier},
     {"controls", peertable::kCanonicalBytes, kEmptyContent},
 };
 
