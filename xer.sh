@@ -3,14 +3,18 @@
 # ./xer.sh test    build and run the whole suite three times: g++ in Debug
 #                  (build/dbg); g++ optimised, with a shared library
 #                  (build/shared); clang with AddressSanitizer and
-#                  UndefinedBehaviorSanitizer (build/san). Ends with the tests
-#                  passed and failed in each build and, as its last line, the
-#                  totals: "N passed, N failed"
+#                  UndefinedBehaviorSanitizer (build/san); then the threaded
+#                  test alone, built with clang and ThreadSanitizer
+#                  (build/tsan), where a data race fails it. Ends with the
+#                  tests passed and failed in each build and, as its last
+#                  line, the totals: "N passed, N failed"
 # ./xer.sh bench [all|stream]
 #                  build in Release (build/rel); count instructions per record
-#                  under callgrind (bench/callgrind.sh), run the record
-#                  benchmarks and print one table of rates and ratios, then
-#                  the Certificate and LDAPMessage rows against asn1c; "all"
+#                  under callgrind (bench/callgrind.sh) and allocations per
+#                  record in untimed passes, time the Certificate and
+#                  LDAPMessage cases against asn1c, then the record cases,
+#                  and print one table of paired ratios with the module rows
+#                  at its end; then the speed-up on 1 to 16 threads; "all"
 #                  runs the older micro-benchmarks after them, "stream" instead
 #                  pipes a 1 GB document from the encoder to the decoder and
 #                  checks the peak memory of each (bench/streaming.sh)
@@ -149,6 +153,11 @@ test_builds=(
   "build/shared|g++, RelWithDebInfo, shared library|-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DBUILD_SHARED_LIBS=ON"
   "build/san|clang, Debug, ASan + UBSan|-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DXERRT_SANITIZE=address,undefined"
 )
+# The threaded test alone under ThreadSanitizer: only its program (and the
+# library, readers and examples it links) is built, and only it is run.
+tsan_build="build/tsan|clang, TSan, the threaded test only|-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DXERRT_SANITIZE=thread -DXERRT_BUILD_BENCH=OFF"
+tsan_target=xerrt_threads_test
+tsan_tests='^threads$'
 summary=()   # one line per build run: "dir|what|passed|failed|skipped|note"
 
 # test_build DIR CMAKE-ARGS...: configures, builds and runs ctest, keeping
@@ -160,10 +169,16 @@ test_build() {
   summary+=("$dir|$what|0|0|0|did not build")
   # Called in a condition, where set -e does not act: each step is checked.
   configure "$dir" -DXERRT_WERROR=ON -DXERRT_REQUIRE_ASN1C=ON "$@" || exit 1
-  run cmake --build "$dir" -j "$jobs" || exit 1
+  # only_target and only_tests, when set, keep the build to one target and
+  # the run to the tests that match.
+  local build_args=() ctest_args=()
+  if [ -n "${only_target:-}" ]; then build_args=(--target "$only_target"); fi
+  if [ -n "${only_tests:-}" ]; then ctest_args=(-R "$only_tests"); fi
+  run cmake --build "$dir" -j "$jobs" ${build_args[@]+"${build_args[@]}"} || exit 1
   log=$dir/ctest.log
   set +e
-  run ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" 2>&1 | tee "$log"
+  run ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" \
+      ${ctest_args[@]+"${ctest_args[@]}"} 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
   set -e
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
@@ -219,6 +234,11 @@ case "${1:-}" in
       fi
       test_build "$dir" "$what" "${cmake_args[@]}" || status=1
     done
+    IFS='|' read -r dir what cmake_args <<<"$tsan_build"
+    read -r -a cmake_args <<<"$cmake_args"
+    # A report fails the run (the program exits with 66).
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    only_target=$tsan_target only_tests=$tsan_tests test_build "$dir" "$what" "${cmake_args[@]}" || status=1
     exit "$status"
     ;;
   bench)
@@ -238,23 +258,30 @@ case "${1:-}" in
           exit 1
         fi
         cg_status=0
-        run sh bench/callgrind.sh build/rel build/rel/bench/callgrind.txt || cg_status=$?
-        run build/rel/bench/xerrt_records_bench --callgrind=build/rel/bench/callgrind.txt
-        # The Certificate and LDAPMessage rows: allocations counted in an
-        # untimed run of their own, then timed on the system allocator.
-        if [ -x build/rel/bench/xerrt_modules_bench ]; then
-          run sh -c 'build/rel/bench/xerrt_modules_workload --allocs >build/rel/bench/modules-allocs.txt' ||
-            cg_status=$?
-          run build/rel/bench/xerrt_modules_bench --allocs=build/rel/bench/modules-allocs.txt \
-              --callgrind=build/rel/bench/callgrind.txt
+        b=build/rel/bench
+        run sh bench/callgrind.sh build/rel $b/callgrind.txt || cg_status=$?
+        # Allocations are counted in untimed passes of programs of their
+        # own; the timing programs run on the system allocator.
+        run sh -c "$b/xerrt_records_allocs --allocs >$b/records-allocs.txt" || cg_status=$?
+        rows=()
+        # The Certificate and LDAPMessage rows, which the record table ends
+        # with.
+        if [ -x $b/xerrt_modules_bench ]; then
+          run sh -c "$b/xerrt_modules_allocs --allocs >$b/modules-allocs.txt" || cg_status=$?
+          run $b/xerrt_modules_bench --allocs=$b/modules-allocs.txt --callgrind=$b/callgrind.txt \
+              --rows=$b/modules-rows.txt
+          rows=(--rows=$b/modules-rows.txt)
         fi
+        run $b/xerrt_records_bench --callgrind=$b/callgrind.txt --allocs=$b/records-allocs.txt \
+            ${rows[@]+"${rows[@]}"}
+        run $b/xerrt_threads_bench
         if [ "$what" = all ]; then
           for b in xerrt_bench xerrt_reader_bench; do
             if [ -x "build/rel/bench/$b" ]; then run "build/rel/bench/$b"; fi
           done
         fi
         if [ "$cg_status" != 0 ]; then
-          echo "xer.sh: callgrind.sh failed for some cases; see above" >&2
+          echo "xer.sh: callgrind.sh or an allocation count failed for some cases; see above" >&2
           exit "$cg_status"
         fi
         ;;

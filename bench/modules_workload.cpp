@@ -12,8 +12,9 @@
 //   xerrt_modules_workload --check      sets up every case, which checks
 //                                       it once; exit status 1 when one
 //                                       fails
-// This program counts allocations (allocCount.c); the timing program does
-// not, so that it runs on the system allocator alone.
+// Built twice: xerrt_modules_workload runs on the system allocator, for
+// callgrind.sh and the check; xerrt_modules_allocs counts allocations
+// (allocCount.c) for --allocs. The timing program counts nothing.
 #include <charconv>
 #include <cstdio>
 #include <cstring>

@@ -280,19 +280,19 @@ class DecodePeer : public DocumentCase {
 // ---------------------------------------------------------------------------
 // Decoding through our readers
 
-// Allocations through the contexts of the decode cases.
-uint64_t gContextAllocs = 0;
-
-void* countedAlloc(void*, size_t n) {
-  ++gContextAllocs;
+// The allocator of the decode cases' contexts: it counts into the
+// counter its argument points to, the case's own, so that no two cases
+// (nor two threads) share one.
+void* countedAlloc(void* counter, size_t n) {
+  ++*static_cast<uint64_t*>(counter);
   return malloc(n ? n : 1);
 }
-void* countedRealloc(void*, void* p, size_t n) {
-  ++gContextAllocs;
+void* countedRealloc(void* counter, void* p, size_t n) {
+  ++*static_cast<uint64_t*>(counter);
   return realloc(p, n ? n : 1);
 }
 void countedFree(void*, void* p) { free(p); }
-const OSRTAllocator kCounted = {countedAlloc, countedRealloc, countedFree, nullptr};
+OSRTAllocator countingInto(uint64_t* counter) { return {countedAlloc, countedRealloc, countedFree, counter}; }
 
 OSXMLReader* newReader(bool expat, OSXMLContentHandler* handler) {
   if (expat) return new OSXMLExpatReader(handler);
@@ -349,8 +349,9 @@ class DecodePersonnel : public DocumentCase {
  public:
   DecodePersonnel(bool canonical, bool expat)
       : DocumentCase(true, canonical),
+        mAlloc(countingInto(&contextAllocs)),
         mBuf(reinterpret_cast<const unsigned char*>(mDoc.text.data()), static_cast<uint32_t>(mDoc.text.size()), 0,
-             new ASN1Context(const_cast<OSRTAllocator*>(&kCounted))),
+             new ASN1Context(&mAlloc)),
         mHandler(mBuf),
         mReader(newReader(expat, &mHandler)) {
     if (!error.empty()) return;
@@ -375,6 +376,7 @@ class DecodePersonnel : public DocumentCase {
   }
 
  private:
+  OSRTAllocator mAlloc;
   ASN1XERDecodeBuffer mBuf;
   OneRecordHandler mHandler;
   ReaderPtr mReader;
@@ -384,9 +386,10 @@ class DecodePersonnel : public DocumentCase {
 // of the counting allocator.
 class AllTypesDecoder {
  public:
-  AllTypesDecoder(const std::string& text, bool expat)
-      : mBuf(reinterpret_cast<const unsigned char*>(text.data()), static_cast<uint32_t>(text.size()), 0,
-             new ASN1Context(const_cast<OSRTAllocator*>(&kCounted))),
+  AllTypesDecoder(const std::string& text, bool expat, uint64_t* counter)
+      : mAlloc(countingInto(counter)),
+        mBuf(reinterpret_cast<const unsigned char*>(text.data()), static_cast<uint32_t>(text.size()), 0,
+             new ASN1Context(&mAlloc)),
         mHandler(mBuf, &value),
         mReader(newReader(expat, &mHandler)) {}
 
@@ -407,6 +410,7 @@ class AllTypesDecoder {
   AllTypes value{};
 
  private:
+  OSRTAllocator mAlloc;
   ASN1XERDecodeBuffer mBuf;
   AllTypesSAXHandler mHandler;
   ReaderPtr mReader;
@@ -414,7 +418,8 @@ class AllTypesDecoder {
 
 #if XERRT_BENCH_PEER
 bool decodesTo(const std::string& text, const AllTypes& want, unsigned& otherReals) {
-  AllTypesDecoder d(text, false);
+  uint64_t allocs = 0;
+  AllTypesDecoder d(text, false, &allocs);
   if (d.decode(text.data(), text.size()) != 0) return false;
   AllTypes got = d.value;
   if (!(got.real == want.real || (std::isnan(got.real) && std::isnan(want.real)))) {
@@ -427,7 +432,8 @@ bool decodesTo(const std::string& text, const AllTypes& want, unsigned& otherRea
 
 class DecodeAllTypes : public DocumentCase {
  public:
-  DecodeAllTypes(bool canonical, bool expat) : DocumentCase(false, canonical), mDecoder(mDoc.text, expat) {
+  DecodeAllTypes(bool canonical, bool expat)
+      : DocumentCase(false, canonical), mDecoder(mDoc.text, expat, &contextAllocs) {
     if (!error.empty()) return;
     mChecking = true;
     pass();
@@ -687,8 +693,6 @@ std::vector<Maker> makers() {
 }
 
 }  // namespace
-
-uint64_t contextAllocCount() { return gContextAllocs; }
 
 std::string versions() {
   std::string v;

@@ -190,24 +190,22 @@ int encodeAllTypes(ASN1CTXT* pctxt, const AllTypes& value, bool canonical) {
   return stat;
 }
 
+// Both forms at the first call, as one static each: the threads benchmark
+// sets up its cases on many threads at once.
 const Documents& personnelDocument(bool canonical) {
-  static const Documents* d[2] = {};
-  if (d[canonical] == nullptr) {
-    d[canonical] = new Documents(writeDocuments(1, canonical, [&](ASN1CTXT* c, size_t) {
-      return encodePersonnel(c, personnelRecords(), canonical);
-    }));
-  }
-  return *d[canonical];
+  static const Documents d[2] = {
+      writeDocuments(1, false, [](ASN1CTXT* c, size_t) { return encodePersonnel(c, personnelRecords(), false); }),
+      writeDocuments(1, true, [](ASN1CTXT* c, size_t) { return encodePersonnel(c, personnelRecords(), true); })};
+  return d[canonical];
 }
 
 const Documents& allTypesDocuments(bool canonical) {
-  static const Documents* d[2] = {};
-  if (d[canonical] == nullptr) {
-    d[canonical] = new Documents(writeDocuments(kAllTypesValues, canonical, [&](ASN1CTXT* c, size_t i) {
-      return encodeAllTypes(c, allTypesValues()[i], canonical);
-    }));
-  }
-  return *d[canonical];
+  static const Documents d[2] = {
+      writeDocuments(kAllTypesValues, false,
+                     [](ASN1CTXT* c, size_t i) { return encodeAllTypes(c, allTypesValues()[i], false); }),
+      writeDocuments(kAllTypesValues, true,
+                     [](ASN1CTXT* c, size_t i) { return encodeAllTypes(c, allTypesValues()[i], true); })};
+  return d[canonical];
 }
 
 }  // namespace recbench

@@ -63,6 +63,9 @@ class Case {
   std::string error;
   // What the setup found worth telling beside the rates; often empty.
   std::string note;
+  // Allocations made so far through the allocator of the case's context
+  // (its heap and buffers), for the decode cases; each case counts its own.
+  uint64_t contextAllocs = 0;
 };
 
 // The cases, by name: "<type>/<encode|decode>/<basic|canonical>/<who>" with
@@ -83,10 +86,6 @@ bool havePeer();
 
 // The compiler and the versions of the reader libraries, for the table.
 std::string versions();
-
-// Allocations made so far through the allocator of the decode cases'
-// contexts (their heaps and buffers).
-uint64_t contextAllocCount();
 
 }  // namespace recbench
 

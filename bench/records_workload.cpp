@@ -10,13 +10,45 @@
 //                                      library's, decoded values equal those
 //                                      encoded, asn1c takes our documents);
 //                                      exit status 1 when one fails
+//   xerrt_records_workload --allocs    "CASE ALLOCS CTX_ALLOCS" a line:
+//                                      heap allocations per record of one
+//                                      pass after a first one, and of them
+//                                      those through the case's context
+// Built twice: as xerrt_records_workload, on the system allocator, for
+// callgrind.sh and the check, and as xerrt_records_allocs, which replaces
+// malloc with the counting allocator (allocCount.c) for --allocs. The
+// timing program counts nothing.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
+#include "allocCount.h"
 #include "recordsData.hpp"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--allocs") == 0) {
+    if (!allocCounting()) {
+      std::fprintf(stderr, "%s: allocations are not counted in this build\n", argv[0]);
+      return 1;
+    }
+    int failed = 0;
+    for (const std::string& n : recbench::caseNames()) {
+      std::unique_ptr<recbench::Case> c = recbench::makeCase(n);
+      if (c && c->error.empty() && c->pass()) {
+        const unsigned long long before = allocCount();
+        const uint64_t ctxBefore = c->contextAllocs;
+        if (c->pass()) {
+          const double records = static_cast<double>(c->records);
+          std::printf("%s %.2f %.2f\n", n.c_str(), static_cast<double>(allocCount() - before) / records,
+                      static_cast<double>(c->contextAllocs - ctxBefore) / records);
+          continue;
+        }
+      }
+      std::fprintf(stderr, "%s: %s\n", n.c_str(), c ? c->error.c_str() : "no such case");
+      failed = 1;
+    }
+    return failed;
+  }
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
     for (const std::string& n : recbench::caseNames()) std::printf("%s\n", n.c_str());
     return 0;
@@ -36,7 +68,7 @@ int main(int argc, char** argv) {
   if (!countOnly) {
     const char* end = argc == 3 ? argv[2] + std::strlen(argv[2]) : nullptr;
     if (argc != 3 || std::from_chars(argv[2], end, passes).ptr != end) {
-      std::fprintf(stderr, "usage: %s CASE PASSES | --list | --records CASE | --check\n", argv[0]);
+      std::fprintf(stderr, "usage: %s CASE PASSES | --list | --records CASE | --check | --allocs\n", argv[0]);
       return 2;
     }
   }

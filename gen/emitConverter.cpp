@@ -5,12 +5,12 @@
 //
 // A type whose value may hold a list reached through SEQUENCE components
 // and CHOICE alternatives (converterStreams) is read by a class of its own,
-// Conv_T, derived from its generated handler: it hands out Conv handlers for
-// the components on the way to a list, and the list's Conv handler writes
-// each item once decoded (xerEncPart_T of the encoders) and releases its
-// memory, the components before it written when the first item comes.
-#include <functional>
-#include <map>
+// conv_T (in lower case, apart from the types' C names, which start with a
+// capital or the prefix), derived from its generated handler: it hands out
+// such handlers for the components on the way to a list, and the list's
+// handler writes each item once decoded (xerEncPart_T of the encoders) and
+// releases its memory, the components before it written when the first
+// item comes.
 #include <set>
 #include <sstream>
 
@@ -96,7 +96,7 @@ class ConverterWriter {
         std::set<const Type*> busy;
         s << "    {" << cStringLiteral(m->name) << ", " << cStringLiteral(ta->name) << ", xerrt_conv::makeJob<";
         if (streams(d, busy))
-          s << "xerrt_conv::StreamJob<" << c << ", Conv_" << d.cName << "<" << c << "SAXHandler>, xerEnc_" << c
+          s << "xerrt_conv::StreamJob<" << c << ", conv_" << d.cName << "<" << c << "SAXHandler>, xerEnc_" << c
             << ">";
         else
           s << "xerrt_conv::ValueJob<" << c << ", " << c << "SAXHandler, xerEnc_" << c << ">";
@@ -120,7 +120,7 @@ class ConverterWriter {
 
   std::string convClass(const Type& t) {
     const std::string& x = t.cName;
-    const std::string cls = "Conv_" + x;
+    const std::string cls = "conv_" + x;
     const bool list = t.kind == Builtin::SequenceOf || t.kind == Builtin::SetOf;
     CodeText c;
     c.line("// " + typeNotation(t) + ", written as it is read.");
@@ -215,7 +215,7 @@ class ConverterWriter {
     c.line(x + "* mV;");
     for (const Member& m : members) {
       const Type& d = resolved(*m.comp->type);
-      c.line("Conv_" + d.cName + "<" + handlerClass(*m.comp->type) + "> " + m.name + ";");
+      c.line("conv_" + d.cName + "<" + handlerClass(*m.comp->type) + "> " + m.name + ";");
     }
     c.dedent();
     c.line("};");

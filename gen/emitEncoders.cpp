@@ -503,15 +503,35 @@ class EncoderWriter {
       out.line("}");
       out.line("else {");
       out.line("  for (i = 0; i < pvalue->n && stat == 0; i++) stat = " + item + ";");
-      out.line("  if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
+      itemPath(out, t, "  ", "0");
       out.line("}");
     } else {
       out.line("for (i = 0; i < pvalue->n && stat == 0; i++) {");
       out.line("  stat = " + item + ";");
       out.line("}");
-      out.line("if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
+      itemPath(out, t, "", "0");
     }
     closeElement(out);
+  }
+
+  // After a list's items stopped at item i - 1 with stat: the item's place
+  // in the error path, numbered as decode paths number elements. Items
+  // with an element of their own share its name, so their number is i; a
+  // CHOICE item without one is its alternative's element, numbered among
+  // the run of items of the same alternative just before it (back to the
+  // first item written, from).
+  static void itemPath(CodeText& out, const Type& t, const std::string& pad, const std::string& from) {
+    const Type& e = *t.element;
+    if (resolved(e).kind != Builtin::Choice || !t.itemName.empty()) {
+      out.line(pad + "if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
+      return;
+    }
+    out.line(pad + "if (stat != 0) {");
+    out.line(pad + "  uint32_t run = 1;");
+    const std::string limit = from == "0" ? "i" : "i - " + from;
+    out.line(pad + "  while (run < " + limit + " && pvalue->elem[i - 1 - run].t == pvalue->elem[i - 1].t) run++;");
+    out.line(pad + "  stat = xerCheckPath(pctxt, stat, NULL, run);");
+    out.line(pad + "}");
   }
 
   // For the converter, which writes a value as it is read: xerEncPart_T for
@@ -552,7 +572,7 @@ class EncoderWriter {
         out.line("uint32_t i;");
         out.line("for (i = from; i < to && i < pvalue->n && stat == 0; i++) stat = " +
                  encodeExpr(e, "pvalue->elem[i]", itemName) + ";");
-        out.line("if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
+        itemPath(out, t, "", "from");
       } else {
         out.line("(void)pvalue;");
         out.line("(void)from;");

@@ -213,7 +213,7 @@ class ListLevel : public Level {
   void* mMark = nullptr;
 };
 
-// A value that may be written as it is read: C is the type's Conv class,
+// A value that may be written as it is read: C is the type's conv_ class,
 // which writes what it can while reading; what it has not is written here.
 template <class V, class C, int (*Enc)(ASN1CTXT*, const V*, const char*)>
 class StreamJob : public Job {

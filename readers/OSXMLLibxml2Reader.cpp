@@ -237,6 +237,9 @@ constexpr size_t kDictBytesLimit = 128 * 1024;
 // conversion, say) to its generic error function, which prints to standard
 // error. For the length of a parse those messages go nowhere: the parse
 // reports its own failure. The caller's function comes back afterwards.
+// The function is libxml2's state of the calling thread (libxml2 keeps one
+// set of such globals per thread, the first thread's being the process's
+// own), so parses on other threads neither see nor race with the swap.
 class QuietGenericErrors {
  public:
   QuietGenericErrors() : func(xmlGenericError), arg(xmlGenericErrorContext) {
@@ -342,8 +345,21 @@ int Impl::run(XmlSource& src, const OSXMLReaderLimits& limits) {
   return st.finish();
 }
 
+namespace {
+
+// libxml2's global set-up, once in the process: xmlInitParser may not run
+// on two threads at once (it fills libxml2's global tables), and readers
+// are made on any thread. The initialisation of a function's static is
+// safe on every thread and costs one load after the first.
+void initLibxml2Once() {
+  static const bool done = (xmlInitParser(), true);
+  (void)done;
+}
+
+}  // namespace
+
 OSXMLLibxml2Reader::OSXMLLibxml2Reader(OSXMLContentHandler* handler) : mImpl(new Impl) {
-  xmlInitParser();
+  initLibxml2Once();
   mImpl->st.handler = handler;
 }
 

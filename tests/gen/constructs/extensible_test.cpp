@@ -494,6 +494,10 @@ TEST(Extensible, UnknownAlternativesAndIdentifiersKept) {
                            EXPECT_TRUE(v.m.extraPresent);
                          });
   refuses<cl::Reply>("<Reply><u/><code><ok/></code></Reply>", ERR_NAME_NOT_FOUND, "u");
+  const std::string sub = "<Reply><code><ok/></code><sub><u><k>2</k></u><k>1</k><v/></sub></Reply>";
+  decodeEach<ext::Reply>(sub, [](const ::Reply& v) { EXPECT_EQ(1, v.sub.k); });
+  decodeEach<imp::Reply>(sub, [](const ::Imp_Reply& v) { EXPECT_EQ(1, v.sub.k); });
+  refuses<cl::Reply>(sub, ERR_NAME_NOT_FOUND, "u");
 
   // One alternative only, known or not.
   refuses<ext::Pick>("<Pick><num>1</num><newer/></Pick>", ERR_UNEXPECTED_ELEMENT, "newer");

@@ -143,6 +143,21 @@ for row in "${rows[@]}"; do
   [ -z "$(find "$work" -name '.res.xml.*')" ] || fail "$doc ($spoil): left its temporary file"
   [[ "$err" == "$want"* && "$err" != *$'\n'* ]] || fail "$doc ($spoil): reported '$err', not '$want...'"
 done
+# A list written as it is read is still counted: OrganizationalUnitNames
+# holds 1 to 4 items, so a fifth is refused (after four were written).
+ous() {
+  printf '<OrganizationalUnitNames>'
+  for i in $(seq "$1"); do printf '<OrganizationalUnitName>u%d</OrganizationalUnitName>' "$i"; done
+  printf '</OrganizationalUnitNames>'
+}
+ous 4 >"$work/ou4.xml"
+ous 5 >"$work/ou5.xml"
+run "$pkix" -c "$work/ou4.xml"
+[ "$rc" = 0 ] && [ "$out" = "$(cat "$work/ou4.xml")" ] || fail "4 OrganizationalUnitNames: $rc: $out$err"
+run "$pkix" -c -o "$work/ou.out" "$work/ou5.xml"
+[ "$rc" = 1 ] && [ ! -e "$work/ou.out" ] && [[ "$err" == *": ERR_CONSTRAINT at /OrganizationalUnitNames: "* ]] ||
+  fail "5 OrganizationalUnitNames: $rc: $err"
+
 # The README's example: an empty Extensions is refused by its SIZE.
 sed '/<extensions>/,/<\/extensions>/c\    <extensions/>' "$data/cert-a.xml" >"$work/no-extensions.xml"
 want=$(grep '^no-extensions.xml:' "$dir/../../../README.md")

@@ -212,7 +212,7 @@ LDAPMessage resultMessage(Store& st, int op) {
   return m;
 }
 
-ModifyRequest_changes_change change(Store& /*st*/, int operation, PartialAttribute a) {
+ModifyRequest_changes_change change(int operation, PartialAttribute a) {
   ModifyRequest_changes_change c{};
   setEnum(c.operation, operation);
   c.modification = a;
@@ -268,11 +268,11 @@ const std::vector<Row>& rows() {
                            LDAPMessage m = message(6, LDAPMessage_protocolOp_modifyRequest);
                            m.protocolOp.u.modifyRequest.object = str(st, kDN);
                            m.protocolOp.u.modifyRequest.changes = list<ModifyRequest_changes>(
-                               st, {change(st, ModifyRequest_changes_change_operation_add,
+                               st, {change(ModifyRequest_changes_change_operation_add,
                                            attribute(st, "mail", {"j@example.com"})),
-                                    change(st, ModifyRequest_changes_change_operation_delete,
+                                    change(ModifyRequest_changes_change_operation_delete,
                                            attribute(st, "pager", {})),
-                                    change(st, ModifyRequest_changes_change_operation_replace,
+                                    change(ModifyRequest_changes_change_operation_replace,
                                            attribute(st, "sn", {"Mueller", "M\xC3\xBCller"}))});
                            return m;
                          }),
@@ -351,6 +351,24 @@ const std::vector<Row>& rows() {
                            m.protocolOp.u.intermediateResponse.responseValue = str(st, "v");
                            return m;
                          }),
+      // The module says EXTENSIBILITY IMPLIED: we keep what we do not know.
+      row<k_LDAPMessage>("protocolOp, an unknown alternative kept",
+                         [](Store& st) {
+                           LDAPMessage m = message(15, LDAPMessage_protocolOp_unknown_);
+                           static const char later[] = "<laterOp><x>1</x></laterOp>";
+                           m.protocolOp.u.unknown_ =
+                               ASN1TOpenType{sizeof later - 1, st.octets(later)};
+                           return m;
+                         }),
+      row<k_LDAPMessage>("resultCode, an unknown identifier kept",
+                         [](Store& st) {
+                           LDAPMessage m = resultMessage(st, LDAPMessage_protocolOp_delResponse);
+                           static const char later[] = "<laterCode/>";
+                           m.protocolOp.u.delResponse.resultCode.value = LDAPResult_resultCode_unknown_;
+                           m.protocolOp.u.delResponse.resultCode.unknown =
+                               ASN1TOpenType{sizeof later - 1, st.octets(later)};
+                           return m;
+                         }),
       row<k_LDAPMessage>("controls",
                          [](Store& st) {
                            LDAPMessage m = message(2147483647, LDAPMessage_protocolOp_delRequest);
@@ -391,6 +409,11 @@ const char* const kNamedItems =
     "asn1c drops the identifier of a SEQUENCE OF or SET OF item whose type takes the value-list "
     "form (a CHOICE's alternative: filter, substring) and takes the item inside it for nothing, "
     "which it then cannot write";
+const char* const kUnknownAlternative =
+    "asn1c skips an unknown alternative of an extensible CHOICE and keeps no alternative, which "
+    "it then cannot write";
+const char* const kUnknownIdentifier =
+    "asn1c refuses an identifier that its extensible ENUMERATED does not name";
 const Expected kExpected[] = {
     {"unbindRequest", peertable::kCanonicalBytes, kEmptyContent},
     {"searchRequest, and, or, substrings", peertable::kCannotWriteBasic, kNamedItems},
@@ -407,6 +430,10 @@ const Expected kExpected[] = {
     {"modDNResponse", peertable::kCanonicalBytes, kEmptyContent},
     {"compareResponse", peertable::kCanonicalBytes, kEmptyContent},
     {"extendedResp", peertable::kCanonicalBytes, kEmptyContent},
+    {"protocolOp, an unknown alternative kept", peertable::kCannotWriteBasic, kUnknownAlternative},
+    {"protocolOp, an unknown alternative kept", peertable::kCannotWriteCanonical, kUnknownAlternative},
+    {"resultCode, an unknown identifier kept", peertable::kRefusesBasic, kUnknownIdentifier},
+    {"resultCode, an unknown identifier kept", peertable::kRefusesCanonical, kUnknownIdentifier},
     {"controls", peertable::kCanonicalBytes, kEmptyContent},
 };
 
