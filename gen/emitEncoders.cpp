@@ -27,6 +27,8 @@ class EncoderWriter {
     for (const NamedType& n : all)
       if (n.assignment != nullptr || n.type->kind != Builtin::Enumerated || !writtenInPlace(*n.type))
         mTypes.push_back(n);
+    for (const NamedType& n : mTypes)
+      if (recordBody(n)) mRecordTypes.insert(n.type);
     CodeText body;
     for (const NamedType& n : mTypes) encoder(body, n);
     if (o.converter) partEncoders(body);
@@ -43,6 +45,11 @@ class EncoderWriter {
     out.line("");
     bool protos = false;
     for (const NamedType& n : mTypes) {
+      if (recordBody(n)) {
+        out.line("static int xerEncN_" + n.type->cName + "(ASN1CTXT* pctxt, const " + n.type->cName +
+                 "* pvalue, const ASN1XERName* en);");
+        protos = true;
+      }
       if (n.assignment != nullptr) continue;
       out.line("static int xerEnc_" + n.type->cName + "(ASN1CTXT* pctxt, const " + n.type->cName +
                "* pvalue, const char* elemName);");
@@ -175,6 +182,8 @@ class EncoderWriter {
       case CKind::Struct:
       case CKind::Choice:
       case CKind::List:
+        if (literal && mRecordTypes.count(&r) != 0)
+          return "xerEncN_" + r.cName + "(pctxt, " + addressOf(ref) + ", " + rec() + ")";
         return "xerEnc_" + r.cName + "(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
     }
     return "ERR_NOT_SUPPORTED";
@@ -261,11 +270,12 @@ class EncoderWriter {
 
   // The encoders of inline types are static and always given a name.
   void frameStart(CodeText& out, const std::string& defaultName) {
-    if (!mInline) out.line("if (elemName == NULL) elemName = " + cStringLiteral(defaultName) + ";");
+    if (!mInline && !mRecordBody) out.line("if (elemName == NULL) elemName = " + cStringLiteral(defaultName) + ";");
   }
 
   void openElement(CodeText& out) {
-    out.line("stat = xerEncStartElement(pctxt, elemName, NULL);");
+    out.line(mRecordBody ? "stat = xerEncStartElementN(pctxt, en);"
+                         : "stat = xerEncStartElement(pctxt, elemName, NULL);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
     out.line("pctxt->indentLevel++;");
   }
@@ -273,16 +283,31 @@ class EncoderWriter {
   void closeElement(CodeText& out) {
     out.line("pctxt->indentLevel--;");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, xerCheckPath(pctxt, stat, elemName, 0));");
-    out.line("stat = xerEncEndElement(pctxt, elemName);");
+    out.line(mRecordBody ? "stat = xerEncEndElementN(pctxt, en);" : "stat = xerEncEndElement(pctxt, elemName);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
     out.line("return 0;");
   }
 
   // CANONICAL empty content: <name/>, a completed element.
   void emptyElement(CodeText& out) {
-    out.line("stat = xerEncEmptyElement(pctxt, elemName, NULL);");
+    out.line(mRecordBody ? "stat = xerEncEmptyElementN(pctxt, en);"
+                         : "stat = xerEncEmptyElement(pctxt, elemName, NULL);");
     out.line("if (stat != 0) return ENC_FAIL(pctxt, stat);");
     out.line("return 0;");
+  }
+
+  // A named SEQUENCE, SET, CHOICE or list type: its encoder's body takes
+  // the name as an ASN1XERName (xerEncN_T, called with the records of the
+  // names written as literals), and xerEnc_T makes one of its name.
+  static bool recordBody(const NamedType& n) {
+    switch (n.type->kind) {
+      case Builtin::Sequence:
+      case Builtin::Set:
+      case Builtin::Choice:
+      case Builtin::SequenceOf:
+      case Builtin::SetOf: return n.assignment != nullptr;
+      default: return false;
+    }
   }
 
   void encoder(CodeText& out, const NamedType& n) {
@@ -291,10 +316,16 @@ class EncoderWriter {
     const std::string docName = n.assignment != nullptr ? n.assignment->name : xmlTypeName(t);
     out.line("/* " + (n.assignment != nullptr ? n.assignment->name + " ::= " : n.label + " ") +
              typeNotation(t) + " */");
-    out.line(std::string(n.assignment != nullptr ? "" : "static ") + "int xerEnc_" + cn +
-             "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const char* elemName)");
+    mRecordBody = recordBody(n);
+    if (mRecordBody) {
+      out.line("static int xerEncN_" + cn + "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const ASN1XERName* en)");
+    } else {
+      out.line(std::string(n.assignment != nullptr ? "" : "static ") + "int xerEnc_" + cn +
+               "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const char* elemName)");
+    }
     out.line("{");
     out.indent();
+    if (mRecordBody) out.line("const char* elemName = en->name;");
     out.line("int stat;");
     mInline = n.assignment == nullptr;
     switch (t.kind) {
@@ -315,6 +346,20 @@ class EncoderWriter {
     out.dedent();
     out.line("}");
     out.line("");
+    if (mRecordBody) {
+      mRecordBody = false;
+      out.line("int xerEnc_" + cn + "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const char* elemName)");
+      out.line("{");
+      out.line("  ASN1XERName en;");
+      out.line("  if (elemName == NULL) return xerEncN_" + cn + "(pctxt, pvalue, " +
+               nameRecord(cStringLiteral(docName)) + ");");
+      out.line("  en.name = elemName;");
+      out.line("  en.tags = NULL;");
+      out.line("  en.len = strlen(elemName);");
+      out.line("  return xerEncN_" + cn + "(pctxt, pvalue, &en);");
+      out.line("}");
+      out.line("");
+    }
   }
 
   void structBody(CodeText& out, const Type& t, const std::string& docName) {
@@ -458,15 +503,35 @@ class EncoderWriter {
       out.line("}");
       out.line("else {");
       out.line("  for (i = 0; i < pvalue->n && stat == 0; i++) stat = " + item + ";");
-      out.line("  if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
+      itemPath(out, t, "  ", "0");
       out.line("}");
     } else {
       out.line("for (i = 0; i < pvalue->n && stat == 0; i++) {");
       out.line("  stat = " + item + ";");
       out.line("}");
-      out.line("if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
+      itemPath(out, t, "", "0");
     }
     closeElement(out);
+  }
+
+  // After a list's items stopped at item i - 1 with stat: the item's place
+  // in the error path, numbered as decode paths number elements. Items
+  // with an element of their own share its name, so their number is i; a
+  // CHOICE item without one is its alternative's element, numbered among
+  // the run of items of the same alternative just before it (back to the
+  // first item written, from).
+  static void itemPath(CodeText& out, const Type& t, const std::string& pad, const std::string& from) {
+    const Type& e = *t.element;
+    if (resolved(e).kind != Builtin::Choice || !t.itemName.empty()) {
+      out.line(pad + "if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
+      return;
+    }
+    out.line(pad + "if (stat != 0) {");
+    out.line(pad + "  uint32_t run = 1;");
+    const std::string limit = from == "0" ? "i" : "i - " + from;
+    out.line(pad + "  while (run < " + limit + " && pvalue->elem[i - 1 - run].t == pvalue->elem[i - 1].t) run++;");
+    out.line(pad + "  stat = xerCheckPath(pctxt, stat, NULL, run);");
+    out.line(pad + "}");
   }
 
   // For the converter, which writes a value as it is read: xerEncPart_T for
@@ -507,7 +572,7 @@ class EncoderWriter {
         out.line("uint32_t i;");
         out.line("for (i = from; i < to && i < pvalue->n && stat == 0; i++) stat = " +
                  encodeExpr(e, "pvalue->elem[i]", itemName) + ";");
-        out.line("if (stat != 0) stat = xerCheckPath(pctxt, stat, NULL, i);");
+        itemPath(out, t, "", "from");
       } else {
         out.line("(void)pvalue;");
         out.line("(void)from;");
@@ -705,6 +770,8 @@ class EncoderWriter {
   bool mNeedSorted = false;
   int mTag = 0;
   bool mInline = false;  // writing the encoder of an inline type
+  bool mRecordBody = false;  // writing an xerEncN_ body, whose name is the record en
+  std::set<const Type*> mRecordTypes;  // the types with an xerEncN_ body
   CheckWriter mChecks;   // the constraint checks used
 };
 

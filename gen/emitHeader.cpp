@@ -333,10 +333,15 @@ class HeaderWriter {
   // it that have no typedef of their own.
   void defines(CodeText& out, const Type& t, bool top) const {
     if (!top && !t.cName.empty()) return;  // defined with its own typedef
-    if (t.kind == Builtin::Integer || t.kind == Builtin::BitString)
-      for (const NamedNumber& n : t.named)
-        out.line("#define " + n.cName + " " +
-                 numberConstant(!n.number.empty() ? n.number : (n.value ? n.value->text : "0")));
+    if (t.kind == Builtin::Integer || t.kind == Builtin::BitString) {
+      // An INTEGER held as decimal text gets its named numbers as text too,
+      // so that they can be assigned to the member.
+      const bool text = t.kind == Builtin::Integer && cKindOf(t) == CKind::BigInt;
+      for (const NamedNumber& n : t.named) {
+        const std::string number = !n.number.empty() ? n.number : (n.value ? n.value->text : "0");
+        out.line("#define " + n.cName + " " + (text ? "\"" + number + "\"" : numberConstant(number)));
+      }
+    }
     for (const Component& c : t.components)
       if (c.type) defines(out, *c.type, false);
     if (t.element) defines(out, *t.element, false);

@@ -16,10 +16,12 @@ extern "C" {
 /* An element name, its length and its two tags, "<name></name>": the start
    tag is the first len + 2 bytes of tags, the end tag the len + 3 after it.
    XER_NAME("name") builds one from a string literal, in C99 as in C++:
-     static const ASN1XERName kTitle = XER_NAME("title"); */
+     static const ASN1XERName kTitle = XER_NAME("title");
+   A record made at run time may have null tags: the writers then make them
+   from the name. */
 typedef struct ASN1XERName {
   const char* name; /* NUL-terminated */
-  const char* tags;
+  const char* tags; /* or null */
   size_t len;       /* bytes of name without its NUL */
 } ASN1XERName;
 

@@ -37,7 +37,7 @@ inline int encInteger(ASN1CTXT* pctxt, T value, const Name& name) {
   char digits[kDigits];
   const size_t len =
       static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-  if (tags && putLeafElement(pctxt, name, digits, len)) return 0;
+  if (tags && putLeafElement(pctxt, name, opaque(digits), len)) return 0;
   int stat;
   if (tags) {
     stat = xerEncStartElement(pctxt, name.s, nullptr);

@@ -191,6 +191,14 @@ inline bool isPlainText(const ASN1CTXT* pctxt, const char* text, size_t len, boo
   return true;
 }
 
+/* Returns p, hiding from the optimiser the object it points into, which
+   otherwise warns of the wider moves of putBytes that a short text never
+   reaches. */
+inline const char* opaque(const char* p) {
+  __asm__("" : "+r"(p));
+  return p;
+}
+
 /* An element name and its length; tags is "<name></name>" when the caller
    built it ahead (an ASN1XERName), else null. */
 struct Name {

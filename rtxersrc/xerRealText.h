@@ -86,6 +86,7 @@ inline int encReal(ASN1CTXT* pctxt, double value, const Name& name, int plusSign
     else text = words.nan;
     len = std::strlen(text);
   }
+  text = opaque(text);
   return encValueElement(pctxt, name, nullptr, text, len, false,
                          [&] { return rtWriteBytes(pctxt, text, len); });
 }

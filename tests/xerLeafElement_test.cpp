@@ -38,11 +38,12 @@ Enc chars(std::vector<Ch> v) {
 const auto bmp = chars<uint16_t, Asn116BitCharString, xerEncBMPStr>;
 const auto univ = chars<uint32_t, Asn132BitCharString, xerEncUnivStr>;
 
-// A name as an ASN1XERName, its tags as XER_NAME builds them.
+// A name as an ASN1XERName, its tags as XER_NAME builds them, or none.
 class NameRecord {
  public:
-  explicit NameRecord(const char* n)
-      : mTags(std::string("<") + n + "></" + n + ">"), mRec{n, mTags.c_str(), std::strlen(n)} {}
+  explicit NameRecord(const char* n, bool tags = true)
+      : mTags(std::string("<") + n + "></" + n + ">"),
+        mRec{n, tags ? mTags.c_str() : nullptr, std::strlen(n)} {}
   const ASN1XERName* get() const { return &mRec; }
 
  private:
@@ -162,6 +163,17 @@ std::vector<Case> cases() {
                },
                "xerEncAscCharStr"});
   k.push_back({"record start tag", rec(xerEncStartElementN), "xerEncStartElement"});
+  k.push_back({"record without tags: start tag",
+               [](ASN1CTXT* c, const char* n) { return xerEncStartElementN(c, NameRecord(n, false).get()); },
+               "xerEncStartElement"});
+  k.push_back({"record without tags: end tag",
+               [](ASN1CTXT* c, const char* n) { return xerEncEndElementN(c, NameRecord(n, false).get()); },
+               "xerEncEndElement"});
+  k.push_back({"record without tags: text",
+               [](ASN1CTXT* c, const char* n) {
+                 return xerEncAscCharStrN(c, "Director", NameRecord(n, false).get());
+               },
+               "xerEncAscCharStr"});
   k.push_back({"record end tag", rec(xerEncEndElementN), "xerEncEndElement"});
   k.push_back({"record empty element", rec(xerEncEmptyElementN), "xerEncEmptyElement"});
 

@@ -190,7 +190,7 @@ int pkixCertificate(ASN1CTXT* pctxt, Certificate* cert)
   if (ext == NULL || key == NULL) return ERR_NO_MEMORY;
   memset(cert, 0, sizeof *cert);
   tbs->m.versionPresent = 1;
-  tbs->version = "2";
+  tbs->version = Version_v3;
   tbs->serialNumber = "620690391426826346702329385327839917934562413113";
   tbs->signature = sha256WithRSA();
   TRY(issuerName(pctxt, &tbs->issuer));
@@ -265,7 +265,7 @@ int pkixCertificateList(ASN1CTXT* pctxt, uint32_t revoked, CertificateList* crl)
   if (ext == NULL || entries == NULL) return ERR_NO_MEMORY;
   memset(crl, 0, sizeof *crl);
   tbs->m.versionPresent = 1;
-  tbs->version = "1";
+  tbs->version = Version_v2;
   tbs->signature = sha256WithRSA();
   TRY(issuerName(pctxt, &tbs->issuer));
   tbs->thisUpdate.t = Time_utcTime;

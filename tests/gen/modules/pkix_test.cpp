@@ -489,6 +489,42 @@ TEST(Pkix, ConstraintsRefused) {
            [](const std::string& d) { return between(d, ">Party Name<", ">Party Name<", ">Party@Name<"); },
            "/GeneralNames/ediPartyName/partyName/printableString"},
       });
+
+  // Items without an element of their own are numbered in the path as the
+  // decoder numbers elements: within a run of the same alternative.
+  static const char* const parties[] = {"Party One", "Party Two", nullptr, "Party Four"};
+  violations<k::GeneralNames>(
+      [](ASN1CTXT* c, GeneralNames& v) {
+        auto* names = take<GeneralName>(c, 4);
+        for (int i = 0; i < 4; ++i) {
+          ASSERT_EQ(0, pkixGeneralName(c, parties[i] ? GeneralName_ediPartyName : GeneralName_dNSName, &names[i]));
+          if (!parties[i]) continue;
+          names[i].u.ediPartyName.partyName.t = DirectoryString_printableString;
+          names[i].u.ediPartyName.partyName.u.printableString = parties[i];
+        }
+        v.n = 4;
+        v.elem = names;
+      },
+      {
+          {"'@' in the second of two party names in a row",
+           [](ASN1CTXT* c, GeneralNames& v) {
+             auto* names = take<GeneralName>(c, 4);
+             std::memcpy(names, v.elem, 4 * sizeof *names);
+             names[1].u.ediPartyName.partyName.u.printableString = "Party@Two";
+             v.elem = names;
+           },
+           [](const std::string& d) { return between(d, ">Party Two<", ">Party Two<", ">Party@Two<"); },
+           "/GeneralNames/ediPartyName[2]/partyName/printableString"},
+          {"'@' in a party name after a DNS name",
+           [](ASN1CTXT* c, GeneralNames& v) {
+             auto* names = take<GeneralName>(c, 4);
+             std::memcpy(names, v.elem, 4 * sizeof *names);
+             names[3].u.ediPartyName.partyName.u.printableString = "Party@Four";
+             v.elem = names;
+           },
+           [](const std::string& d) { return between(d, ">Party Four<", ">Party Four<", ">Party@Four<"); },
+           "/GeneralNames/ediPartyName/partyName/printableString"},
+      });
 }
 
 // The largest values within the bounds are valid; and a version that no
