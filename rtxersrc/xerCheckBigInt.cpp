@@ -1,13 +1,8 @@
 #include <cstring>
 
-#include "xerInternal.h"
+#include "xerBigIntText.h"
 
 namespace {
-
-/* Scratch of a conversion from radix 2, 8 or 16, as xerEncBigInt's; longer
-   numbers go to the heap. */
-constexpr size_t kMagBytes = 512;
-constexpr size_t kTextBytes = 1000;
 
 /* A decimal integer as sign and digits, leading zeros dropped; zero is
    never negative. */
@@ -52,39 +47,15 @@ int within(const Dec& v, const char* const* bounds, uint32_t n) {
   return 0;
 }
 
-int prefixRadix(const char* value) {
-  if (value[0] != '0') return 10;
-  switch (value[1]) {
-    case 'x': return 16;
-    case 'b': return 2;
-    case 'o': return 8;
-    default: return 10;
-  }
-}
-
 /* A value in radix 2, 8 or 16, converted to decimal and checked. */
 int withinConverted(ASN1CTXT* pctxt, const char* digits, int radix, const char* const* bounds,
                     uint32_t n) {
-  alignas(8) unsigned char mag[kMagBytes];
-  ASN1BigInt big;
-  rtBigIntInit(&big);
-  big.mag = mag;
-  big.allocated = sizeof mag;
   int result = 1;
-  if (rtBigIntSetStr(pctxt, &big, digits, radix) == 0) {
-    const int count = rtBigIntDigitsNum(&big, 10);
-    if (count > 0) {
-      const size_t len = static_cast<size_t>(count);
-      char local[kTextBytes];
-      char* text = len + 1 <= sizeof local ? local
-                                           : static_cast<char*>(rtMemHeapAlloc(&pctxt->memHeap, len + 1));
-      Dec v;
-      if (text != nullptr && rtBigIntToString(pctxt, &big, 10, text, len + 1) == 0 && readDec(text, v))
-        result = within(v, bounds, n);
-      if (text != nullptr && text != local) rtMemHeapFreePtr(&pctxt->memHeap, text);
-    }
-  }
-  rtBigIntFree(pctxt, &big);
+  xer::withDecimalText(pctxt, digits, radix, [&](const char* text, size_t len) {
+    Dec v;
+    if (len != 0 && readDec(text, v)) result = within(v, bounds, n);
+    return 0;
+  });
   return result;
 }
 
@@ -92,7 +63,7 @@ int withinConverted(ASN1CTXT* pctxt, const char* digits, int radix, const char* 
 
 int xerCheckBigInt(ASN1CTXT* pctxt, const char* text, const char* const* bounds, uint32_t n) {
   if (text == nullptr) return 1;
-  const int radix = prefixRadix(text);
+  const int radix = xer::bigIntRadix(text);
   if (radix != 10) return pctxt != nullptr ? withinConverted(pctxt, text + 2, radix, bounds, n) : 1;
   Dec v;
   if (!readDec(text, v)) return 1;

@@ -22,9 +22,11 @@
 #include "ConstructsDec.hpp"
 #include "Constructs_BaseDec.hpp"
 #include "Constructs_CrossDec.hpp"
-#include "readers/readerTestUtil.h"
+#include "gen/genTestUtil.hpp"
 
 namespace {
+
+using namespace gentest;
 
 // The functions of one type assignment. A tag type per assignment, since
 // an alias (Alias ::= Tree) shares its C type with the type it names.
@@ -147,78 +149,6 @@ Asn132BitCharString univ(Store& st, std::vector<uint32_t> chars) {
   s.data = st.array(std::move(chars));
   return s;
 }
-
-// The printed value, for failure messages.
-template <class K>
-std::string dump(const typename K::C& v) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&text, &size);
-  if (f == nullptr) return "(no dump)";
-  const int stat = K::print(f, &v);
-  std::fclose(f);
-  std::string s(text, size);
-  std::free(text);
-  if (stat != 0) s += "(print failed)";
-  return s;
-}
-
-// A whole document: the declaration in BASIC-XER, none in CANONICAL-XER.
-template <class K>
-int encode(const typename K::C& v, bool canonical, std::string& doc) {
-  ASN1XEREncodeBuffer enc(static_cast<uint8_t>(canonical ? 1 : 0));
-  ASN1CTXT* c = enc.getCtxtPtr();
-  int stat = canonical ? 0 : xerEncStartDocument(c);
-  if (stat == 0) stat = K::enc(c, &v, nullptr);
-  if (stat == 0) stat = xerEncEndDocument(c);
-  if (stat == 0) doc.assign(reinterpret_cast<const char*>(enc.getMsgPtr()), enc.getMsgLen());
-  return stat;
-}
-
-template <class K>
-std::string canonical(const typename K::C& v) {
-  std::string doc;
-  const int stat = encode<K>(v, true, doc);
-  return stat == 0 ? doc : "(failed: " + std::to_string(stat) + ")";
-}
-
-enum class Rd { libxml2, expat };
-
-// A document held in memory, or handed out one byte a read so that every
-// event reaches the handlers in the smallest pieces.
-std::unique_ptr<ASN1XERDecodeBuffer> source(const std::string& doc, bool oneByte) {
-  if (oneByte) return std::make_unique<ASN1XERDecodeBuffer>(*new ChunkStream(doc, 1));
-  return std::make_unique<ASN1XERDecodeBuffer>(bytes(doc), static_cast<uint32_t>(doc.size()));
-}
-
-// Parses buf's document into a handler made ready at level 0: the
-// status, thrown or returned.
-template <class H>
-int parse(ASN1XERDecodeBuffer& buf, Rd rd, H& handler) {
-  handler.init(0);
-  try {
-    if (rd == Rd::expat) {
-      OSXMLExpatReader reader(&handler);
-      return buf.decodeXML(&reader);
-    }
-    OSXMLLibxml2Reader reader(&handler);
-    return buf.decodeXML(&reader);
-  } catch (OSRTSAXExceptionImpl& e) {
-    return e.getStatus();
-  }
-}
-
-// Decodes with a new handler: the status and the handler's error element.
-// The value's memory is buf's.
-template <class K>
-int decode(ASN1XERDecodeBuffer& buf, Rd rd, typename K::C* out, std::string* element) {
-  typename K::Handler handler(buf, out);
-  const int status = parse(buf, rd, handler);
-  if (element != nullptr) *element = handler.getErrorElement();
-  return status;
-}
-
-const char* rdName(Rd rd) { return rd == Rd::expat ? "expat" : "libxml2"; }
 
 // Overwrites the stack below the caller's frame, where the handlers ran, so
 // that a value left pointing into a frame that has returned shows wrong

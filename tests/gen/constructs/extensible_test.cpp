@@ -20,9 +20,11 @@
 #include "ExtensibleDec.hpp"
 #include "Extensible_ClosedDec.hpp"
 #include "Extensible_ImpliedDec.hpp"
-#include "readers/readerTestUtil.h"
+#include "gen/genTestUtil.hpp"
 
 namespace {
+
+using namespace gentest;
 
 // The functions of one type in each of the three modules.
 #define XER_CODEC(K, T)                                                                    \
@@ -54,65 +56,6 @@ XER_CODEC(Opens, Opens)
 }
 #undef XER_CODECS
 #undef XER_CODEC
-
-enum class Rd { libxml2, expat };
-const char* rdName(Rd rd) { return rd == Rd::expat ? "expat" : "libxml2"; }
-
-// The printed value, for failure messages.
-template <class K>
-std::string dump(const typename K::C& v) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&text, &size);
-  if (f == nullptr) return "(no dump)";
-  const int stat = K::print(f, &v);
-  std::fclose(f);
-  std::string s(text, size);
-  std::free(text);
-  if (stat != 0) s += "(print failed)";
-  return s;
-}
-
-// The document of v in BASIC-XER (with the declaration) or CANONICAL-XER.
-template <class K>
-int encode(const typename K::C& v, bool canonical, std::string& doc) {
-  ASN1XEREncodeBuffer enc(static_cast<uint8_t>(canonical ? 1 : 0));
-  ASN1CTXT* c = enc.getCtxtPtr();
-  int stat = canonical ? 0 : xerEncStartDocument(c);
-  if (stat == 0) stat = K::enc(c, &v, nullptr);
-  if (stat == 0) stat = xerEncEndDocument(c);
-  if (stat == 0) doc.assign(reinterpret_cast<const char*>(enc.getMsgPtr()), enc.getMsgLen());
-  return stat;
-}
-
-// A document in memory, or handed out one byte a read, so that every event
-// comes in the smallest pieces.
-std::unique_ptr<ASN1XERDecodeBuffer> source(const std::string& doc, bool oneByte) {
-  if (oneByte) return std::make_unique<ASN1XERDecodeBuffer>(*new ChunkStream(doc, 1));
-  return std::make_unique<ASN1XERDecodeBuffer>(bytes(doc), static_cast<uint32_t>(doc.size()));
-}
-
-// Decodes doc into *out with a new handler over buf: the status, thrown or
-// returned, and the handler's error element.
-template <class K>
-int decode(ASN1XERDecodeBuffer& buf, Rd rd, typename K::C* out, std::string* element) {
-  typename K::Handler handler(buf, out);
-  handler.init(0);
-  int status;
-  try {
-    if (rd == Rd::expat) {
-      OSXMLExpatReader reader(&handler);
-      status = buf.decodeXML(&reader);
-    } else {
-      OSXMLLibxml2Reader reader(&handler);
-      status = buf.decodeXML(&reader);
-    }
-  } catch (OSRTSAXExceptionImpl& e) {
-    status = e.getStatus();
-  }
-  if (element != nullptr) *element = handler.getErrorElement();
-  return status;
-}
 
 // Decodes doc through both readers, from memory and one byte a read, and
 // hands each value to check while its memory lives.

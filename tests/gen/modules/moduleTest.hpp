@@ -9,13 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "asn1xer.hpp"
-#include "readers/readerTestUtil.h"
+#include "gen/genTestUtil.hpp"
 
 // The functions of one type assignment, as K in what follows.
 #define XER_CODEC(T)                                                                            \
@@ -33,6 +30,15 @@
 
 namespace modtest {
 
+using gentest::canonical;
+using gentest::decode;
+using gentest::dump;
+using gentest::encode;
+using gentest::pathOf;
+using gentest::Rd;
+using gentest::rdName;
+using gentest::source;
+
 // A context whose heap holds the values a test builds.
 class ValueHeap {
  public:
@@ -49,77 +55,6 @@ class ValueHeap {
   ASN1CTXT mCtx{};
   bool mOk = false;
 };
-
-inline std::string pathOf(const ASN1CTXT* c) {
-  const char* p = xerGetErrorPath(c);
-  return p != nullptr ? p : "";
-}
-
-// The printed value, for failure messages.
-template <class K>
-std::string dump(const typename K::C& v) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&text, &size);
-  if (f == nullptr) return "(no dump)";
-  const int stat = K::print(f, &v);
-  std::fclose(f);
-  std::string s(text, size);
-  std::free(text);
-  if (stat != 0) s += "(print failed)";
-  return s;
-}
-
-// A whole document: the declaration in BASIC-XER, none in CANONICAL-XER.
-// On failure, path is the element path the context gives.
-template <class K>
-int encode(const typename K::C& v, bool canonical, std::string& doc, std::string* path = nullptr) {
-  ASN1XEREncodeBuffer enc(static_cast<uint8_t>(canonical ? 1 : 0));
-  ASN1CTXT* c = enc.getCtxtPtr();
-  int stat = canonical ? 0 : xerEncStartDocument(c);
-  if (stat == 0) stat = K::enc(c, &v, nullptr);
-  if (stat == 0) stat = xerEncEndDocument(c);
-  if (stat == 0) doc.assign(reinterpret_cast<const char*>(enc.getMsgPtr()), enc.getMsgLen());
-  if (stat != 0 && path != nullptr) *path = pathOf(c);
-  return stat;
-}
-
-template <class K>
-std::string canonical(const typename K::C& v) {
-  std::string doc;
-  const int stat = encode<K>(v, true, doc);
-  return stat == 0 ? doc : "(failed: " + std::to_string(stat) + ")";
-}
-
-enum class Rd { libxml2, expat };
-
-inline const char* rdName(Rd rd) { return rd == Rd::expat ? "expat" : "libxml2"; }
-
-inline std::unique_ptr<ASN1XERDecodeBuffer> source(const std::string& doc, bool oneByte) {
-  if (oneByte) return std::make_unique<ASN1XERDecodeBuffer>(*new ChunkStream(doc, 1));
-  return std::make_unique<ASN1XERDecodeBuffer>(bytes(doc), static_cast<uint32_t>(doc.size()));
-}
-
-// Decodes buf's document into out with a new handler: the status, thrown
-// or returned. The value's memory is buf's.
-template <class K>
-int decode(ASN1XERDecodeBuffer& buf, Rd rd, typename K::C* out) {
-  typename K::Handler handler(buf, out);
-  handler.init(0);
-  int status;
-  try {
-    if (rd == Rd::expat) {
-      OSXMLExpatReader reader(&handler);
-      status = buf.decodeXML(&reader);
-    } else {
-      OSXMLLibxml2Reader reader(&handler);
-      status = buf.decodeXML(&reader);
-    }
-  } catch (OSRTSAXExceptionImpl& e) {
-    status = e.getStatus();
-  }
-  return status;
-}
 
 // Decodes doc through each reader, from memory and one byte a read, and
 // hands each value to check while its memory lives.

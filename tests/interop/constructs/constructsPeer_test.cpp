@@ -1,187 +1,51 @@
-// ConstructsPeer.asn1 on both sides: for values of every type, asn1c's
-// decoder reads our BASIC and CANONICAL documents, asn1c's encoders write
-// the value it read, and our decoders read those documents back (through
-// both readers) as the value we started from. asn1c's CANONICAL bytes must
-// be ours. Where asn1c departs, the difference is listed in kExpected with
-// its reason; a difference not listed fails, and so does a listed one that
-// no longer occurs.
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
+// ConstructsPeer.asn1 on both sides, values of every type: asn1c reads our
+// documents and writes its own, which we read back as the value we wrote
+// (see peerTable.h). Where asn1c departs, the difference is listed in
+// kExpected with its reason.
 
 #include "Constructs_PeerDec.hpp"
-#include "interopUtil.h"
+#include "peerTable.h"
 
 namespace {
 
-#define XER_CODEC(T, NAME)                                                              \
-  struct k_##T {                                                                        \
-    using C = ::T;                                                                      \
-    using Handler = ::T##SAXHandler;                                                    \
-    static constexpr const char* name = NAME;                                           \
-    static int enc(ASN1CTXT* c, const C* v, const char* n) { return xerEnc_##T(c, v, n); } \
-    static int equal(const C* a, const C* b) { return xerEqual_##T(a, b); }             \
-    static int print(FILE* f, const C* v) { return xerPrint_##T(f, v); }                \
-  };
-XER_CODEC(Base_Record, "Base-Record")
-XER_CODEC(Mixed_Set, "Mixed-Set")
-XER_CODEC(Flag_List, "Flag-List")
-XER_CODEC(Colours, "Colours")
-XER_CODEC(Inner, "Inner")
-XER_CODEC(Outer, "Outer")
-XER_CODEC(Choices, "Choices")
-XER_CODEC(Strings, "Strings")
-XER_CODEC(Tree, "Tree")
-XER_CODEC(Copied, "Copied")
-XER_CODEC(Numbers, "Numbers")
-XER_CODEC(Version, "Version")
-XER_CODEC(Colour, "Colour")
-XER_CODEC(Named_Bools, "Named-Bools")
-XER_CODEC(Ints, "Ints")
-XER_CODEC(Keywords, "Keywords")
-XER_CODEC(Defaults, "Defaults")
-XER_CODEC(Extended, "Extended")
-XER_CODEC(Expr, "Expr")
-XER_CODEC(Copied_Too, "Copied-Too")
-XER_CODEC(Payload, "Payload")
-XER_CODEC(Empty_Seq, "Empty-Seq")
-XER_CODEC(Wrapped, "Wrapped")
-XER_CODEC(Alias, "Alias")
-XER_CODEC(FILE_, "FILE")
-XER_CODEC(Tree_children, "Tree-children")
-#undef XER_CODEC
+using peertable::Expected;
+using peertable::kCannotWriteCanonical;
+using peertable::kCanonicalBytes;
+using peertable::kReadsBasicOther;
+using peertable::kReadsCanonicalOther;
+using peertable::kRefusesBasic;
+using peertable::kRefusesCanonical;
+using peertable::list;
+using peertable::Row;
+using peertable::row;
+using peertable::Store;
 
-// What may differ between asn1c and us for one value.
-const char* const kRefusesBasic = "asn1c refuses our BASIC document";
-const char* const kRefusesCanonical = "asn1c refuses our CANONICAL document";
-const char* const kCannotWriteBasic = "asn1c cannot write BASIC";
-const char* const kCannotWriteCanonical = "asn1c cannot write CANONICAL";
-const char* const kReadsBasicOther = "asn1c's BASIC document reads back as another value";
-const char* const kReadsCanonicalOther = "asn1c's CANONICAL document reads back as another value";
-const char* const kCanonicalBytes = "asn1c's CANONICAL bytes are not ours";
-
-template <class K>
-std::string printed(const typename K::C& v) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&text, &size);
-  if (f == nullptr) return "(no print)";
-  K::print(f, &v);
-  std::fclose(f);
-  std::string s(text, size);
-  std::free(text);
-  return s;
-}
-
-template <class K>
-std::string ours(const typename K::C& v, bool canonical) {
-  ASN1XEREncodeBuffer enc(static_cast<uint8_t>(canonical ? 1 : 0));
-  ASN1CTXT* c = enc.getCtxtPtr();
-  int stat = canonical ? 0 : xerEncStartDocument(c);
-  if (stat == 0) stat = K::enc(c, &v, nullptr);
-  if (stat == 0) stat = xerEncEndDocument(c);
-  if (stat != 0) throw std::runtime_error("our encoder fails: " + std::to_string(stat));
-  return std::string(reinterpret_cast<const char*>(enc.getMsgPtr()), enc.getMsgLen());
-}
-
-// Whether both readers take doc as want; the first failure into why.
-template <class K>
-bool readsAs(const std::string& doc, const typename K::C& want, std::string& why) {
-  for (bool expat : {false, true}) {
-    ASN1XERDecodeBuffer buf(reinterpret_cast<const unsigned char*>(doc.data()),
-                            static_cast<uint32_t>(doc.size()));
-    typename K::C got{};
-    typename K::Handler handler(buf, &got);
-    handler.init(0);
-    int stat;
-    try {
-      if (expat) {
-        OSXMLExpatReader reader(&handler);
-        stat = buf.decodeXML(&reader);
-      } else {
-        OSXMLLibxml2Reader reader(&handler);
-        stat = buf.decodeXML(&reader);
-      }
-    } catch (OSRTSAXExceptionImpl& e) {
-      stat = e.getStatus();
-    }
-    const char* rd = expat ? "expat" : "libxml2";
-    if (stat != 0) {
-      why = std::string(rd) + " refuses it: status " + std::to_string(stat) + " at " +
-            handler.getErrorElement();
-      return false;
-    }
-    if (!K::equal(&want, &got)) {
-      why = std::string(rd) + " reads:\n" + printed<K>(got);
-      return false;
-    }
-  }
-  return true;
-}
-
-// The differences seen for v, each with what shows it. asn1c reads our
-// BASIC and CANONICAL documents of v, or else peerInput alone: v in the
-// form asn1c itself takes, where it refuses ours.
-template <class K>
-std::map<std::string, std::string> observe(const typename K::C& v, const char* peerInput) {
-  std::map<std::string, std::string> seen;
-  const std::string canonical = ours<K>(v, true);
-  for (bool canon : {false, true}) {
-    if (peerInput != nullptr && canon) break;
-    const std::string doc = peerInput != nullptr ? peerInput : canon ? canonical : ours<K>(v, false);
-    const interop::PeerRun run = interop::runPeer(K::name, doc);
-    if (run.exitCode == interop::PeerRun::DECODE_FAILED) {
-      seen[canon ? kRefusesCanonical : kRefusesBasic] = doc + "\n" + run.err;
-      continue;
-    }
-    if (run.exitCode < 0 || run.exitCode == 1 || run.exitCode == 2)
-      throw std::runtime_error("the peer failed: " + run.err);
-    std::string why;
-    if (!run.hasBasic)
-      seen[kCannotWriteBasic] = run.err;
-    else if (!readsAs<K>(run.basic, v, why))
-      seen[kReadsBasicOther] = run.basic + "\n" + why;
-    if (!run.hasCanonical) {
-      seen[kCannotWriteCanonical] = run.err;
-    } else {
-      if (!readsAs<K>(run.canonical, v, why)) seen[kReadsCanonicalOther] = run.canonical + "\n" + why;
-      if (run.canonical != canonical)
-        seen[kCanonicalBytes] = "ours:  " + canonical + "\nasn1c: " + run.canonical;
-    }
-  }
-  return seen;
-}
-
-// Storage for what a value points into.
-struct Store {
-  std::vector<std::shared_ptr<void>> keep;
-  template <class T>
-  T* array(std::vector<T> items) {
-    auto p = std::make_shared<std::vector<T>>(std::move(items));
-    keep.push_back(p);
-    return p->empty() ? nullptr : p->data();
-  }
-};
-
-struct Row {
-  const char* name;
-  std::function<std::map<std::string, std::string>(Store&)> observe;
-};
-
-template <class L>
-using ItemOf = std::remove_reference_t<decltype(*std::declval<L&>().elem)>;
-template <class L>
-L list(Store& st, std::vector<ItemOf<L>> items) {
-  L l{};
-  l.n = static_cast<uint32_t>(items.size());
-  l.elem = st.array(std::move(items));
-  return l;
-}
+XER_PEER_CODEC(Base_Record, "Base-Record")
+XER_PEER_CODEC(Mixed_Set, "Mixed-Set")
+XER_PEER_CODEC(Flag_List, "Flag-List")
+XER_PEER_CODEC(Colours, "Colours")
+XER_PEER_CODEC(Inner, "Inner")
+XER_PEER_CODEC(Outer, "Outer")
+XER_PEER_CODEC(Choices, "Choices")
+XER_PEER_CODEC(Strings, "Strings")
+XER_PEER_CODEC(Tree, "Tree")
+XER_PEER_CODEC(Copied, "Copied")
+XER_PEER_CODEC(Numbers, "Numbers")
+XER_PEER_CODEC(Version, "Version")
+XER_PEER_CODEC(Colour, "Colour")
+XER_PEER_CODEC(Named_Bools, "Named-Bools")
+XER_PEER_CODEC(Ints, "Ints")
+XER_PEER_CODEC(Keywords, "Keywords")
+XER_PEER_CODEC(Defaults, "Defaults")
+XER_PEER_CODEC(Extended, "Extended")
+XER_PEER_CODEC(Expr, "Expr")
+XER_PEER_CODEC(Copied_Too, "Copied-Too")
+XER_PEER_CODEC(Payload, "Payload")
+XER_PEER_CODEC(Empty_Seq, "Empty-Seq")
+XER_PEER_CODEC(Wrapped, "Wrapped")
+XER_PEER_CODEC(Alias, "Alias")
+XER_PEER_CODEC(FILE_, "FILE")
+XER_PEER_CODEC(Tree_children, "Tree-children")
 
 // Colour is extensible: a value and the element of an unknown identifier.
 Colour colour(Colour_Value v) {
@@ -202,12 +66,6 @@ Outer outerOf(const Inner& in) {
   v.t = Outer_inner;
   v.u.inner = in;
   return v;
-}
-
-template <class K>
-Row row(const char* name, std::function<typename K::C(Store&)> make,
-        const char* peerInput = nullptr) {
-  return {name, [make, peerInput](Store& st) { return observe<K>(make(st), peerInput); }};
 }
 
 const std::vector<Row>& rows() {
@@ -560,12 +418,6 @@ const std::vector<Row>& rows() {
   return r;
 }
 
-struct Expected {
-  const char* row;
-  const char* difference;
-  const char* reason;
-};
-
 // asn1c 0.9.28's departures, one a line.
 const char* const kEmptyContent = "asn1c writes empty content as <x></x>, not <x/>, in CANONICAL";
 const char* const kIso2022Hex =
@@ -621,29 +473,6 @@ const Expected kExpected[] = {
     {"Alias", kCanonicalBytes, kEmptyContent},
 };
 
-class ConstructsPeer : public ::testing::TestWithParam<size_t> {};
-
-TEST_P(ConstructsPeer, BothWays) {
-  const Row& r = rows()[GetParam()];
-  Store st;
-  const auto seen = r.observe(st);
-  std::set<std::string> listed;
-  for (const Expected& e : kExpected) {
-    if (std::string(e.row) != r.name) continue;
-    listed.insert(e.difference);
-    EXPECT_EQ(1u, seen.count(e.difference))
-        << "listed but no longer seen: " << e.difference << " (" << e.reason << ")";
-  }
-  for (const auto& d : seen)
-    EXPECT_EQ(1u, listed.count(d.first)) << "not listed: " << d.first << "\n" << d.second;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ConstructsPeer, ::testing::Range<size_t>(0, rows().size()),
-                         [](const ::testing::TestParamInfo<size_t>& i) {
-                           std::string n = rows()[i.param].name;
-                           for (char& c : n)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+XER_PEER_SUITE(ConstructsPeer, rows, kExpected);
 
 }  // namespace

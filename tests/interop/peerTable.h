@@ -1,15 +1,14 @@
-#ifndef XERRT_INTEROP_MODULES_PEERTABLE_H
-#define XERRT_INTEROP_MODULES_PEERTABLE_H
+#ifndef XERRT_INTEROP_PEERTABLE_H
+#define XERRT_INTEROP_PEERTABLE_H
 
-// A module's values on both sides, as for the every-construct module: for
-// each row, asn1c's decoder reads our BASIC and CANONICAL documents of the
-// value (or, where it refuses ours, the form it takes itself), asn1c's
-// encoders write the value it read, and our decoders read those documents
-// back, through both readers, as the value we started from; asn1c's
-// CANONICAL bytes must be ours. What differs is collected per row and
-// checked against a table of expected differences, each with its reason: a
-// difference not listed fails, and so does a listed one that no longer
-// occurs.
+// A module's values on both sides: for each row, asn1c's decoder reads our
+// BASIC and CANONICAL documents of the value (or, where it refuses ours, the
+// form it takes itself), asn1c's encoders write the value it read, and our
+// decoders read those documents back, through both readers, as the value we
+// started from; asn1c's CANONICAL bytes must be ours. What differs is
+// collected per row and checked against a table of expected differences,
+// each with its reason: a difference not listed fails, and so does a listed
+// one that no longer occurs.
 //
 // A test file defines its codecs with XER_PEER_CODEC, its rows with row<K>,
 // its table as an array of Expected, and instantiates the suite with
@@ -213,4 +212,4 @@ inline std::string testName(const char* row) {
                              return peertable::testName(ROWS()[i.param].name);             \
                            })
 
-#endif  // XERRT_INTEROP_MODULES_PEERTABLE_H
+#endif  // XERRT_INTEROP_PEERTABLE_H
