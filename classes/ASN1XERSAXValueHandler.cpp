@@ -194,17 +194,19 @@ int32_t ASN1XERSAXValueHandler::findComponent(const char* name, const Component*
   return -1;
 }
 
-// The component named, searched from the one after the last that came:
-// components mostly come in their order, so the first compare usually
-// finds it.
-[[gnu::always_inline]] inline int32_t ASN1XERSAXValueHandler::find(const char* name) const {
-  const size_t len = strlen(name);
+// The component named: components mostly come in their order, so the
+// search from the one after the last that came usually finds it first.
+int32_t ASN1XERSAXValueHandler::matchName(const char* name, size_t len) const {
   const uint32_t from = mHint < mCount ? mHint : 0;
   for (uint32_t i = from; i < mCount; ++i)
     if (mTable[i].length == len && sameBytes(name, mTable[i].name, len)) return static_cast<int32_t>(i);
   for (uint32_t i = 0; i < from; ++i)
     if (mTable[i].length == len && sameBytes(name, mTable[i].name, len)) return static_cast<int32_t>(i);
   return -1;
+}
+
+[[gnu::always_inline]] inline int32_t ASN1XERSAXValueHandler::find(const char* name) const {
+  return matchName(name, strlen(name));
 }
 
 int32_t ASN1XERSAXValueHandler::findEnumItem(const char* text, size_t length,

@@ -181,6 +181,10 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   // check (itemCount). False fails the decode with ERR_CONSTRAINT, recorded
   // under the derived handler's unit and naming the component.
   virtual bool checkValue(int32_t idx, const void* value);
+  // The index of the component or alternative named by the length bytes
+  // at name, or -1. xerrt-gen writes a switch on the length for each type;
+  // this one searches the table, from the row after the last that came.
+  virtual int32_t matchName(const char* name, size_t length) const;
   // The name the value's element has.
   const char* elementName() const { return mElemName; }
 
