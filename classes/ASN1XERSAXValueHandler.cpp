@@ -174,6 +174,7 @@ inline void ASN1XERSAXValueHandler::clearProgress(ASN1XERSAXValueHandler* root,
   mRoot = root;
   mParent = parent;
   mActive = nullptr;
+  mDropsBlankText = false;
   if (mOpen) mOpen.reset();
 }
 
@@ -184,6 +185,7 @@ void ASN1XERSAXValueHandler::beginWithoutElement() {
   mBare = true;
   if (!beginValue()) failFound(ERR_BAD_PARAM, nullptr, __LINE__);
   state = XER_STATE_STARTED;
+  mRoot->mDropsBlankText = true;
 }
 
 int32_t ASN1XERSAXValueHandler::findComponent(const char* name, const Component* table,
@@ -362,6 +364,7 @@ inline void ASN1XERSAXValueHandler::nestedDone() {
   --level;
   markSeen(mCurrent);
   mCurrent = -1;
+  mRoot->mDropsBlankText = true;  // between components again
   if (mShape == SHAPE_LIST) {
     ++mItemCount;
     itemDone();
@@ -378,6 +381,7 @@ inline void ASN1XERSAXValueHandler::nestedDone() {
     if (!sameName(qName, mElemName, mElemLength)) failFound(ERR_NAME_NOT_FOUND, qName, __LINE__);
     if (!beginValue()) failFound(ERR_BAD_PARAM, qName, __LINE__);
     state = XER_STATE_STARTED;
+    mRoot->mDropsBlankText = mShape != SHAPE_LEAF;
     if (mShape == SHAPE_LEAF) {
       mCurrent = 0;
       mInner = 0;
@@ -451,6 +455,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
 
 [[gnu::always_inline]] inline void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localName,
                                             const char* qName, const char* const* attrs) {
+  mRoot->mDropsBlankText = false;  // a component's content, or a nested value's
   int32_t idx = 0;
   bool bare = false;
   if (mShape == SHAPE_LIST) {
@@ -568,6 +573,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     mOpen.reset();
     if (mCurrent < static_cast<int32_t>(mCount)) markSeen(mCurrent);  // not an unknown alternative
     mCurrent = -1;
+    mRoot->mDropsBlankText = depth == 2;
     if (mShape == SHAPE_LIST) {
       ++mItemCount;
       itemDone();
@@ -584,6 +590,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
   if (depth == mLeafDepth) {
     if (mCurrent >= 0) finishLeaf();
     else mCurrent = -1;  // the end of a skipped element
+    mRoot->mDropsBlankText = mShape != SHAPE_LEAF;
   }
   --level;
   if (depth == 1 || (mBare && depth == 2)) finishValue();
@@ -758,4 +765,5 @@ void ASN1XERSAXValueHandler::finishValue() {
   }
   endValue();
   state = XER_STATE_COMPLETE;
+  mRoot->mDropsBlankText = false;
 }

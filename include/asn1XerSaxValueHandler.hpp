@@ -15,6 +15,12 @@
 // 1. While a component of a constructed type is open its events go to the
 // nested handler of that type, whose failure the parent takes over.
 //
+// The root handler tells the reader (dropsBlankText) whether the innermost
+// open element has element-only content, between the components of a
+// constructed value, where the reader drops white space alone before any
+// handler sees it; inside a leaf, an open type or a skipped element every
+// text is delivered.
+//
 // A handler made extensible reads what a later version of its type may
 // add: an element that names no component of a SEQUENCE or SET is skipped
 // with its whole subtree; one that names no alternative of a CHOICE is the

@@ -67,6 +67,12 @@ class XER_API OSXMLContentHandler {
   virtual void endElement(const char* uri, const char* localName, const char* qName) = 0;
   virtual void startElement(const char* uri, const char* localName, const char* qName,
                             const char* const* attrs) = 0;
+  // Whether the open element has element-only content, so that the reader
+  // drops text of white space alone there instead of calling characters.
+  bool dropsBlankText() const { return mDropsBlankText; }
+
+ protected:
+  bool mDropsBlankText = false;  // kept by the handler as elements open and close
 };
 
 // The failure that stopped a handler.

@@ -67,6 +67,7 @@ void XMLCALL onEnd(void* ud, const XML_Char* name) {
 void XMLCALL onText(void* ud, const XML_Char* text, int len) {
   Impl* im = static_cast<Impl*>(ud);
   if (im->st.handler == nullptr || im->st.failed || len <= 0) return;
+  if (xerrt_reader::dropped(im->st.handler, text, static_cast<size_t>(len))) return;
   try {
     im->st.handler->characters(text, static_cast<uint32_t>(len));
   } catch (...) {

@@ -128,6 +128,8 @@ void onEnd(void* ud, const xmlChar* name) {
 void onText(void* ud, const xmlChar* text, int len) {
   Impl* im = static_cast<Impl*>(ud);
   if (!im->delivering() || len <= 0) return;
+  const char* chars = reinterpret_cast<const char*>(text);
+  if (xerrt_reader::dropped(im->st.handler, chars, static_cast<size_t>(len))) return;
   try {
     im->st.handler->characters(reinterpret_cast<const char*>(text), static_cast<uint32_t>(len));
   } catch (...) {

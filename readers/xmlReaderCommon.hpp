@@ -105,6 +105,17 @@ inline void oneLine(std::string& text) {
   text.resize(o);
 }
 
+// Whether the handler drops the text: white space alone where the open
+// element has element-only content.
+inline bool dropped(const OSXMLContentHandler* h, const char* text, size_t len) {
+  if (!h->dropsBlankText()) return false;
+  for (size_t i = 0; i < len; ++i) {
+    const char c = text[i];
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return false;
+  }
+  return true;
+}
+
 // The outcome of the current parse. A failure met inside a parser callback
 // (a handler's exception, a refused DOCTYPE, a failing stream) is kept here
 // while the parser is stopped and acted on once it has returned.
