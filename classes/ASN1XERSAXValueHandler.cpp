@@ -122,6 +122,7 @@ ASN1XERSAXValueHandler::ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, cons
       mBareLeaf(false),
       mBare(false),
       mExtensible(extensible),
+      mInPlace(false),
       mRoot(this),
       mParent(nullptr),
       mActive(nullptr) {
@@ -171,6 +172,7 @@ inline void ASN1XERSAXValueHandler::clearProgress(ASN1XERSAXValueHandler* root,
   mInner = 0;
   mBareLeaf = false;
   mBare = false;
+  mInPlace = false;
   mRoot = root;
   mParent = parent;
   mActive = nullptr;
@@ -341,6 +343,34 @@ void ASN1XERSAXValueHandler::characters(const char* chars, uint32_t length) {
     return;
   }
   h->ownCharacters(chars, length);
+}
+
+void ASN1XERSAXValueHandler::charactersBeforeEnd(const char* chars, uint32_t length) {
+  ASN1XERSAXValueHandler* const h = mActive != nullptr ? mActive : this;
+  if (h->level - h->startLevel == h->mLeafDepth && h->mCurrent >= 0 && !h->mBareLeaf &&
+      h->mInner == 0 && !h->mOpen && h->mText.usedCount == 0 && !h->mInPlace &&
+      h->decodeInPlace(chars, length))
+    return;
+  characters(chars, length);
+}
+
+// The open leaf's value decoded from text at chars, the leaf's whole text;
+// false when the kind's text needs the buffer (a value named by an
+// element, NULL, a leaf held through a pointer). A failure is reported as
+// at the end tag.
+bool ASN1XERSAXValueHandler::decodeInPlace(const char* chars, uint32_t length) {
+  const Component& comp = mTable[mCurrent];
+  if (namesValue(comp.kind) || comp.kind == KIND_NULL || comp.kind == KIND_NESTED ||
+      comp.kind == KIND_OPEN || (comp.flags & FLAG_INDIRECT) != 0)
+    return false;
+  // The decoders only read the text, at most msgBuffer.size bytes of it.
+  unsigned char* text = reinterpret_cast<unsigned char*>(const_cast<char*>(chars));
+  int stat = rtInitContextBuffer(mCtxt, text, length);
+  if (stat != 0) failFound(stat, nullptr, __LINE__);
+  stat = decodeText(comp, static_cast<char*>(mBase) + comp.offset);
+  if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
+  mInPlace = true;
+  return true;
 }
 
 void ASN1XERSAXValueHandler::endElement(const char* uri, const char* localName,
@@ -607,12 +637,17 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
                         __LINE__);
   }
   void* target = nullptr;
-  if (comp.kind != KIND_NULL) {
-    target = placeOf(idx);
-    if (target == nullptr) failFound(ERR_NO_MEMORY, comp.name, __LINE__);
+  if (mInPlace) {
+    mInPlace = false;
+    target = static_cast<char*>(mBase) + comp.offset;
+  } else {
+    if (comp.kind != KIND_NULL) {
+      target = placeOf(idx);
+      if (target == nullptr) failFound(ERR_NO_MEMORY, comp.name, __LINE__);
+    }
+    const int stat = decodeLeaf(comp, target);
+    if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
   }
-  const int stat = decodeLeaf(comp, target);
-  if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
   if ((comp.flags & FLAG_CHECKED) != 0 && !checkValue(idx, target))
     fail(ERR_CONSTRAINT, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
   markSeen(idx);
@@ -635,6 +670,12 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     stat = rtInitContextBuffer(c, mText.buffer + mText.startIndex, mText.usedCount - mText.startIndex);
   if (stat != 0) failFound(stat, nullptr, __LINE__);
   mText.buffer[mText.usedCount] = 0;
+  return decodeText(comp, target);
+}
+
+// The value of the text that is the context's message, into target.
+[[gnu::always_inline]] inline int ASN1XERSAXValueHandler::decodeText(const Component& comp, void* target) {
+  ASN1CTXT* const c = mCtxt;
   switch (comp.kind) {
     case KIND_BOOL: return xerDecBool(c, static_cast<uint8_t*>(target));
     case KIND_NULL: {

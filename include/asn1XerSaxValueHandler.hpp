@@ -136,6 +136,10 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   void startElement(const char* uri, const char* localName, const char* qName,
                     const char* const* attrs) override;
   void characters(const char* chars, uint32_t length) override;
+  // A leaf's whole text, the first the leaf gets, is decoded where it is
+  // instead of being copied first; any other text is taken as characters
+  // takes it.
+  void charactersBeforeEnd(const char* chars, uint32_t length) override;
   void endElement(const char* uri, const char* localName, const char* qName) override;
   // The element of the last failure (see above); "" when none.
   const char* getErrorElement() const { return mErrorElement; }
@@ -272,6 +276,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   void finishLeaf();
   void finishValue();
   int decodeLeaf(const Component& comp, void* target);
+  int decodeText(const Component& comp, void* target);
+  bool decodeInPlace(const char* chars, uint32_t length);
   void markSeen(int32_t idx) {
     mSeen[static_cast<uint32_t>(idx) >> 6] |= uint64_t(1) << (static_cast<uint32_t>(idx) & 63);
   }
@@ -303,6 +309,7 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   bool mBareLeaf;            // the open item is a value's element without an item element
   bool mBare;                // the value has no element of its own
   bool mExtensible;          // unknown elements skipped (SEQUENCE, SET) or kept (CHOICE)
+  bool mInPlace;             // the open leaf's value is decoded already, from its text in place
   // The handler the reader calls (the root) hands each event straight to
   // the innermost open one, mActive; each nested handler knows its parent,
   // which takes over at its end and, on a failure, its error record.

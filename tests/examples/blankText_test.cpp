@@ -132,6 +132,10 @@ struct Recording : Base {
     texts.emplace_back(chars, length);
     Base::characters(chars, length);
   }
+  void charactersBeforeEnd(const char* chars, uint32_t length) override {
+    texts.emplace_back(chars, length);
+    Base::charactersBeforeEnd(chars, length);
+  }
   std::vector<std::string> texts;
 };
 
