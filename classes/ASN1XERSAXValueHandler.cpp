@@ -345,34 +345,6 @@ void ASN1XERSAXValueHandler::characters(const char* chars, uint32_t length) {
   h->ownCharacters(chars, length);
 }
 
-void ASN1XERSAXValueHandler::charactersBeforeEnd(const char* chars, uint32_t length) {
-  ASN1XERSAXValueHandler* const h = mActive != nullptr ? mActive : this;
-  if (h->level - h->startLevel == h->mLeafDepth && h->mCurrent >= 0 && !h->mBareLeaf &&
-      h->mInner == 0 && !h->mOpen && h->mText.usedCount == 0 && !h->mInPlace &&
-      h->decodeInPlace(chars, length))
-    return;
-  characters(chars, length);
-}
-
-// The open leaf's value decoded from text at chars, the leaf's whole text;
-// false when the kind's text needs the buffer (a value named by an
-// element, NULL, a leaf held through a pointer). A failure is reported as
-// at the end tag.
-bool ASN1XERSAXValueHandler::decodeInPlace(const char* chars, uint32_t length) {
-  const Component& comp = mTable[mCurrent];
-  if (namesValue(comp.kind) || comp.kind == KIND_NULL || comp.kind == KIND_NESTED ||
-      comp.kind == KIND_OPEN || (comp.flags & FLAG_INDIRECT) != 0)
-    return false;
-  // The decoders only read the text, at most msgBuffer.size bytes of it.
-  unsigned char* text = reinterpret_cast<unsigned char*>(const_cast<char*>(chars));
-  int stat = rtInitContextBuffer(mCtxt, text, length);
-  if (stat != 0) failFound(stat, nullptr, __LINE__);
-  stat = decodeText(comp, static_cast<char*>(mBase) + comp.offset);
-  if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
-  mInPlace = true;
-  return true;
-}
-
 void ASN1XERSAXValueHandler::endElement(const char* uri, const char* localName,
                                                          const char* qName) {
   ASN1XERSAXValueHandler* h = mActive != nullptr ? mActive : this;
@@ -727,6 +699,34 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     }
     default: return 0;
   }
+}
+
+// The open leaf's value decoded from text at chars, the leaf's whole text;
+// false when the kind's text needs the buffer (a value named by an
+// element, NULL, a leaf held through a pointer). A failure is reported as
+// at the end tag.
+[[gnu::always_inline]] inline bool ASN1XERSAXValueHandler::decodeInPlace(const char* chars, uint32_t length) {
+  const Component& comp = mTable[mCurrent];
+  if (namesValue(comp.kind) || comp.kind == KIND_NULL || comp.kind == KIND_NESTED ||
+      comp.kind == KIND_OPEN || (comp.flags & FLAG_INDIRECT) != 0)
+    return false;
+  // The decoders only read the text, at most msgBuffer.size bytes of it.
+  unsigned char* text = reinterpret_cast<unsigned char*>(const_cast<char*>(chars));
+  int stat = rtInitContextBuffer(mCtxt, text, length);
+  if (stat != 0) failFound(stat, nullptr, __LINE__);
+  stat = decodeText(comp, static_cast<char*>(mBase) + comp.offset);
+  if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
+  mInPlace = true;
+  return true;
+}
+
+void ASN1XERSAXValueHandler::charactersBeforeEnd(const char* chars, uint32_t length) {
+  ASN1XERSAXValueHandler* const h = mActive != nullptr ? mActive : this;
+  if (h->level - h->startLevel == h->mLeafDepth && h->mCurrent >= 0 && !h->mBareLeaf &&
+      h->mInner == 0 && !h->mOpen && h->mText.usedCount == 0 && !h->mInPlace &&
+      h->decodeInPlace(chars, length))
+    return;
+  ASN1XERSAXValueHandler::characters(chars, length);
 }
 
 // Outside any component, an element is an error unless it is inside an

@@ -136,9 +136,8 @@ void deliver(Impl* im, const xmlChar* text, int len, bool mayEnd) {
     // input ends in a NUL: when it is "</", the end tag comes next.
     const xmlParserInputPtr in = im->ctxt != nullptr ? im->ctxt->input : nullptr;
     const uintptr_t at = reinterpret_cast<uintptr_t>(text);
-    if (mayEnd && in != nullptr && in->base != nullptr && at >= reinterpret_cast<uintptr_t>(in->base) &&
-        at + static_cast<size_t>(len) + 1 < reinterpret_cast<uintptr_t>(in->end) && text[len] == '<' &&
-        text[len + 1] == '/')
+    if (mayEnd && in != nullptr && at + static_cast<size_t>(len) + 1 < reinterpret_cast<uintptr_t>(in->end) &&
+        at >= reinterpret_cast<uintptr_t>(in->base) && text[len] == '<' && text[len + 1] == '/')
       im->st.handler->charactersBeforeEnd(chars, static_cast<uint32_t>(len));
     else
       im->st.handler->characters(chars, static_cast<uint32_t>(len));

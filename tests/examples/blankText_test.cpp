@@ -134,9 +134,11 @@ struct Recording : Base {
   }
   void charactersBeforeEnd(const char* chars, uint32_t length) override {
     texts.emplace_back(chars, length);
+    whole.emplace_back(chars, length);
     Base::charactersBeforeEnd(chars, length);
   }
   std::vector<std::string> texts;
+  std::vector<std::string> whole;  // the texts given as followed by their end tag
 };
 
 template <class Reader, class Handler, class Value>
@@ -172,6 +174,42 @@ TYPED_TEST(BlankText, DroppedBetweenElementsOnly) {
                                                      records, xerEqual_PersonnelRecords);
     expectBlankTexts<R, AllTypesSAXHandler>(1, encodeAs(canonical, xerEnc_AllTypes, allTypesSample),
                                              allTypesSample, xerEqual_AllTypes);
+  }
+}
+
+// A leaf's text that its end tag follows is given whole (and decoded where
+// the reader holds it); text cut by a reference, or in a CDATA section,
+// which may hold "</" itself, is not, and every value comes back as it was.
+TYPED_TEST(BlankText, WholeLeafTextGivenBeforeItsEnd) {
+  using R = TypeParam;
+  const std::string record = encodeCanonical(xerEnc_PersonnelRecord, personnelAnnexA);
+  const std::string title = "<title>" + std::string(personnelAnnexA.title) + "</title>";
+  ASSERT_NE(std::string::npos, record.find(title));
+  struct Case {
+    const char* content;  // of the title element
+    const char* value;
+    size_t wholeTexts;    // of the record's 17 leaves: a cut title's last piece is given whole
+  };
+  const Case cases[] = {
+      {nullptr, personnelAnnexA.title, 17},
+      {"Dir&amp;ector", "Dir&ector", 17},
+      {"<![CDATA[a</b>]]>", "a</b>", 16},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.content != nullptr ? k.content : "as encoded");
+    std::string doc = record;
+    if (k.content != nullptr)
+      doc.replace(doc.find(title), title.size(), "<title>" + std::string(k.content) + "</title>");
+    PersonnelRecord want = personnelAnnexA;
+    want.title = k.value;
+    ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()));
+    PersonnelRecord value{};
+    Recording<PersonnelRecordSAXHandler> handler(buf, &value);
+    R reader(&handler);
+    handler.init(0);
+    ASSERT_EQ(0, buf.decodeXML(&reader));
+    EXPECT_NE(0, xerEqual_PersonnelRecord(&value, &want));
+    EXPECT_EQ(k.wholeTexts, handler.whole.size());
   }
 }
 
