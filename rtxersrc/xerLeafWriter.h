@@ -108,17 +108,7 @@ inline unsigned char* putBytes(unsigned char* p, const void* src, size_t n) {
       std::memcpy(p, a, 16);
       std::memcpy(p + n - 16, b, 16);
     } else {
-#if defined(__GNUC__) && !defined(__clang__)
-      // Inlined beside a short local array, g++ -O2 takes this branch for
-      // reachable with that array as src and warns; n > 32 never comes then.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
       std::memcpy(p, s, n);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
     }
   } else if (n >= 4) {
     uint32_t a, b;
