@@ -122,6 +122,7 @@ ASN1XERSAXValueHandler::ASN1XERSAXValueHandler(ASN1MessageBufferIF& msgBuf, cons
       mBareLeaf(false),
       mBare(false),
       mExtensible(extensible),
+      mInPlace(false),
       mRoot(this),
       mParent(nullptr),
       mActive(nullptr) {
@@ -171,9 +172,11 @@ inline void ASN1XERSAXValueHandler::clearProgress(ASN1XERSAXValueHandler* root,
   mInner = 0;
   mBareLeaf = false;
   mBare = false;
+  mInPlace = false;
   mRoot = root;
   mParent = parent;
   mActive = nullptr;
+  mDropsBlankText = false;
   if (mOpen) mOpen.reset();
 }
 
@@ -184,6 +187,7 @@ void ASN1XERSAXValueHandler::beginWithoutElement() {
   mBare = true;
   if (!beginValue()) failFound(ERR_BAD_PARAM, nullptr, __LINE__);
   state = XER_STATE_STARTED;
+  mRoot->mDropsBlankText = true;
 }
 
 int32_t ASN1XERSAXValueHandler::findComponent(const char* name, const Component* table,
@@ -194,17 +198,19 @@ int32_t ASN1XERSAXValueHandler::findComponent(const char* name, const Component*
   return -1;
 }
 
-// The component named, searched from the one after the last that came:
-// components mostly come in their order, so the first compare usually
-// finds it.
-[[gnu::always_inline]] inline int32_t ASN1XERSAXValueHandler::find(const char* name) const {
-  const size_t len = strlen(name);
+// The component named: components mostly come in their order, so the
+// search from the one after the last that came usually finds it first.
+int32_t ASN1XERSAXValueHandler::matchName(const char* name, size_t len) const {
   const uint32_t from = mHint < mCount ? mHint : 0;
   for (uint32_t i = from; i < mCount; ++i)
     if (mTable[i].length == len && sameBytes(name, mTable[i].name, len)) return static_cast<int32_t>(i);
   for (uint32_t i = 0; i < from; ++i)
     if (mTable[i].length == len && sameBytes(name, mTable[i].name, len)) return static_cast<int32_t>(i);
   return -1;
+}
+
+[[gnu::always_inline]] inline int32_t ASN1XERSAXValueHandler::find(const char* name) const {
+  return matchName(name, strlen(name));
 }
 
 int32_t ASN1XERSAXValueHandler::findEnumItem(const char* text, size_t length,
@@ -360,6 +366,7 @@ inline void ASN1XERSAXValueHandler::nestedDone() {
   --level;
   markSeen(mCurrent);
   mCurrent = -1;
+  mRoot->mDropsBlankText = true;  // between components again
   if (mShape == SHAPE_LIST) {
     ++mItemCount;
     itemDone();
@@ -376,6 +383,7 @@ inline void ASN1XERSAXValueHandler::nestedDone() {
     if (!sameName(qName, mElemName, mElemLength)) failFound(ERR_NAME_NOT_FOUND, qName, __LINE__);
     if (!beginValue()) failFound(ERR_BAD_PARAM, qName, __LINE__);
     state = XER_STATE_STARTED;
+    mRoot->mDropsBlankText = mShape != SHAPE_LEAF;
     if (mShape == SHAPE_LEAF) {
       mCurrent = 0;
       mInner = 0;
@@ -449,6 +457,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
 
 [[gnu::always_inline]] inline void ASN1XERSAXValueHandler::startComponent(const char* uri, const char* localName,
                                             const char* qName, const char* const* attrs) {
+  mRoot->mDropsBlankText = false;  // a component's content, or a nested value's
   int32_t idx = 0;
   bool bare = false;
   if (mShape == SHAPE_LIST) {
@@ -566,6 +575,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     mOpen.reset();
     if (mCurrent < static_cast<int32_t>(mCount)) markSeen(mCurrent);  // not an unknown alternative
     mCurrent = -1;
+    mRoot->mDropsBlankText = depth == 2;
     if (mShape == SHAPE_LIST) {
       ++mItemCount;
       itemDone();
@@ -582,6 +592,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
   if (depth == mLeafDepth) {
     if (mCurrent >= 0) finishLeaf();
     else mCurrent = -1;  // the end of a skipped element
+    mRoot->mDropsBlankText = mShape != SHAPE_LEAF;
   }
   --level;
   if (depth == 1 || (mBare && depth == 2)) finishValue();
@@ -598,12 +609,17 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
                         __LINE__);
   }
   void* target = nullptr;
-  if (comp.kind != KIND_NULL) {
-    target = placeOf(idx);
-    if (target == nullptr) failFound(ERR_NO_MEMORY, comp.name, __LINE__);
+  if (mInPlace) {
+    mInPlace = false;
+    target = static_cast<char*>(mBase) + comp.offset;
+  } else {
+    if (comp.kind != KIND_NULL) {
+      target = placeOf(idx);
+      if (target == nullptr) failFound(ERR_NO_MEMORY, comp.name, __LINE__);
+    }
+    const int stat = decodeLeaf(comp, target);
+    if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
   }
-  const int stat = decodeLeaf(comp, target);
-  if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
   if ((comp.flags & FLAG_CHECKED) != 0 && !checkValue(idx, target))
     fail(ERR_CONSTRAINT, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
   markSeen(idx);
@@ -626,6 +642,12 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     stat = rtInitContextBuffer(c, mText.buffer + mText.startIndex, mText.usedCount - mText.startIndex);
   if (stat != 0) failFound(stat, nullptr, __LINE__);
   mText.buffer[mText.usedCount] = 0;
+  return decodeText(comp, target);
+}
+
+// The value of the text that is the context's message, into target.
+[[gnu::always_inline]] inline int ASN1XERSAXValueHandler::decodeText(const Component& comp, void* target) {
+  ASN1CTXT* const c = mCtxt;
   switch (comp.kind) {
     case KIND_BOOL: return xerDecBool(c, static_cast<uint8_t*>(target));
     case KIND_NULL: {
@@ -677,6 +699,34 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
     }
     default: return 0;
   }
+}
+
+// The open leaf's value decoded from text at chars, the leaf's whole text;
+// false when the kind's text needs the buffer (a value named by an
+// element, NULL, a leaf held through a pointer). A failure is reported as
+// at the end tag.
+[[gnu::always_inline]] inline bool ASN1XERSAXValueHandler::decodeInPlace(const char* chars, uint32_t length) {
+  const Component& comp = mTable[mCurrent];
+  if (namesValue(comp.kind) || comp.kind == KIND_NULL || comp.kind == KIND_NESTED ||
+      comp.kind == KIND_OPEN || (comp.flags & FLAG_INDIRECT) != 0)
+    return false;
+  // The decoders only read the text, at most msgBuffer.size bytes of it.
+  unsigned char* text = reinterpret_cast<unsigned char*>(const_cast<char*>(chars));
+  int stat = rtInitContextBuffer(mCtxt, text, length);
+  if (stat != 0) failFound(stat, nullptr, __LINE__);
+  stat = decodeText(comp, static_cast<char*>(mBase) + comp.offset);
+  if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);
+  mInPlace = true;
+  return true;
+}
+
+void ASN1XERSAXValueHandler::charactersBeforeEnd(const char* chars, uint32_t length) {
+  ASN1XERSAXValueHandler* const h = mActive != nullptr ? mActive : this;
+  if (h->level - h->startLevel == h->mLeafDepth && h->mCurrent >= 0 && !h->mBareLeaf &&
+      h->mInner == 0 && !h->mOpen && h->mText.usedCount == 0 && !h->mInPlace &&
+      h->decodeInPlace(chars, length))
+    return;
+  ASN1XERSAXValueHandler::characters(chars, length);
 }
 
 // Outside any component, an element is an error unless it is inside an
@@ -756,4 +806,5 @@ void ASN1XERSAXValueHandler::finishValue() {
   }
   endValue();
   state = XER_STATE_COMPLETE;
+  mRoot->mDropsBlankText = false;
 }

@@ -385,6 +385,7 @@ struct Emitter {
     const std::vector<std::string> nested = nestedClasses(t);
     if (!nested.empty()) hpp << "  ASN1XERSAXValueHandler* nestedHandler(int32_t idx) override;\n";
     if (hasDefaults(t) || hasBits(t)) hpp << "  void endValue() override;\n";
+    if (matchesNames(t)) hpp << "  int32_t matchName(const char* name, size_t length) const override;\n";
     declareChecks(h);
     hpp << "\n private:\n";
     hpp << "  " << h.ctype << "* mValue;\n";
@@ -473,6 +474,31 @@ struct Emitter {
       s << "nullptr, 0";
     s << ", " << offset << "},\n";
     return s.str();
+  }
+
+  // Whether the handler of t finds its components by name: a SEQUENCE,
+  // SET or CHOICE with at least one.
+  static bool matchesNames(const Type& t) {
+    const CKind k = cKindOf(t);
+    return isConstructed(k) && k != CKind::List && !resolved(t).components.empty();
+  }
+
+  // matchName: a switch on the length, then the bytes of each name of
+  // that length.
+  void defineMatchName(const Handler& h) {
+    const Type& r = resolved(*h.type);
+    std::map<size_t, std::vector<size_t>> byLength;
+    for (size_t i = 0; i < r.components.size(); ++i) byLength[r.components[i].name.size()].push_back(i);
+    cpp << "int32_t " << h.cls << "::matchName(const char* name, size_t length) const {\n";
+    cpp << "  switch (length) {\n";
+    for (const auto& [len, rows] : byLength) {
+      cpp << "    case " << len << ":\n";
+      for (size_t i : rows)
+        cpp << "      if (memcmp(name, " << quoted(r.components[i].name) << ", " << len
+            << ") == 0) return " << i << ";\n";
+      cpp << "      return -1;\n";
+    }
+    cpp << "    default: return -1;\n  }\n}\n\n";
   }
 
   void define(const Handler& h) {
@@ -656,6 +682,7 @@ struct Emitter {
       }
       cpp << "}\n\n";
     }
+    if (matchesNames(t)) defineMatchName(h);
     defineChecks(h);
   }
 

@@ -143,6 +143,9 @@ class PathHandler : public ASN1XERSAXDecodeHandler {
     mInner.startElement(uri, localName, qName, attrs);
   }
   void characters(const char* chars, uint32_t length) override { mInner.characters(chars, length); }
+  void charactersBeforeEnd(const char* chars, uint32_t length) override {
+    mInner.charactersBeforeEnd(chars, length);
+  }
   void endElement(const char* uri, const char* localName, const char* qName) override {
     mInner.endElement(uri, localName, qName);
     // Popped once the handler has taken the end: a failure there names it.

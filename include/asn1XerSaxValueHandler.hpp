@@ -15,6 +15,12 @@
 // 1. While a component of a constructed type is open its events go to the
 // nested handler of that type, whose failure the parent takes over.
 //
+// The root handler tells the reader (dropsBlankText) whether the innermost
+// open element has element-only content, between the components of a
+// constructed value, where the reader drops white space alone before any
+// handler sees it; inside a leaf, an open type or a skipped element every
+// text is delivered.
+//
 // A handler made extensible reads what a later version of its type may
 // add: an element that names no component of a SEQUENCE or SET is skipped
 // with its whole subtree; one that names no alternative of a CHOICE is the
@@ -130,6 +136,10 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   void startElement(const char* uri, const char* localName, const char* qName,
                     const char* const* attrs) override;
   void characters(const char* chars, uint32_t length) override;
+  // A leaf's whole text, the first the leaf gets, is decoded where it is
+  // instead of being copied first; any other text is taken as characters
+  // takes it.
+  void charactersBeforeEnd(const char* chars, uint32_t length) override;
   void endElement(const char* uri, const char* localName, const char* qName) override;
   // The element of the last failure (see above); "" when none.
   const char* getErrorElement() const { return mErrorElement; }
@@ -181,6 +191,10 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   // check (itemCount). False fails the decode with ERR_CONSTRAINT, recorded
   // under the derived handler's unit and naming the component.
   virtual bool checkValue(int32_t idx, const void* value);
+  // The index of the component or alternative named by the length bytes
+  // at name, or -1. xerrt-gen writes a switch on the length for each type;
+  // this one searches the table, from the row after the last that came.
+  virtual int32_t matchName(const char* name, size_t length) const;
   // The name the value's element has.
   const char* elementName() const { return mElemName; }
 
@@ -262,6 +276,8 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   void finishLeaf();
   void finishValue();
   int decodeLeaf(const Component& comp, void* target);
+  int decodeText(const Component& comp, void* target);
+  bool decodeInPlace(const char* chars, uint32_t length);
   void markSeen(int32_t idx) {
     mSeen[static_cast<uint32_t>(idx) >> 6] |= uint64_t(1) << (static_cast<uint32_t>(idx) & 63);
   }
@@ -293,6 +309,7 @@ class XER_API ASN1XERSAXValueHandler : public ASN1XERSAXDecodeHandler {
   bool mBareLeaf;            // the open item is a value's element without an item element
   bool mBare;                // the value has no element of its own
   bool mExtensible;          // unknown elements skipped (SEQUENCE, SET) or kept (CHOICE)
+  bool mInPlace;             // the open leaf's value is decoded already, from its text in place
   // The handler the reader calls (the root) hands each event straight to
   // the innermost open one, mActive; each nested handler knows its parent,
   // which takes over at its end and, on a failure, its error record.

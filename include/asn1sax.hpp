@@ -67,6 +67,16 @@ class XER_API OSXMLContentHandler {
   virtual void endElement(const char* uri, const char* localName, const char* qName) = 0;
   virtual void startElement(const char* uri, const char* localName, const char* qName,
                             const char* const* attrs) = 0;
+  // Text that its element's end tag follows directly, with no event
+  // between: the reader calls this in place of characters where it can
+  // tell. The text is valid for the length of the call only.
+  virtual void charactersBeforeEnd(const char* text, uint32_t length) { characters(text, length); }
+  // Whether the open element has element-only content, so that the reader
+  // drops text of white space alone there instead of calling characters.
+  bool dropsBlankText() const { return mDropsBlankText; }
+
+ protected:
+  bool mDropsBlankText = false;  // kept by the handler as elements open and close
 };
 
 // The failure that stopped a handler.

@@ -22,6 +22,7 @@ struct OSXMLExpatReader::Impl {
   ParseState st;
   XML_Parser parser = nullptr;
   MarkupGuard guard;
+  bool inCData = false;  // in a CDATA section, whose text may hold "</" itself
 
   int run(XmlSource& src, const OSXMLReaderLimits& limits);
 
@@ -67,12 +68,25 @@ void XMLCALL onEnd(void* ud, const XML_Char* name) {
 void XMLCALL onText(void* ud, const XML_Char* text, int len) {
   Impl* im = static_cast<Impl*>(ud);
   if (im->st.handler == nullptr || im->st.failed || len <= 0) return;
+  if (xerrt_reader::dropped(im->st.handler, text, static_cast<size_t>(len))) return;
   try {
-    im->st.handler->characters(text, static_cast<uint32_t>(len));
+    // Text that lies in the parser's buffer ends where the next markup
+    // starts: when that is "</", the end tag comes next.
+    int offset = 0, size = 0;
+    const char* buffer = im->inCData ? nullptr : XML_GetInputContext(im->parser, &offset, &size);
+    if (buffer != nullptr && text == buffer + offset && len < size - offset - 1 && text[len] == '<' &&
+        text[len + 1] == '/')
+      im->st.handler->charactersBeforeEnd(text, static_cast<uint32_t>(len));
+    else
+      im->st.handler->characters(text, static_cast<uint32_t>(len));
   } catch (...) {
     im->threw();
   }
 }
+
+void XMLCALL onCDataStart(void* ud) { static_cast<Impl*>(ud)->inCData = true; }
+
+void XMLCALL onCDataEnd(void* ud) { static_cast<Impl*>(ud)->inCData = false; }
 
 void XMLCALL onDoctype(void* ud, const XML_Char*, const XML_Char*, const XML_Char*, int) {
   static_cast<Impl*>(ud)->refuse();
@@ -114,6 +128,8 @@ int Impl::run(XmlSource& src, const OSXMLReaderLimits& limits) {
   XML_SetUserData(parser, this);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onText);
+  XML_SetCdataSectionHandler(parser, onCDataStart, onCDataEnd);
+  inCData = false;
   XML_SetStartDoctypeDeclHandler(parser, onDoctype);
   XML_SetExternalEntityRefHandler(parser, onExternalEntity);
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);

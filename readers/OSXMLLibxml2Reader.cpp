@@ -125,15 +125,31 @@ void onEnd(void* ud, const xmlChar* name) {
   }
 }
 
-void onText(void* ud, const xmlChar* text, int len) {
-  Impl* im = static_cast<Impl*>(ud);
+// Text, and whether it may be followed directly by its element's end tag
+// (character data that libxml2 hands over where it lies in its input).
+void deliver(Impl* im, const xmlChar* text, int len, bool mayEnd) {
   if (!im->delivering() || len <= 0) return;
+  const char* chars = reinterpret_cast<const char*>(text);
+  if (xerrt_reader::dropped(im->st.handler, chars, static_cast<size_t>(len))) return;
   try {
-    im->st.handler->characters(reinterpret_cast<const char*>(text), static_cast<uint32_t>(len));
+    // In its input the text ends where the next markup starts, and the
+    // input ends in a NUL: when it is "</", the end tag comes next.
+    const xmlParserInputPtr in = im->ctxt != nullptr ? im->ctxt->input : nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+    if (mayEnd && in != nullptr && at + static_cast<size_t>(len) + 1 < reinterpret_cast<uintptr_t>(in->end) &&
+        at >= reinterpret_cast<uintptr_t>(in->base) && text[len] == '<' && text[len + 1] == '/')
+      im->st.handler->charactersBeforeEnd(chars, static_cast<uint32_t>(len));
+    else
+      im->st.handler->characters(chars, static_cast<uint32_t>(len));
   } catch (...) {
     im->threw(xerrt_reader::kHandlerThrew);
   }
 }
+
+void onText(void* ud, const xmlChar* text, int len) { deliver(static_cast<Impl*>(ud), text, len, true); }
+
+// A CDATA section's text, which may hold "</" itself.
+void onCData(void* ud, const xmlChar* text, int len) { deliver(static_cast<Impl*>(ud), text, len, false); }
 
 // Called once the DOCTYPE's name and external id are read, before any of
 // its subset: nothing of a DTD is ever taken in.
@@ -265,7 +281,7 @@ Impl::Impl() : chunk(new unsigned char[kChunkSize]) {
   sax.endElement = onEnd;
   sax.characters = onText;
   sax.ignorableWhitespace = onText;
-  sax.cdataBlock = onText;
+  sax.cdataBlock = onCData;
   sax.internalSubset = onDoctype;
   sax.warning = onError;
   sax.error = onError;

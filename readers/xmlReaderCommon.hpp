@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "asn1XerSaxHandler.hpp"
 #include "asn1rtcpp.hpp"
 #include "asn1sax.hpp"
 #include "asn1status.h"
@@ -103,6 +104,12 @@ inline void oneLine(std::string& text) {
     text[o++] = c;
   }
   text.resize(o);
+}
+
+// Whether the handler drops the text: white space alone where the open
+// element has element-only content.
+inline bool dropped(const OSXMLContentHandler* h, const char* text, size_t len) {
+  return h->dropsBlankText() && ASN1XERSAXDecodeHandler::isBlankText(text, static_cast<uint32_t>(len));
 }
 
 // The outcome of the current parse. A failure met inside a parser callback

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "AllTypesModuleDec.hpp"
 #include "PersonnelRecordModuleDec.hpp"
@@ -16,10 +17,15 @@
 namespace {
 
 template <class T>
-std::string encodeCanonical(int (*enc)(ASN1CTXT*, const T*, const char*), const T& v) {
-  ASN1XEREncodeBuffer buf(1);
+std::string encodeAs(bool canonical, int (*enc)(ASN1CTXT*, const T*, const char*), const T& v) {
+  ASN1XEREncodeBuffer buf(canonical);
   EXPECT_EQ(0, enc(buf.getCtxtPtr(), &v, nullptr));
   return std::string(reinterpret_cast<const char*>(buf.getMsgPtr()), buf.getMsgLen());
+}
+
+template <class T>
+std::string encodeCanonical(int (*enc)(ASN1CTXT*, const T*, const char*), const T& v) {
+  return encodeAs(true, enc, v);
 }
 
 PersonnelRecords twoRecords() {
@@ -115,6 +121,95 @@ TYPED_TEST(BlankText, IndentationTakenOtherTextRefused) {
         }
       }
     }
+  }
+}
+
+// The handler of a type, keeping every text the reader gives it.
+template <class Base>
+struct Recording : Base {
+  using Base::Base;
+  void characters(const char* chars, uint32_t length) override {
+    texts.emplace_back(chars, length);
+    Base::characters(chars, length);
+  }
+  void charactersBeforeEnd(const char* chars, uint32_t length) override {
+    texts.emplace_back(chars, length);
+    whole.emplace_back(chars, length);
+    Base::charactersBeforeEnd(chars, length);
+  }
+  std::vector<std::string> texts;
+  std::vector<std::string> whole;  // the texts given as followed by their end tag
+};
+
+template <class Reader, class Handler, class Value>
+void expectBlankTexts(size_t blankLeaves, const std::string& doc, const Value& want,
+                      int (*equal)(const Value*, const Value*)) {
+  ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()));
+  Value value{};
+  Recording<Handler> handler(buf, &value);
+  Reader reader(&handler);
+  handler.init(0);
+  ASSERT_EQ(0, buf.decodeXML(&reader));
+  EXPECT_NE(0, equal(&value, &want));
+  size_t blank = 0;
+  for (const std::string& t : handler.texts)
+    blank += ASN1XERSAXDecodeHandler::isBlankText(t.data(), static_cast<uint32_t>(t.size()));
+  EXPECT_EQ(blankLeaves, blank) << "texts of white space alone that reached the handler";
+}
+
+// The reader drops white space between elements where the open element has
+// element-only content, before any handler sees it: what reaches the
+// handler blank is the value of a string (the title and initial of the
+// second record; in AllTypes the space of a string's "& <", which the
+// readers give apart from the references around it).
+TYPED_TEST(BlankText, DroppedBetweenElementsOnly) {
+  using R = TypeParam;
+  static PersonnelRecord spaced[2] = {personnelAnnexA, personnelAnnexA};
+  spaced[1].title = "   ";
+  spaced[1].name.initial = " ";
+  static const PersonnelRecords records = {2, spaced};
+  for (bool canonical : {false, true}) {
+    SCOPED_TRACE(canonical ? "CANONICAL" : "BASIC");
+    expectBlankTexts<R, PersonnelRecordsSAXHandler>(2, encodeAs(canonical, xerEnc_PersonnelRecords, records),
+                                                     records, xerEqual_PersonnelRecords);
+    expectBlankTexts<R, AllTypesSAXHandler>(1, encodeAs(canonical, xerEnc_AllTypes, allTypesSample),
+                                             allTypesSample, xerEqual_AllTypes);
+  }
+}
+
+// A leaf's text that its end tag follows is given whole (and decoded where
+// the reader holds it); text cut by a reference, or in a CDATA section,
+// which may hold "</" itself, is not, and every value comes back as it was.
+TYPED_TEST(BlankText, WholeLeafTextGivenBeforeItsEnd) {
+  using R = TypeParam;
+  const std::string record = encodeCanonical(xerEnc_PersonnelRecord, personnelAnnexA);
+  const std::string title = "<title>" + std::string(personnelAnnexA.title) + "</title>";
+  ASSERT_NE(std::string::npos, record.find(title));
+  struct Case {
+    const char* content;  // of the title element
+    const char* value;
+    size_t wholeTexts;    // of the record's 17 leaves: a cut title's last piece is given whole
+  };
+  const Case cases[] = {
+      {nullptr, personnelAnnexA.title, 17},
+      {"Dir&amp;ector", "Dir&ector", 17},
+      {"<![CDATA[a</b>]]>", "a</b>", 16},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.content != nullptr ? k.content : "as encoded");
+    std::string doc = record;
+    if (k.content != nullptr)
+      doc.replace(doc.find(title), title.size(), "<title>" + std::string(k.content) + "</title>");
+    PersonnelRecord want = personnelAnnexA;
+    want.title = k.value;
+    ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()));
+    PersonnelRecord value{};
+    Recording<PersonnelRecordSAXHandler> handler(buf, &value);
+    R reader(&handler);
+    handler.init(0);
+    ASSERT_EQ(0, buf.decodeXML(&reader));
+    EXPECT_NE(0, xerEqual_PersonnelRecord(&value, &want));
+    EXPECT_EQ(k.wholeTexts, handler.whole.size());
   }
 }
 
