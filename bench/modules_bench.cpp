@@ -173,23 +173,8 @@ void printTable(const std::map<std::string, std::vector<double>>& allocs,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string allocsFile, irFile, rowsFile, value;
-  std::vector<char*> args = {argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (paired::flagValue(argv[i], "allocs", allocsFile) || paired::flagValue(argv[i], "callgrind", irFile) ||
-        paired::flagValue(argv[i], "rows", rowsFile))
-      continue;
-    if (paired::flagValue(argv[i], "rounds", value)) {
-      gOptions.rounds = static_cast<unsigned>(std::max(1, std::atoi(value.c_str())));
-    } else if (paired::flagValue(argv[i], "slice-ms", value)) {
-      gOptions.sliceSeconds = std::max(1, std::atoi(value.c_str())) / 1e3;
-    } else {
-      args.push_back(argv[i]);
-    }
-  }
-  argc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  argv = args.data();
+  const paired::Files files = paired::takeFlags(argc, argv, gOptions);
+  const std::string &allocsFile = files.allocs, &irFile = files.ir, &rowsFile = files.rows;
 
   for (const Row& r : rows())
     benchmark::RegisterBenchmark(r.label.c_str(), [r](benchmark::State& s) { runRow(s, r); })

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -229,6 +230,35 @@ inline bool flagValue(const char* arg, const char* name, std::string& value) {
   if (std::string(arg).compare(0, prefix.size(), prefix) != 0) return false;
   value = arg + prefix.size();
   return true;
+}
+
+// The timing programs' own flags: the files of instruction counts
+// (--callgrind=F), of allocation counts (--allocs=F) and of rows to append
+// (--rows=F), and the rounds (--rounds=N, --slice-ms=MS) into options.
+struct Files {
+  std::string ir, allocs, rows;
+};
+// Takes those flags out of argv, leaving the rest (and a null after them)
+// for Google Benchmark.
+inline Files takeFlags(int& argc, char** argv, Options& options) {
+  Files f;
+  std::string value;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (flagValue(argv[i], "callgrind", f.ir) || flagValue(argv[i], "allocs", f.allocs) ||
+        flagValue(argv[i], "rows", f.rows))
+      continue;
+    if (flagValue(argv[i], "rounds", value)) {
+      options.rounds = static_cast<unsigned>(std::max(1, std::atoi(value.c_str())));
+    } else if (flagValue(argv[i], "slice-ms", value)) {
+      options.sliceSeconds = std::max(1, std::atoi(value.c_str())) / 1e3;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[kept] = nullptr;
+  return f;
 }
 
 }  // namespace paired

@@ -209,24 +209,10 @@ void printTable(const std::map<std::string, std::vector<double>>& ir,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string irFile, allocsFile, rowsFile, value;
-  if (const char* env = std::getenv("XERRT_BENCH_CALLGRIND")) irFile = env;
-  std::vector<char*> args = {argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (paired::flagValue(argv[i], "callgrind", irFile) || paired::flagValue(argv[i], "allocs", allocsFile) ||
-        paired::flagValue(argv[i], "rows", rowsFile))
-      continue;
-    if (paired::flagValue(argv[i], "rounds", value)) {
-      gOptions.rounds = static_cast<unsigned>(std::max(1, std::atoi(value.c_str())));
-    } else if (paired::flagValue(argv[i], "slice-ms", value)) {
-      gOptions.sliceSeconds = std::max(1, std::atoi(value.c_str())) / 1e3;
-    } else {
-      args.push_back(argv[i]);
-    }
-  }
-  argc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  argv = args.data();
+  paired::Files files = paired::takeFlags(argc, argv, gOptions);
+  if (const char* env = std::getenv("XERRT_BENCH_CALLGRIND"))
+    if (files.ir.empty()) files.ir = env;
+  const std::string &irFile = files.ir, &allocsFile = files.allocs, &rowsFile = files.rows;
 
   for (const Row& r : rows())
     benchmark::RegisterBenchmark(r.label.c_str(), [r](benchmark::State& s) { runRow(s, r); })

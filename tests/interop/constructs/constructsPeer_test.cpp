@@ -68,6 +68,20 @@ Outer outerOf(const Inner& in) {
   return v;
 }
 
+
+Extended extendedWithAdditions(Store&) {
+  Extended v{};
+  v.version = 0;
+  v.first = 0;
+  v.m.addedPresent = 1;
+  v.added = 1;
+  v.m.g1Present = 1;
+  v.g1 = "g";
+  v.m.g2Present = 1;
+  v.g2 = 7;
+  return v;
+}
+
 const std::vector<Row>& rows() {
   static const std::vector<Row> r = {
       row<k_Base_Record>("Base-Record, kind and note absent",
@@ -316,31 +330,9 @@ const std::vector<Row>& rows() {
                         return v;
                       }),
       row<k_Extended>("Extended with its additions",
-                      [](Store&) {
-                        Extended v{};
-                        v.version = 0;
-                        v.first = 0;
-                        v.m.addedPresent = 1;
-                        v.added = 1;
-                        v.m.g1Present = 1;
-                        v.g1 = "g";
-                        v.m.g2Present = 1;
-                        v.g2 = 7;
-                        return v;
-                      }),
+                      extendedWithAdditions),
       row<k_Extended>("Extended with its additions, asn1c's order in",
-                      [](Store&) {
-                        Extended v{};
-                        v.version = 0;
-                        v.first = 0;
-                        v.m.addedPresent = 1;
-                        v.added = 1;
-                        v.m.g1Present = 1;
-                        v.g1 = "g";
-                        v.m.g2Present = 1;
-                        v.g2 = 7;
-                        return v;
-                      },
+                      extendedWithAdditions,
                       "<Extended><version>0</version><first>0</first><tail>0</tail>"
                       "<added><true/></added><g1>g</g1><g2>7</g2></Extended>"),
       row<k_Named_Bools>("Named-Bools, asn1c's form in",
