@@ -60,6 +60,7 @@ class EncoderWriter {
     if (!mTables.empty()) out.raw(mTables).line("");
     if (!mChecks.text().empty()) out.raw(mChecks.text());
     if (!mStatics.empty()) out.raw(mStatics).line("");
+    if (mNeedRefused) refusedHelper(out);
     if (mNeedNamedBits) namedBitsHelper(out);
     if (mNeedOpen) openTypeHelper(out);
     if (mNeedSorted) sortedHelper(out);
@@ -80,6 +81,20 @@ class EncoderWriter {
   std::string checkedExpr(const Type& t, const std::string& ref, const std::string& nameExpr,
                           const std::string& expr) {
     if (!CheckWriter::checksMore(t)) return expr;
+    // A string checked against an alphabet of bytes alone: the encoder
+    // checks it in the scan it makes anyway, and its refusal is recorded
+    // here as the check's would be.
+    if (cKindOf(t) == CKind::CStr) {
+      const std::string table = mChecks.alphabetTable(t);
+      if (!table.empty()) {
+        mNeedRefused = true;
+        const std::string call =
+            isNameLiteral(nameExpr)
+                ? "xerEncAlphabetStrN(pctxt, " + ref + ", " + table + ", " + nameRecord(nameExpr) + ")"
+                : "xerEncAlphabetStr(pctxt, " + ref + ", " + table + ", " + nameExpr + ")";
+        return "xer_refused(pctxt, " + call + ", __LINE__)";
+      }
+    }
     const std::string fn = mChecks.function(t);
     if (fn.empty()) return expr;
     const std::string test = cKindOf(t) == CKind::List ? fn + "((uint64_t)" + ref + ".n)"
@@ -632,6 +647,15 @@ class EncoderWriter {
     out.line("return 0;");
   }
 
+  static void refusedHelper(CodeText& out) {
+    out.line("/* A value that its alphabet refuses is recorded at the line that wrote it. */");
+    out.line("static int xer_refused(ASN1CTXT* pctxt, int stat, int line)");
+    out.line("{");
+    out.line("  return stat == ERR_CONSTRAINT ? rtErrSetData(&pctxt->errorInfo, stat, ENC_UNIT, line) : stat;");
+    out.line("}");
+    out.line("");
+  }
+
   static void namedBitsHelper(CodeText& out) {
     out.line("/* A BIT STRING with named bits: CANONICAL-XER drops its trailing 0 bits. */");
     out.line("static int xer_enc_named_bits(ASN1CTXT* pctxt, const ASN1DynBitStr* pvalue, const char* elemName)");
@@ -765,6 +789,7 @@ class EncoderWriter {
   std::set<std::string> mNameIds;
   std::string mStatics;
   std::string mItemAdapters;
+  bool mNeedRefused = false;
   bool mNeedNamedBits = false;
   bool mNeedOpen = false;
   bool mNeedSorted = false;

@@ -73,6 +73,23 @@ std::vector<Case> cases() {
   k.push_back({"empty", ascii(""), "xerEncAscCharStr"});
   k.push_back({"null value", [](ASN1CTXT* c, const char* n) { return xerEncAscCharStr(c, nullptr, n); },
                "xerEncAscCharStr"});
+  // With IA5String's alphabet, checked in the scan that finds the escapes.
+  static const std::vector<unsigned char> kIa5 = [] {
+    std::vector<unsigned char> t(256, XER_CHAR_OUT);
+    for (int b = 1; b < 0x80; ++b) t[b] = static_cast<unsigned char>(XER_CHAR_IN(b));
+    return t;
+  }();
+  for (const std::string& v : {std::string("Director"), std::string("a&b<c>d\re\tf"), std::string(300, 'q'),
+                               std::string(43, '\x11'), std::string()}) {
+    k.push_back({"alphabet " + hex(v),
+                 [v](ASN1CTXT* c, const char* n) { return xerEncAlphabetStr(c, v.c_str(), kIa5.data(), n); },
+                 "xerEncAscCharStr"});
+    k.push_back({"record alphabet " + hex(v),
+                 [v](ASN1CTXT* c, const char* n) {
+                   return xerEncAlphabetStrN(c, v.c_str(), kIa5.data(), NameRecord(n).get());
+                 },
+                 "xerEncAscCharStr"});
+  }
 
   auto i32 = [](int32_t v) { return [v](ASN1CTXT* c, const char* n) { return xerEncInt(c, v, n); }; };
   auto i64 = [](int64_t v) { return [v](ASN1CTXT* c, const char* n) { return xerEncInt64(c, v, n); }; };
