@@ -157,7 +157,9 @@ class EncoderWriter {
       case CKind::UInt64:
         if (literal) return "xerEncUInt64N(pctxt, " + ref + ", " + rec() + ")";
         return "xerEncUInt64(pctxt, " + ref + ", " + nameExpr + ")";
-      case CKind::BigInt: return "xerEncBigInt(pctxt, " + ref + ", " + nameExpr + ")";
+      case CKind::BigInt:
+        if (literal) return "xerEncBigIntN(pctxt, " + ref + ", " + rec() + ")";
+        return "xerEncBigInt(pctxt, " + ref + ", " + nameExpr + ")";
       case CKind::Real:
         if (literal) return "xerEncRealN(pctxt, " + ref + ", " + rec() + ")";
         return "xerEncReal(pctxt, " + ref + ", " + nameExpr + ")";
@@ -166,19 +168,30 @@ class EncoderWriter {
           mNeedNamedBits = true;
           return "xer_enc_named_bits(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
         }
+        if (literal)
+          return "xerEncBitStrN(pctxt, " + ref + ".bitCount, " + ref + ".data, " + rec() + ", ASN1STRTYPE_BINARY)";
         return "xerEncBitStr(pctxt, " + ref + ".bitCount, " + ref + ".data, " + nameExpr +
                ", ASN1STRTYPE_BINARY)";
       case CKind::OctStr:
+        if (literal) return "xerEncOctStrN(pctxt, " + ref + ".octetCount, " + ref + ".data, " + rec() + ")";
         return "xerEncOctStr(pctxt, " + ref + ".octetCount, " + ref + ".data, " + nameExpr + ")";
-      case CKind::ObjId: return "xerEncObjId(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
-      case CKind::RelOid: return "xerEncRelativeOID(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+      case CKind::ObjId:
+        if (literal) return "xerEncObjIdN(pctxt, " + addressOf(ref) + ", " + rec() + ")";
+        return "xerEncObjId(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+      case CKind::RelOid:
+        if (literal) return "xerEncRelativeOIDN(pctxt, " + addressOf(ref) + ", " + rec() + ")";
+        return "xerEncRelativeOID(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::CStr:
       case CKind::UTCTime:
       case CKind::GenTime:
         if (literal) return "xerEncAscCharStrN(pctxt, " + ref + ", " + rec() + ")";
         return "xerEncAscCharStr(pctxt, " + ref + ", " + nameExpr + ")";
-      case CKind::BMPStr: return "xerEncBMPStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
-      case CKind::UnivStr: return "xerEncUnivStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+      case CKind::BMPStr:
+        if (literal) return "xerEncBMPStrN(pctxt, " + addressOf(ref) + ", " + rec() + ")";
+        return "xerEncBMPStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+      case CKind::UnivStr:
+        if (literal) return "xerEncUnivStrN(pctxt, " + addressOf(ref) + ", " + rec() + ")";
+        return "xerEncUnivStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::Open:
         mNeedOpen = true;
         return "xer_enc_open(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";

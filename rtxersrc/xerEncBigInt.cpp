@@ -29,11 +29,9 @@ int putDecimal(ASN1CTXT* pctxt, const char* value) {
   return rtWriteBytes(pctxt, p, static_cast<size_t>(end - p));
 }
 
-}  // namespace
 
-extern "C" int xerEncBigInt(ASN1CTXT* pctxt, const char* pvalue, const char* elemName) {
-  if (elemName == nullptr) elemName = "INTEGER";
-  int stat = xerEncStartElement(pctxt, elemName, nullptr);
+int enc(ASN1CTXT* pctxt, const char* pvalue, const xer::Name& name) {
+  int stat = xer::encStartTag(pctxt, name);
   if (stat != 0) return XER_FAIL(pctxt, stat);
   pctxt->writerState = WRITER_CONTENT;
   if (pvalue == nullptr) return XER_FAIL(pctxt, ERR_BAD_VALUE);
@@ -43,7 +41,17 @@ extern "C" int xerEncBigInt(ASN1CTXT* pctxt, const char* pvalue, const char* ele
                          return rtWriteBytes(pctxt, text, n);
                        });
   if (stat != 0) return XER_FAIL(pctxt, stat);
-  stat = xerEncEndElement(pctxt, elemName);
+  stat = xer::encEndTag(pctxt, name);
   if (stat != 0) return XER_FAIL(pctxt, stat);
   return 0;
+}
+
+}  // namespace
+
+extern "C" int xerEncBigInt(ASN1CTXT* pctxt, const char* pvalue, const char* elemName) {
+  return enc(pctxt, pvalue, elemName != nullptr ? xer::nameOf(elemName) : xer::literalName("INTEGER"));
+}
+
+extern "C" int xerEncBigIntN(ASN1CTXT* pctxt, const char* pvalue, const ASN1XERName* elemName) {
+  return enc(pctxt, pvalue, xer::nameOr(elemName, xer::literalName("INTEGER")));
 }

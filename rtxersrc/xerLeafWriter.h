@@ -210,6 +210,26 @@ struct Name {
 inline Name nameOf(const char* s) { return Name{s, std::strlen(s), nullptr}; }
 inline Name nameOf(const ASN1XERName* n) { return Name{n->name, n->len, n->tags}; }
 
+/* The name of a value encoder's record: the record's, or the default
+   name's (a literal) for a null record. */
+inline Name nameOr(const ASN1XERName* n, const Name& dflt) { return n != nullptr ? nameOf(n) : dflt; }
+template <size_t N>
+inline Name literalName(const char (&s)[N]) {
+  return Name{s, N - 1, nullptr};
+}
+
+/* The start and end tags of a name as xerEncStartElement (without
+   attributes) and xerEncEndElement write them, recorded under those units;
+   nothing for a name of length 0. */
+inline int encStartTag(ASN1CTXT* pctxt, const Name& n) {
+  const ASN1XERName r{n.s, n.tags, n.len};
+  return xerEncStartElementN(pctxt, &r);
+}
+inline int encEndTag(ASN1CTXT* pctxt, const Name& n) {
+  const ASN1XERName r{n.s, n.tags, n.len};
+  return xerEncEndElementN(pctxt, &r);
+}
+
 /* Where n more bytes go in the message buffer, or null when they do not fit
    the room left (see hasRoom). The caller stores exactly the bytes it then
    commits: what rtWriteBytes would have copied to the same place. */

@@ -5,6 +5,7 @@
    they share, and the character tables of hexadecimal and binary text. */
 
 #include "xerDecText.h"
+#include "xerLeafWriter.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -155,15 +156,23 @@ inline int encBitDigits(ASN1CTXT* pctxt, uint32_t nbits, const unsigned char* da
    text, nothing at all is written ("</>" would not be XML). Otherwise null
    data is ERR_BAD_PARAM and the start tag is written. Failures come back
    unrecorded. */
-inline int encBeginValue(ASN1CTXT* pctxt, bool empty, const void* data, const char* elemName,
+inline int encBeginValue(ASN1CTXT* pctxt, bool empty, const void* data, const Name& name,
                          const char* attrs, bool* pdone) {
   *pdone = empty;
-  if (!empty) return data != nullptr ? xerEncStartElement(pctxt, elemName, attrs) : ERR_BAD_PARAM;
-  if (*elemName == '\0') return 0;
+  if (!empty) {
+    if (data == nullptr) return ERR_BAD_PARAM;
+    return attrs == nullptr ? encStartTag(pctxt, name) : xerEncStartElement(pctxt, name.s, attrs);
+  }
+  if (name.len == 0) return 0;
   int stat = xerEncIndent(pctxt);
-  if (stat == 0) stat = xerEncEmptyElement(pctxt, elemName, attrs);
+  if (stat == 0) stat = xerEncEmptyElement(pctxt, name.s, attrs);
   if (stat == 0) pctxt->writerState = WRITER_END_TAG;
   return stat;
+}
+
+inline int encBeginValue(ASN1CTXT* pctxt, bool empty, const void* data, const char* elemName,
+                         const char* attrs, bool* pdone) {
+  return encBeginValue(pctxt, empty, data, nameOf(elemName), attrs, pdone);
 }
 
 /* The octets that nbits bits fill, without the overflow of (nbits + 7) / 8. */
