@@ -32,6 +32,8 @@ class EncoderWriter {
     CodeText body;
     for (const NamedType& n : mTypes) encoder(body, n);
     if (o.converter) partEncoders(body);
+    for (const NamedType& n : mTypes)
+      if (n.assignment == nullptr && recordBody(n) && mNamedUse.count(n.type) != 0) namedWrapper(body, n);
 
     const std::string base = moduleFileBase(mModule);
     CodeText out;
@@ -50,7 +52,7 @@ class EncoderWriter {
                  "* pvalue, const ASN1XERName* en);");
         protos = true;
       }
-      if (n.assignment != nullptr) continue;
+      if (n.assignment != nullptr || (recordBody(n) && mNamedUse.count(n.type) == 0)) continue;
       out.line("static int xerEnc_" + n.type->cName + "(ASN1CTXT* pctxt, const " + n.type->cName +
                "* pvalue, const char* elemName);");
       protos = true;
@@ -212,6 +214,7 @@ class EncoderWriter {
       case CKind::List:
         if (literal && mRecordTypes.count(&r) != 0)
           return "xerEncN_" + r.cName + "(pctxt, " + addressOf(ref) + ", " + rec() + ")";
+        mNamedUse.insert(&r);
         return "xerEnc_" + r.cName + "(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
     }
     return "ERR_NOT_SUPPORTED";
@@ -333,7 +336,7 @@ class EncoderWriter {
       case Builtin::Set:
       case Builtin::Choice:
       case Builtin::SequenceOf:
-      case Builtin::SetOf: return n.assignment != nullptr;
+      case Builtin::SetOf: return true;
       default: return false;
     }
   }
@@ -374,9 +377,20 @@ class EncoderWriter {
     out.dedent();
     out.line("}");
     out.line("");
-    if (mRecordBody) {
-      mRecordBody = false;
-      out.line("int xerEnc_" + cn + "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const char* elemName)");
+    mRecordBody = false;
+    if (recordBody(n) && n.assignment != nullptr) namedWrapper(out, n);
+  }
+
+  // xerEnc_T of a type with an xerEncN_T body: a record made of its name.
+  // An inline type's is static and written only when some use names it
+  // otherwise than with a literal.
+  void namedWrapper(CodeText& out, const NamedType& n) {
+    const Type& t = *n.type;
+    const std::string& cn = t.cName;
+    const std::string docName = n.assignment != nullptr ? n.assignment->name : xmlTypeName(t);
+    {
+      out.line(std::string(n.assignment != nullptr ? "" : "static ") + "int xerEnc_" + cn +
+               "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const char* elemName)");
       out.line("{");
       out.line("  ASN1XERName en;");
       out.line("  if (elemName == NULL) return xerEncN_" + cn + "(pctxt, pvalue, " +
@@ -808,6 +822,7 @@ class EncoderWriter {
   bool mNeedSorted = false;
   int mTag = 0;
   bool mInline = false;  // writing the encoder of an inline type
+  std::set<const Type*> mNamedUse;  // the types some use calls as xerEnc_T
   bool mRecordBody = false;  // writing an xerEncN_ body, whose name is the record en
   std::set<const Type*> mRecordTypes;  // the types with an xerEncN_ body
   CheckWriter mChecks;   // the constraint checks used
