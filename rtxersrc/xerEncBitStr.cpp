@@ -8,6 +8,9 @@ int enc(ASN1CTXT* pctxt, uint32_t nbits, const unsigned char* data, const xer::N
         ASN1StrType strType) {
   const int type = xer::strTypeOf(strType);
   const char* const attrs = type == ASN1STRTYPE_HEX ? "form=\"hex\"" : nullptr;
+  if (type == ASN1STRTYPE_BINARY && nbits != 0 && data != nullptr &&
+      xer::putDigitElement(pctxt, name, nbits, [&](unsigned char* p) { xer::putBinDigits(p, nbits, data); }))
+    return 0;
   /* An empty value is not checked for its type: it has no digits. */
   bool done;
   int stat = xer::encBeginValue(pctxt, nbits == 0, data, name, attrs, &done);

@@ -5,6 +5,10 @@
 namespace {
 
 int enc(ASN1CTXT* pctxt, uint32_t nocts, const unsigned char* data, const xer::Name& name) {
+  if (nocts != 0 && data != nullptr &&
+      xer::putDigitElement(pctxt, name, 2 * static_cast<size_t>(nocts),
+                           [&](unsigned char* p) { xer::putHexDigits(p, nocts, data); }))
+    return 0;
   bool done;
   int stat = xer::encBeginValue(pctxt, nocts == 0, data, name, nullptr, &done);
   if (stat != 0 || done) return stat != 0 ? XER_FAIL(pctxt, stat) : 0;

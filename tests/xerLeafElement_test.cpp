@@ -61,7 +61,11 @@ struct RecordForm {
 };
 
 std::vector<RecordForm> recordForms() {
-  static const unsigned char octs[] = {0x01, 0xAB, 0xFF};
+  static const unsigned char* const octs = [] {
+    static unsigned char o[64];
+    for (int i = 0; i < 64; ++i) o[i] = static_cast<unsigned char>(i * 37 + 1);
+    return o;
+  }();
   static const uint16_t bmpChars[] = {'a', 0xE9, '<', 0x01};
   static const uint32_t univChars[] = {0x1F600, '&'};
   static const unsigned char open[] = "<x>1</x>";
@@ -74,13 +78,14 @@ std::vector<RecordForm> recordForms() {
   static const Asn116BitCharString bmpStr{4, const_cast<uint16_t*>(bmpChars)};
   static const Asn132BitCharString univStr{2, const_cast<uint32_t*>(univChars)};
   std::vector<RecordForm> f;
-  for (const char* v : {"-123456789012345678901234567890", "0x1F", "0"})
+  for (const char* v : {"-123456789012345678901234567890", "0x1F", "0", "-0", "-007", "007", "-7"})
     f.push_back({std::string("big integer ") + v, [v](ASN1CTXT* c, const char* n) { return xerEncBigInt(c, v, n); },
                  [v](ASN1CTXT* c, const ASN1XERName* n) { return xerEncBigIntN(c, v, n); }, "xerEncBigInt"});
-  for (uint32_t n : {0u, 3u})
+  // Beyond the 80 bytes of a piece of digits, too.
+  for (uint32_t n : {0u, 3u, 64u})
     f.push_back({"octets " + std::to_string(n), [n](ASN1CTXT* c, const char* e) { return xerEncOctStr(c, n, octs, e); },
                  [n](ASN1CTXT* c, const ASN1XERName* e) { return xerEncOctStrN(c, n, octs, e); }, "xerEncOctStr"});
-  for (uint32_t n : {0u, 13u})
+  for (uint32_t n : {0u, 13u, 16u, 333u})
     for (ASN1StrType t : {ASN1STRTYPE_BINARY, ASN1STRTYPE_HEX})
       f.push_back({"bits " + std::to_string(n) + (t == ASN1STRTYPE_HEX ? " hex" : ""),
                    [n, t](ASN1CTXT* c, const char* e) { return xerEncBitStr(c, n, octs, e, t); },
