@@ -231,8 +231,8 @@ inline int encEndTag(ASN1CTXT* pctxt, const Name& n) {
 }
 
 /* Where n more bytes go in the message buffer, or null when they do not fit
-   the room left (see hasRoom). The caller stores exactly the bytes it then
-   commits: what rtWriteBytes would have copied to the same place. */
+   the room left (see hasRoom). The caller stores no byte past those it then
+   commits, and those end as what rtWriteBytes would have copied there. */
 inline unsigned char* reserve(ASN1CTXT* pctxt, size_t n) {
   ASN1BUFFER& b = pctxt->msgBuffer;
   return n <= static_cast<size_t>(b.size - b.index) ? b.data + b.index : nullptr;
@@ -262,9 +262,24 @@ inline unsigned char* putEnd(unsigned char* p, const Name& n) {
   return p;
 }
 
-/* The line break and indentation at p unless canonical. */
-inline unsigned char* putLineStart(const ASN1CTXT* pctxt, unsigned char* p) {
-  return (pctxt->optionFlags & FLAG_CANONICAL) == 0 ? putIndent(p, pctxt->indentLevel) : p;
+/* The same where the caller stores at least room bytes from p, the
+   indentation first: a short indentation goes as one move of 16 spaces
+   when room covers it, whatever lies past the indentation being stored
+   again by the caller. */
+inline unsigned char* putIndentIn(unsigned char* p, unsigned level, size_t room) {
+  const size_t n = 3 * static_cast<size_t>(level);
+  if (n <= sizeof kSpaces && room >= 1 + sizeof kSpaces) {
+    *p = '\n';
+    std::memcpy(p + 1, kSpaces, sizeof kSpaces);
+    return p + 1 + n;
+  }
+  return putIndent(p, level);
+}
+
+/* The line break and indentation at p unless canonical, where the caller
+   stores at least room bytes from p (see putIndentIn). */
+inline unsigned char* putLineStart(const ASN1CTXT* pctxt, unsigned char* p, size_t room) {
+  return (pctxt->optionFlags & FLAG_CANONICAL) == 0 ? putIndentIn(p, pctxt->indentLevel, room) : p;
 }
 
 /* Writes a whole element straight into the message buffer: the line break
@@ -279,7 +294,7 @@ inline bool putLeafElement(ASN1CTXT* pctxt, const Name& name, const char* text, 
   const size_t total = indentSize(pctxt) + 2 * name.len + 5 + len;
   unsigned char* p = reserve(pctxt, total);
   if (p == nullptr) return false;
-  p = putStart(putLineStart(pctxt, p), name);
+  p = putStart(putLineStart(pctxt, p, total), name);
   p = putBytes(p, text, len);
   commit(pctxt, putEnd(p, name));
   pctxt->writerState = WRITER_END_TAG;
@@ -352,7 +367,7 @@ inline bool putJoinedElement(ASN1CTXT* pctxt, const Name& name, const char* attr
                        (attributes != nullptr ? 1 + attrLen : 0) + len + (emptyElement ? 3 : 0);
   unsigned char* p = reserve(pctxt, total);
   if (p == nullptr) return false;
-  p = putLineStart(pctxt, p);
+  p = putLineStart(pctxt, p, total);
   if (attributes == nullptr) {
     p = putStart(p, name);
   } else {

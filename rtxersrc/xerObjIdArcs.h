@@ -52,9 +52,10 @@ template <typename Arc>
 int encObjIdElement(ASN1CTXT* pctxt, const Arc* arcs, uint32_t count, const Name& name) {
   constexpr size_t kArcSize = std::numeric_limits<Arc>::digits10 + 2;  // digits and a dot
   if (name.len != 0) {
-    unsigned char* p = reserve(pctxt, indentSize(pctxt) + 2 * name.len + 5 + count * kArcSize);
+    const size_t tags = indentSize(pctxt) + 2 * name.len + 5;
+    unsigned char* p = reserve(pctxt, tags + count * kArcSize);
     if (p != nullptr) {
-      char* d = reinterpret_cast<char*>(putStart(putLineStart(pctxt, p), name));
+      char* d = reinterpret_cast<char*>(putStart(putLineStart(pctxt, p, tags), name));
       for (uint32_t i = 0; i < count; ++i) {
         if (i != 0) *d++ = '.';
         d = std::to_chars(d, d + kArcSize, arcs[i]).ptr;

@@ -169,9 +169,10 @@ inline constexpr BinOctets kBinOctets{};
 template <typename PutDigits>
 inline bool putDigitElement(ASN1CTXT* pctxt, const Name& name, size_t n, PutDigits putDigits) {
   if (name.len == 0) return false;
-  unsigned char* p = reserve(pctxt, indentSize(pctxt) + 2 * name.len + 5 + n);
+  const size_t total = indentSize(pctxt) + 2 * name.len + 5 + n;
+  unsigned char* p = reserve(pctxt, total);
   if (p == nullptr) return false;
-  p = putStart(putLineStart(pctxt, p), name);
+  p = putStart(putLineStart(pctxt, p, total), name);
   putDigits(p);
   commit(pctxt, putEnd(p + n, name));
   pctxt->writerState = WRITER_END_TAG;

@@ -265,7 +265,8 @@ std::vector<Case> cases() {
 }
 
 const std::string kLongName(120, 'n');
-const int kLevels[] = {0, 1, 40, 41, 255};
+// Levels 5 and 6 lie either side of an indentation of 16 spaces.
+const int kLevels[] = {0, 1, 5, 6, 40, 41, 255};
 
 struct Layout {
   bool canonical;
