@@ -55,9 +55,17 @@ class MarkupGuard {
   // bytes before the refusal is reported, so that a failure it finds in
   // them, or one of the handler, comes first.
   size_t check(const unsigned char* p, size_t n) {
+    const size_t used = checkKept(p, n);
+    leave();
+    return used;
+  }
+
+  // As check, for bytes that stay where they are until the next begin or
+  // leave: their lines and columns are counted only where a refusal needs
+  // them. A p that goes on from where the last one ended continues them.
+  size_t checkKept(const unsigned char* p, size_t n) {
     size_t used = 0;
     run<false>(p, n, nullptr, 0, &used);
-    leave();
     return used;
   }
 
