@@ -437,16 +437,29 @@ class MarkupGuard {
   // past it; 0 where there is none. A start cut off before the tag or the
   // reference that the block ends in. Within a block no name or reference
   // can be longer than a limit of 64.
+  // The 64 bits of the bytes of the block at p equal to b.
+  static uint64_t blockMask(const unsigned char* p, char b) {
+    uint64_t m = 0;
+    for (int q = 0; q < 4; ++q) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+      m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(b)))))
+           << (16 * q);
+    }
+    return m;
+  }
+
   size_t textBlock(const unsigned char* p) {
     uint64_t lt = 0, gt = 0, slash = 0, amp = 0, odd = 0;
-    __m128i least = _mm_set1_epi8(-1);
+    __m128i least = _mm_set1_epi8(-1), anyAmp = _mm_setzero_si128();
     for (int q = 0; q < 4; ++q) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
       least = _mm_min_epu8(least, v);
-      // In a tag: white space and the other bytes up to '\'', '=' and '?'.
+      anyAmp = _mm_or_si128(anyAmp, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+      // In a tag: white space and the other bytes up to '\'', '=' and '?'
+      // (the two bytes that are '?' with bit 1 set).
       const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('\'')), v);
-      const __m128i bad = _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
-                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
+      const __m128i bad =
+          _mm_or_si128(low, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8('?')));
       const int shift = 16 * q;
       lt |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')))))
             << shift;
@@ -455,11 +468,11 @@ class MarkupGuard {
       slash |= static_cast<uint64_t>(
                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')))))
                << shift;
-      amp |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')))))
-             << shift;
       odd |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(bad))) << shift;
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) return 0;  // NUL
+    // References are rare: their bytes are found only in a block that has one.
+    if (_mm_movemask_epi8(anyAmp) != 0) amp = blockMask(p, '&');
     // The bytes from each '<' to before its '>': '<' and '>' alternate.
     uint64_t in = lt | gt;
     in ^= in << 1;
@@ -474,13 +487,7 @@ class MarkupGuard {
     uint64_t within = length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
     if ((amp & within) != 0) {
       // Up to a reference without its ';' in the block.
-      uint64_t semi = 0;
-      for (int q = 0; q < 4; ++q) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-        semi |= static_cast<uint64_t>(
-                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')))))
-                << (16 * q);
-      }
+      const uint64_t semi = blockMask(p, ';');
       const uint32_t last = highBit64(amp & within);
       if ((((semi & within) >> last) >> 1) == 0) {
         length = last;
@@ -508,8 +515,12 @@ class MarkupGuard {
         ((lt << 1) & gt) != 0)
       return 0;
     const uint64_t opened = gt & ~endGt & ~emptyGt;
-    const uint32_t starts = bitCount64(lt & ~endLt), ends = bitCount64(endGt);
-    if (mLimits.maxDepth != 0 && mDepth + starts > mLimits.maxDepth) return 0;
+    const uint32_t ends = bitCount64(endGt);
+    // A block holds at most 32 start tags: they are counted only near the
+    // limit.
+    if (mLimits.maxDepth != 0 && mDepth + 32 > mLimits.maxDepth &&
+        mDepth + bitCount64(lt & ~endLt) > mLimits.maxDepth)
+      return 0;
     if (mDepth <= ends) {
       // No end tag may close the document element.
       int64_t depth = mDepth;
