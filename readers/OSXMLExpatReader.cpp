@@ -70,10 +70,9 @@ void XMLCALL onEnd(void* ud, const XML_Char* name) {
   }
 }
 
-void XMLCALL onText(void* ud, const XML_Char* text, int len) {
-  Impl* im = static_cast<Impl*>(ud);
-  if (im->st.handler == nullptr || im->st.failed || len <= 0) return;
-  if (xerrt_reader::dropped(im->st.handler, text, static_cast<size_t>(len))) return;
+// Text that is not dropped. Apart from onText, so that the blank text it
+// drops, most of the calls, costs no more than that test.
+[[gnu::noinline]] void deliverText(Impl* im, const XML_Char* text, int len) {
   try {
     // Text that lies in the parser's buffer (not a character it made for a
     // reference or a line end) ends where the next markup starts: when
@@ -93,6 +92,13 @@ void XMLCALL onText(void* ud, const XML_Char* text, int len) {
   } catch (...) {
     im->threw();
   }
+}
+
+void XMLCALL onText(void* ud, const XML_Char* text, int len) {
+  Impl* im = static_cast<Impl*>(ud);
+  if (im->st.handler == nullptr || im->st.failed || len <= 0) return;
+  if (xerrt_reader::dropped(im->st.handler, text, static_cast<size_t>(len))) return;
+  deliverText(im, text, len);
 }
 
 void XMLCALL onCDataStart(void* ud) { static_cast<Impl*>(ud)->inCData = true; }
