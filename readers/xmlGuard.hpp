@@ -33,6 +33,13 @@
 #  include <emmintrin.h>
 #  define XMLGUARD_SSE2 1
 #endif
+// Where the compiler can build code for AVX2 beside the baseline, blocks
+// are scanned 32 bytes at a time on processors that have it.
+#if defined(XMLGUARD_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#  include <immintrin.h>
+#  define XMLGUARD_WIDE 1
+#  define XMLGUARD_WIDE_TARGET __attribute__((target("avx2,popcnt")))
+#endif
 
 #include "OSXMLParserReader.hpp"
 
@@ -45,10 +52,26 @@ class MarkupGuard {
   static constexpr uint32_t kWhiteKept = 4096;
 
   void begin(const OSXMLReaderLimits& limits, bool thin) {
+    const bool allowWide = mAllowWide;
     *this = MarkupGuard();
     mLimits = limits;
     mThin = thin;
+    mAllowWide = allowWide;
+    mWide = allowWide && wideAvailable();
   }
+
+  // Whether this processor has what the wide block scan needs.
+  static bool wideAvailable() {
+#ifdef XMLGUARD_WIDE
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+  }
+
+  // Whether the parses from the next begin may scan blocks wide, where
+  // wideAvailable (by default they may); both scans decide alike.
+  void allowWide(bool allowed) { mAllowWide = allowed; }
 
   // Scans n bytes without changing them: returns the bytes before the
   // first refusal, n when there is none. The parser is to be given those
@@ -449,7 +472,7 @@ class MarkupGuard {
   }
 
   size_t textBlock(const unsigned char* p) {
-    uint64_t lt = 0, gt = 0, slash = 0, amp = 0, odd = 0;
+    uint64_t lt = 0, gt = 0, slash = 0, odd = 0;
     __m128i least = _mm_set1_epi8(-1), anyAmp = _mm_setzero_si128();
     for (int q = 0; q < 4; ++q) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
@@ -471,8 +494,54 @@ class MarkupGuard {
       odd |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(bad))) << shift;
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) return 0;  // NUL
+    return blockTail<false>(p, lt, gt, slash, odd, _mm_movemask_epi8(anyAmp) != 0);
+  }
+
+#ifdef XMLGUARD_WIDE
+  // Two AVX2 masks of 32 bytes as the 64 bits of a block.
+  XMLGUARD_WIDE_TARGET static uint64_t bits(__m256i low, __m256i high) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+  }
+
+  // textBlock with AVX2 and popcnt.
+  XMLGUARD_WIDE_TARGET size_t textBlockWide(const unsigned char* p) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i zero = _mm256_setzero_si256();
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v0, v1), zero)) != 0) return 0;  // NUL
+    const __m256i quote = _mm256_set1_epi8('\''), two = _mm256_set1_epi8(2), query = _mm256_set1_epi8('?');
+    const __m256i bad0 = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(v0, quote), v0),
+                                         _mm256_cmpeq_epi8(_mm256_or_si256(v0, two), query));
+    const __m256i bad1 = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(v1, quote), v1),
+                                         _mm256_cmpeq_epi8(_mm256_or_si256(v1, two), query));
+    const __m256i lt = _mm256_set1_epi8('<'), gt = _mm256_set1_epi8('>'), slash = _mm256_set1_epi8('/'),
+                  amp = _mm256_set1_epi8('&');
+    const bool anyAmp =
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v0, amp), _mm256_cmpeq_epi8(v1, amp))) != 0;
+    return blockTail<true>(p, bits(_mm256_cmpeq_epi8(v0, lt), _mm256_cmpeq_epi8(v1, lt)),
+                           bits(_mm256_cmpeq_epi8(v0, gt), _mm256_cmpeq_epi8(v1, gt)),
+                           bits(_mm256_cmpeq_epi8(v0, slash), _mm256_cmpeq_epi8(v1, slash)), bits(bad0, bad1),
+                           anyAmp);
+  }
+#endif
+
+  // The bits set in x: popcnt where the caller is built for it.
+  template <bool Popcnt>
+  [[gnu::always_inline]] static uint32_t setBits(uint64_t x) {
+#ifdef XMLGUARD_WIDE
+    if constexpr (Popcnt) return static_cast<uint32_t>(__builtin_popcountll(x));
+#endif
+    return bitCount64(x);
+  }
+
+  // The rest of textBlock, from the masks of the block's '<', '>', '/' and
+  // the bytes not allowed in a tag, and whether it holds a '&'.
+  template <bool Popcnt>
+  [[gnu::always_inline]] inline size_t blockTail(const unsigned char* p, uint64_t lt, uint64_t gt, uint64_t slash,
+                                                 uint64_t odd, bool anyAmp) {
     // References are rare: their bytes are found only in a block that has one.
-    if (_mm_movemask_epi8(anyAmp) != 0) amp = blockMask(p, '&');
+    uint64_t amp = anyAmp ? blockMask(p, '&') : 0;
     // The bytes from each '<' to before its '>': '<' and '>' alternate.
     uint64_t in = lt | gt;
     in ^= in << 1;
@@ -515,11 +584,11 @@ class MarkupGuard {
         ((lt << 1) & gt) != 0)
       return 0;
     const uint64_t opened = gt & ~endGt & ~emptyGt;
-    const uint32_t ends = bitCount64(endGt);
+    const uint32_t ends = setBits<Popcnt>(endGt);
     // A block holds at most 32 start tags: they are counted only near the
     // limit.
     if (mLimits.maxDepth != 0 && mDepth + 32 > mLimits.maxDepth &&
-        mDepth + bitCount64(lt & ~endLt) > mLimits.maxDepth)
+        mDepth + setBits<Popcnt>(lt & ~endLt) > mLimits.maxDepth)
       return 0;
     if (mDepth <= ends) {
       // No end tag may close the document element.
@@ -529,7 +598,7 @@ class MarkupGuard {
         if (depth <= 0) return 0;
       }
     }
-    mDepth = mDepth + bitCount64(opened) - ends;
+    mDepth = mDepth + setBits<Popcnt>(opened) - ends;
     return length;
   }
 #endif
@@ -548,7 +617,11 @@ class MarkupGuard {
 #ifdef XMLGUARD_SSE2
       if (blocks && mOffset + k >= mNoBlocksBefore) {
         while (n - k >= 64) {
+#ifdef XMLGUARD_WIDE
+          const size_t t = mWide ? textBlockWide(p + k) : textBlock(p + k);
+#else
           const size_t t = textBlock(p + k);
+#endif
           if (t == 0) {
             mNoBlocksBefore = mOffset + k + 64;
             break;
@@ -892,6 +965,8 @@ class MarkupGuard {
 
   OSXMLReaderLimits mLimits;
   bool mThin = false;
+  bool mAllowWide = true;
+  bool mWide = false;  // blocks scanned by textBlockWide
   State mState = Text;
   bool mReprocess = false;
   bool mDropped = false;
