@@ -51,9 +51,11 @@ class MarkupGuard {
   // unchanged when thinning.
   static constexpr uint32_t kWhiteKept = 4096;
 
+  MarkupGuard() {}
+
   void begin(const OSXMLReaderLimits& limits, bool thin) {
     const bool allowWide = mAllowWide;
-    *this = MarkupGuard();
+    *this = MarkupGuard();  // all but the bytes of mPending, which need no reset
     mLimits = limits;
     mThin = thin;
     mAllowWide = allowWide;
@@ -415,12 +417,12 @@ class MarkupGuard {
       mLFDropped += static_cast<uint64_t>(mRunDroppedLines);
       ++mLFAdded;
       const int32_t parserLines = static_cast<int32_t>(mLF - mLFDropped + mLFAdded);
-      mPending[mPendingLen++] = '\n';
+      mPending.bytes[mPendingLen++] = '\n';
       mDelta += mRunDroppedLines - 1;
       mShifts.push_back({parserLines + 1, mDelta});
     }
     uint32_t spaces = mRunTail < kWhiteKept ? mRunTail : kWhiteKept;
-    memset(mPending + mPendingLen, ' ', spaces);
+    memset(mPending.bytes + mPendingLen, ' ', spaces);
     mPendingLen += spaces;
     mPendingPos = 0;
     mRunDropped = false;
@@ -652,7 +654,7 @@ class MarkupGuard {
       if (Copy && mPendingPos < mPendingLen) {
         size_t k = mPendingLen - mPendingPos;
         if (k > room - o) k = room - o;
-        memcpy(out + o, mPending + mPendingPos, k);
+        memcpy(out + o, mPending.bytes + mPendingPos, k);
         mPendingPos += static_cast<uint32_t>(k);
         o += k;
         if (mPendingPos < mPendingLen) break;
@@ -1005,7 +1007,15 @@ class MarkupGuard {
   bool mRunDropped = false;
   int32_t mRunDroppedLines = 0;
   uint32_t mRunTail = 0;
-  unsigned char mPending[1 + kWhiteKept];
+  // What stands for the dropped part of a run, queued: mPendingLen bytes.
+  // Neither set up nor copied with the rest of the guard, which begins
+  // each parse afresh: the bytes of a few pages for each small document.
+  struct Pending {
+    Pending() {}
+    Pending(const Pending&) {}
+    Pending& operator=(const Pending&) { return *this; }
+    unsigned char bytes[1 + kWhiteKept];
+  } mPending;
   uint32_t mPendingLen = 0;
   uint32_t mPendingPos = 0;
   // LFs of the document dropped, and of the parser's input added.

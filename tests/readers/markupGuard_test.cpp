@@ -75,7 +75,8 @@ std::string randomMarkup(std::mt19937& rng) {
       "<a>", "</a>", "<bb>", "</bb>", "<c/>", "<d></d>", "text", " ", "\n", "\r\n", "\t", "&amp;", "&lt;",
       "&", ";", "=", "?", "'", "\"", "/", ">", "<", "<e x='1'>", "<f y=\"v\" z='w'/>", "<!--c-->", "<!---->",
       "<![CDATA[x<y]]>", "<?p d?>", "<?x?>", "<a=b>", "\xC3\xA9", "\xE2\x82\xAC", "</>", "< a>", "<a >", "<a/ >", "<g\n/>",
-      "<hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh>", std::string(1, '\0').c_str(),
+      "<hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh>",
+      "",  // stands for a NUL
   };
   constexpr size_t kCount = sizeof kPieces / sizeof kPieces[0];
   std::string doc = "<r>";
