@@ -234,6 +234,15 @@ TYPED_TEST(BlankText, WrappersHandOnWhatTheHandlerHearsDirectly) {
     for (const Setup& s : setups) {
       SCOPED_TRACE(std::string(s.what) + (canonical ? ", CANONICAL" : ", BASIC"));
       ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()));
+      // The handlers go before the buffer whose context they use.
+      struct Release {
+        std::function<void()> f;
+        ~Release() { f(); }
+      } release{[&] {
+        dispatch.reset();
+        path.reset();
+        handler.reset();
+      }};
       R reader(s.events(buf));
       ASSERT_EQ(0, buf.decodeXML(&reader));
       const Handler* h = s.typeHandler();
