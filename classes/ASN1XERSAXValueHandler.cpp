@@ -3,6 +3,8 @@
 #include <stddef.h>
 #include <stdlib.h>
 
+#include <initializer_list>
+
 #include "asn1xer.h"
 
 // What this file finds wrong is recorded under its own unit, at the line
@@ -86,10 +88,37 @@ inline void resetText(ASN1MemBuf& text) {
   text.bitOffset = 0;
 }
 
+// A set of kinds, a bit each.
+constexpr uint32_t kinds(std::initializer_list<ASN1XERSAXValueHandler::Kind> ks) {
+  uint32_t m = 0;
+  for (ASN1XERSAXValueHandler::Kind k : ks) m |= uint32_t(1) << k;
+  return m;
+}
+inline bool kindIn(ASN1XERSAXValueHandler::Kind k, uint32_t set) { return ((set >> k) & 1) != 0; }
+
 // The kinds whose content is one empty element naming the value.
-bool namesValue(ASN1XERSAXValueHandler::Kind k) {
-  return k == ASN1XERSAXValueHandler::KIND_BOOL || k == ASN1XERSAXValueHandler::KIND_ENUM ||
-         k == ASN1XERSAXValueHandler::KIND_REAL || k == ASN1XERSAXValueHandler::KIND_ENUM_EXT;
+constexpr uint32_t kNamesValue =
+    kinds({ASN1XERSAXValueHandler::KIND_BOOL, ASN1XERSAXValueHandler::KIND_ENUM, ASN1XERSAXValueHandler::KIND_REAL,
+           ASN1XERSAXValueHandler::KIND_ENUM_EXT});
+static_assert(ASN1XERSAXValueHandler::KIND_ENUM_EXT < 32, "a kind is a bit of a word");
+bool namesValue(ASN1XERSAXValueHandler::Kind k) { return kindIn(k, kNamesValue); }
+
+// The kinds whose text decodeInPlace leaves to the buffer.
+constexpr uint32_t kNotInPlace = kNamesValue | kinds({ASN1XERSAXValueHandler::KIND_NULL,
+                                                      ASN1XERSAXValueHandler::KIND_NESTED,
+                                                      ASN1XERSAXValueHandler::KIND_OPEN});
+
+// As rtInitContextBuffer over the caller's bytes, without its call where
+// the context reads no stream (which it refuses).
+inline int pointContext(ASN1CTXT* c, unsigned char* text, uint32_t length) {
+  if (c->stream != nullptr || text == nullptr) return rtInitContextBuffer(c, text, length);
+  ASN1BUFFER& b = c->msgBuffer;
+  b.data = text;
+  b.size = length;
+  b.isDynamic = 0;
+  b.index = 0;
+  b.bitOffset = 0;
+  return 0;
 }
 
 
@@ -639,7 +668,7 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
   ASN1CTXT* const c = mCtxt;
   int stat = mText.buffer != nullptr && mText.bufsize != mText.usedCount ? 0 : rtMemBufPreAllocate(&mText, 1);
   if (stat == 0)
-    stat = rtInitContextBuffer(c, mText.buffer + mText.startIndex, mText.usedCount - mText.startIndex);
+    stat = pointContext(c, mText.buffer + mText.startIndex, mText.usedCount - mText.startIndex);
   if (stat != 0) failFound(stat, nullptr, __LINE__);
   mText.buffer[mText.usedCount] = 0;
   return decodeText(comp, target);
@@ -707,12 +736,10 @@ void ASN1XERSAXValueHandler::startLeafContent(const char* qName) {
 // at the end tag.
 [[gnu::always_inline]] inline bool ASN1XERSAXValueHandler::decodeInPlace(const char* chars, uint32_t length) {
   const Component& comp = mTable[mCurrent];
-  if (namesValue(comp.kind) || comp.kind == KIND_NULL || comp.kind == KIND_NESTED ||
-      comp.kind == KIND_OPEN || (comp.flags & FLAG_INDIRECT) != 0)
-    return false;
+  if (kindIn(comp.kind, kNotInPlace) || (comp.flags & FLAG_INDIRECT) != 0) return false;
   // The decoders only read the text, at most msgBuffer.size bytes of it.
   unsigned char* text = reinterpret_cast<unsigned char*>(const_cast<char*>(chars));
-  int stat = rtInitContextBuffer(mCtxt, text, length);
+  int stat = pointContext(mCtxt, text, length);
   if (stat != 0) failFound(stat, nullptr, __LINE__);
   stat = decodeText(comp, static_cast<char*>(mBase) + comp.offset);
   if (stat != 0) failValue(stat, mShape == SHAPE_LEAF ? mElemName : comp.name, __LINE__);

@@ -141,6 +141,7 @@ class PathHandler : public ASN1XERSAXDecodeHandler {
                     const char* const* attrs) override {
     mPath.push(qName);
     mInner.startElement(uri, localName, qName, attrs);
+    followBlankText();
   }
   void characters(const char* chars, uint32_t length) override { mInner.characters(chars, length); }
   void charactersBeforeEnd(const char* chars, uint32_t length) override {
@@ -148,6 +149,7 @@ class PathHandler : public ASN1XERSAXDecodeHandler {
   }
   void endElement(const char* uri, const char* localName, const char* qName) override {
     mInner.endElement(uri, localName, qName);
+    followBlankText();
     // Popped once the handler has taken the end: a failure there names it.
     mPath.pop();
   }
@@ -155,6 +157,11 @@ class PathHandler : public ASN1XERSAXDecodeHandler {
   std::string path() const { return mPath.path(); }
 
  private:
+  // The reader asks this handler whether to drop blank text: it drops
+  // where the type's handler would, which moves the answer as elements
+  // open and close.
+  void followBlankText() { mDropsBlankText = mInner.dropsBlankText(); }
+
   ASN1XERSAXDecodeHandler& mInner;
   ElementPath mPath;
 };

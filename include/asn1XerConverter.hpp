@@ -284,12 +284,16 @@ class Dispatch : public ASN1XERSAXDecodeHandler {
       mJob->handler().init(0);
     }
     mJob->handler().startElement(uri, localName, qName, attrs);
+    followBlankText();
   }
   void characters(const char* chars, uint32_t length) override {
     if (mJob) mJob->handler().characters(chars, length);
   }
   void endElement(const char* uri, const char* localName, const char* qName) override {
-    if (mJob) mJob->handler().endElement(uri, localName, qName);
+    if (mJob) {
+      mJob->handler().endElement(uri, localName, qName);
+      followBlankText();
+    }
     mPath.pop();
   }
 
@@ -297,6 +301,9 @@ class Dispatch : public ASN1XERSAXDecodeHandler {
   std::string path() const { return mPath.path(); }
 
  private:
+  // Blank text is dropped where the job's handler would drop it.
+  void followBlankText() { mDropsBlankText = mJob->handler().dropsBlankText(); }
+
   ASN1MessageBufferIF& mBuf;
   Writer& mWriter;
   const Pdu* mPdus;

@@ -23,6 +23,11 @@ struct OSXMLExpatReader::Impl {
   XML_Parser parser = nullptr;
   MarkupGuard guard;
   bool inCData = false;  // in a CDATA section, whose text may hold "</" itself
+  // The parser's input buffer during one XML_ParseBuffer, asked for at the
+  // first text that needs it (null until then): the buffer moves only
+  // between calls.
+  const char* inputBegin = nullptr;
+  const char* inputEnd = nullptr;
 
   int run(XmlSource& src, const OSXMLReaderLimits& limits);
 
@@ -65,16 +70,21 @@ void XMLCALL onEnd(void* ud, const XML_Char* name) {
   }
 }
 
-void XMLCALL onText(void* ud, const XML_Char* text, int len) {
-  Impl* im = static_cast<Impl*>(ud);
-  if (im->st.handler == nullptr || im->st.failed || len <= 0) return;
-  if (xerrt_reader::dropped(im->st.handler, text, static_cast<size_t>(len))) return;
+// Text that is not dropped. Apart from onText, so that the blank text it
+// drops, most of the calls, costs no more than that test.
+[[gnu::noinline]] void deliverText(Impl* im, const XML_Char* text, int len) {
   try {
-    // Text that lies in the parser's buffer ends where the next markup
-    // starts: when that is "</", the end tag comes next.
-    int offset = 0, size = 0;
-    const char* buffer = im->inCData ? nullptr : XML_GetInputContext(im->parser, &offset, &size);
-    if (buffer != nullptr && text == buffer + offset && len < size - offset - 1 && text[len] == '<' &&
+    // Text that lies in the parser's buffer (not a character it made for a
+    // reference or a line end) ends where the next markup starts: when
+    // that is "</", the end tag comes next.
+    if (im->inputBegin == nullptr && !im->inCData) {
+      int offset = 0, size = 0;
+      im->inputBegin = XML_GetInputContext(im->parser, &offset, &size);
+      im->inputEnd = im->inputBegin != nullptr ? im->inputBegin + size : nullptr;
+    }
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+    if (!im->inCData && im->inputBegin != nullptr && at >= reinterpret_cast<uintptr_t>(im->inputBegin) &&
+        at + static_cast<size_t>(len) + 1 < reinterpret_cast<uintptr_t>(im->inputEnd) && text[len] == '<' &&
         text[len + 1] == '/')
       im->st.handler->charactersBeforeEnd(text, static_cast<uint32_t>(len));
     else
@@ -82,6 +92,13 @@ void XMLCALL onText(void* ud, const XML_Char* text, int len) {
   } catch (...) {
     im->threw();
   }
+}
+
+void XMLCALL onText(void* ud, const XML_Char* text, int len) {
+  Impl* im = static_cast<Impl*>(ud);
+  if (im->st.handler == nullptr || im->st.failed || len <= 0) return;
+  if (xerrt_reader::dropped(im->st.handler, text, static_cast<size_t>(len))) return;
+  deliverText(im, text, len);
 }
 
 void XMLCALL onCDataStart(void* ud) { static_cast<Impl*>(ud)->inCData = true; }
@@ -134,6 +151,11 @@ int Impl::run(XmlSource& src, const OSXMLReaderLimits& limits) {
   XML_SetExternalEntityRefHandler(parser, onExternalEntity);
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
+  // A memory block stays where it is for the whole parse: the guard scans
+  // it there, and counts lines only for a refusal.
+  const unsigned char* block = nullptr;
+  size_t blockLeft = 0;
+  const bool inMemory = src.takeBlock(&block, &blockLeft);
   size_t largest = kChunkSize;
   for (;;) {
     const uint64_t open = guard.openMarkup();
@@ -147,7 +169,12 @@ int Impl::run(XmlSource& src, const OSXMLReaderLimits& limits) {
     }
     size_t got = 0;
     long n = 0;
-    do {
+    if (inMemory) {
+      got = blockLeft < want ? blockLeft : want;
+      if (got != 0) memcpy(buffer, block, got);
+      n = static_cast<long>(got);
+    }
+    while (!inMemory) {
       try {
         n = src.read(buffer + got, want - got);
       } catch (...) {
@@ -159,12 +186,21 @@ int Impl::run(XmlSource& src, const OSXMLReaderLimits& limits) {
         break;
       }
       got += static_cast<size_t>(n);
-    } while (fill && n != 0 && got < want);
+      if (!fill || n == 0 || got >= want) break;
+    }
     if (st.failed) break;
     // The bytes before a refused one are parsed first: a failure in them,
     // the parser's or the handler's, comes before the refusal.
-    const size_t good = guard.check(buffer, got);
+    size_t good;
+    if (inMemory) {
+      good = guard.checkKept(block, got);
+      block += got;
+      blockLeft -= got;
+    } else {
+      good = guard.check(buffer, got);
+    }
     const bool last = n == 0 && !guard.failed();
+    inputBegin = inputEnd = nullptr;
     if (XML_ParseBuffer(parser, static_cast<int>(good), last) != XML_STATUS_OK) {
       // A stop from a callback has recorded its own failure already.
       st.fail(ERR_XML_PARSE, XML_ErrorString(XML_GetErrorCode(parser)), line(), column());

@@ -125,12 +125,12 @@ void onEnd(void* ud, const xmlChar* name) {
   }
 }
 
-// Text, and whether it may be followed directly by its element's end tag
-// (character data that libxml2 hands over where it lies in its input).
-void deliver(Impl* im, const xmlChar* text, int len, bool mayEnd) {
-  if (!im->delivering() || len <= 0) return;
-  const char* chars = reinterpret_cast<const char*>(text);
-  if (xerrt_reader::dropped(im->st.handler, chars, static_cast<size_t>(len))) return;
+// Text that is not dropped, and whether it may be followed directly by
+// its element's end tag (character data that libxml2 hands over where it
+// lies in its input). Apart from deliver, so that the blank text it drops,
+// most of the calls, costs no more than that test.
+[[gnu::noinline]] void deliverText(Impl* im, const char* chars, int len, bool mayEnd) {
+  const xmlChar* text = reinterpret_cast<const xmlChar*>(chars);
   try {
     // In its input the text ends where the next markup starts, and the
     // input ends in a NUL: when it is "</", the end tag comes next.
@@ -144,6 +144,13 @@ void deliver(Impl* im, const xmlChar* text, int len, bool mayEnd) {
   } catch (...) {
     im->threw(xerrt_reader::kHandlerThrew);
   }
+}
+
+inline void deliver(Impl* im, const xmlChar* text, int len, bool mayEnd) {
+  if (!im->delivering() || len <= 0) return;
+  const char* chars = reinterpret_cast<const char*>(text);
+  if (xerrt_reader::dropped(im->st.handler, chars, static_cast<size_t>(len))) return;
+  deliverText(im, chars, len, mayEnd);
 }
 
 void onText(void* ud, const xmlChar* text, int len) { deliver(static_cast<Impl*>(ud), text, len, true); }

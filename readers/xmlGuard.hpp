@@ -33,6 +33,13 @@
 #  include <emmintrin.h>
 #  define XMLGUARD_SSE2 1
 #endif
+// Where the compiler can build code for AVX2 beside the baseline, blocks
+// are scanned 32 bytes at a time on processors that have it.
+#if defined(XMLGUARD_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#  include <immintrin.h>
+#  define XMLGUARD_WIDE 1
+#  define XMLGUARD_WIDE_TARGET __attribute__((target("avx2,popcnt")))
+#endif
 
 #include "OSXMLParserReader.hpp"
 
@@ -44,20 +51,46 @@ class MarkupGuard {
   // unchanged when thinning.
   static constexpr uint32_t kWhiteKept = 4096;
 
+  MarkupGuard() {}
+
   void begin(const OSXMLReaderLimits& limits, bool thin) {
-    *this = MarkupGuard();
+    const bool allowWide = mAllowWide;
+    *this = MarkupGuard();  // all but the bytes of mPending, which need no reset
     mLimits = limits;
     mThin = thin;
+    mAllowWide = allowWide;
+    mWide = allowWide && wideAvailable();
   }
+
+  // Whether this processor has what the wide block scan needs.
+  static bool wideAvailable() {
+#ifdef XMLGUARD_WIDE
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+  }
+
+  // Whether the parses from the next begin may scan blocks wide, where
+  // wideAvailable (by default they may); both scans decide alike.
+  void allowWide(bool allowed) { mAllowWide = allowed; }
 
   // Scans n bytes without changing them: returns the bytes before the
   // first refusal, n when there is none. The parser is to be given those
   // bytes before the refusal is reported, so that a failure it finds in
   // them, or one of the handler, comes first.
   size_t check(const unsigned char* p, size_t n) {
+    const size_t used = checkKept(p, n);
+    leave();
+    return used;
+  }
+
+  // As check, for bytes that stay where they are until the next begin or
+  // leave: their lines and columns are counted only where a refusal needs
+  // them. A p that goes on from where the last one ended continues them.
+  size_t checkKept(const unsigned char* p, size_t n) {
     size_t used = 0;
     run<false>(p, n, nullptr, 0, &used);
-    leave();
     return used;
   }
 
@@ -384,12 +417,12 @@ class MarkupGuard {
       mLFDropped += static_cast<uint64_t>(mRunDroppedLines);
       ++mLFAdded;
       const int32_t parserLines = static_cast<int32_t>(mLF - mLFDropped + mLFAdded);
-      mPending[mPendingLen++] = '\n';
+      mPending.bytes[mPendingLen++] = '\n';
       mDelta += mRunDroppedLines - 1;
       mShifts.push_back({parserLines + 1, mDelta});
     }
     uint32_t spaces = mRunTail < kWhiteKept ? mRunTail : kWhiteKept;
-    memset(mPending + mPendingLen, ' ', spaces);
+    memset(mPending.bytes + mPendingLen, ' ', spaces);
     mPendingLen += spaces;
     mPendingPos = 0;
     mRunDropped = false;
@@ -429,16 +462,29 @@ class MarkupGuard {
   // past it; 0 where there is none. A start cut off before the tag or the
   // reference that the block ends in. Within a block no name or reference
   // can be longer than a limit of 64.
+  // The 64 bits of the bytes of the block at p equal to b.
+  static uint64_t blockMask(const unsigned char* p, char b) {
+    uint64_t m = 0;
+    for (int q = 0; q < 4; ++q) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+      m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(b)))))
+           << (16 * q);
+    }
+    return m;
+  }
+
   size_t textBlock(const unsigned char* p) {
-    uint64_t lt = 0, gt = 0, slash = 0, amp = 0, odd = 0;
-    __m128i least = _mm_set1_epi8(-1);
+    uint64_t lt = 0, gt = 0, slash = 0, odd = 0;
+    __m128i least = _mm_set1_epi8(-1), anyAmp = _mm_setzero_si128();
     for (int q = 0; q < 4; ++q) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
       least = _mm_min_epu8(least, v);
-      // In a tag: white space and the other bytes up to '\'', '=' and '?'.
+      anyAmp = _mm_or_si128(anyAmp, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+      // In a tag: white space and the other bytes up to '\'', '=' and '?'
+      // (the two bytes that are '?' with bit 1 set).
       const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('\'')), v);
-      const __m128i bad = _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
-                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
+      const __m128i bad =
+          _mm_or_si128(low, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8('?')));
       const int shift = 16 * q;
       lt |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')))))
             << shift;
@@ -447,11 +493,57 @@ class MarkupGuard {
       slash |= static_cast<uint64_t>(
                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')))))
                << shift;
-      amp |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')))))
-             << shift;
       odd |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(bad))) << shift;
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) return 0;  // NUL
+    return blockTail<false>(p, lt, gt, slash, odd, _mm_movemask_epi8(anyAmp) != 0);
+  }
+
+#ifdef XMLGUARD_WIDE
+  // Two AVX2 masks of 32 bytes as the 64 bits of a block.
+  XMLGUARD_WIDE_TARGET static uint64_t bits(__m256i low, __m256i high) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+  }
+
+  // textBlock with AVX2 and popcnt.
+  XMLGUARD_WIDE_TARGET size_t textBlockWide(const unsigned char* p) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i zero = _mm256_setzero_si256();
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v0, v1), zero)) != 0) return 0;  // NUL
+    const __m256i quote = _mm256_set1_epi8('\''), two = _mm256_set1_epi8(2), query = _mm256_set1_epi8('?');
+    const __m256i bad0 = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(v0, quote), v0),
+                                         _mm256_cmpeq_epi8(_mm256_or_si256(v0, two), query));
+    const __m256i bad1 = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(v1, quote), v1),
+                                         _mm256_cmpeq_epi8(_mm256_or_si256(v1, two), query));
+    const __m256i lt = _mm256_set1_epi8('<'), gt = _mm256_set1_epi8('>'), slash = _mm256_set1_epi8('/'),
+                  amp = _mm256_set1_epi8('&');
+    const bool anyAmp =
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v0, amp), _mm256_cmpeq_epi8(v1, amp))) != 0;
+    return blockTail<true>(p, bits(_mm256_cmpeq_epi8(v0, lt), _mm256_cmpeq_epi8(v1, lt)),
+                           bits(_mm256_cmpeq_epi8(v0, gt), _mm256_cmpeq_epi8(v1, gt)),
+                           bits(_mm256_cmpeq_epi8(v0, slash), _mm256_cmpeq_epi8(v1, slash)), bits(bad0, bad1),
+                           anyAmp);
+  }
+#endif
+
+  // The bits set in x: popcnt where the caller is built for it.
+  template <bool Popcnt>
+  [[gnu::always_inline]] static uint32_t setBits(uint64_t x) {
+#ifdef XMLGUARD_WIDE
+    if constexpr (Popcnt) return static_cast<uint32_t>(__builtin_popcountll(x));
+#endif
+    return bitCount64(x);
+  }
+
+  // The rest of textBlock, from the masks of the block's '<', '>', '/' and
+  // the bytes not allowed in a tag, and whether it holds a '&'.
+  template <bool Popcnt>
+  [[gnu::always_inline]] inline size_t blockTail(const unsigned char* p, uint64_t lt, uint64_t gt, uint64_t slash,
+                                                 uint64_t odd, bool anyAmp) {
+    // References are rare: their bytes are found only in a block that has one.
+    uint64_t amp = anyAmp ? blockMask(p, '&') : 0;
     // The bytes from each '<' to before its '>': '<' and '>' alternate.
     uint64_t in = lt | gt;
     in ^= in << 1;
@@ -466,13 +558,7 @@ class MarkupGuard {
     uint64_t within = length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
     if ((amp & within) != 0) {
       // Up to a reference without its ';' in the block.
-      uint64_t semi = 0;
-      for (int q = 0; q < 4; ++q) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-        semi |= static_cast<uint64_t>(
-                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')))))
-                << (16 * q);
-      }
+      const uint64_t semi = blockMask(p, ';');
       const uint32_t last = highBit64(amp & within);
       if ((((semi & within) >> last) >> 1) == 0) {
         length = last;
@@ -500,8 +586,12 @@ class MarkupGuard {
         ((lt << 1) & gt) != 0)
       return 0;
     const uint64_t opened = gt & ~endGt & ~emptyGt;
-    const uint32_t starts = bitCount64(lt & ~endLt), ends = bitCount64(endGt);
-    if (mLimits.maxDepth != 0 && mDepth + starts > mLimits.maxDepth) return 0;
+    const uint32_t ends = setBits<Popcnt>(endGt);
+    // A block holds at most 32 start tags: they are counted only near the
+    // limit.
+    if (mLimits.maxDepth != 0 && mDepth + 32 > mLimits.maxDepth &&
+        mDepth + setBits<Popcnt>(lt & ~endLt) > mLimits.maxDepth)
+      return 0;
     if (mDepth <= ends) {
       // No end tag may close the document element.
       int64_t depth = mDepth;
@@ -510,7 +600,7 @@ class MarkupGuard {
         if (depth <= 0) return 0;
       }
     }
-    mDepth = mDepth + bitCount64(opened) - ends;
+    mDepth = mDepth + setBits<Popcnt>(opened) - ends;
     return length;
   }
 #endif
@@ -529,7 +619,11 @@ class MarkupGuard {
 #ifdef XMLGUARD_SSE2
       if (blocks && mOffset + k >= mNoBlocksBefore) {
         while (n - k >= 64) {
+#ifdef XMLGUARD_WIDE
+          const size_t t = mWide ? textBlockWide(p + k) : textBlock(p + k);
+#else
           const size_t t = textBlock(p + k);
+#endif
           if (t == 0) {
             mNoBlocksBefore = mOffset + k + 64;
             break;
@@ -560,7 +654,7 @@ class MarkupGuard {
       if (Copy && mPendingPos < mPendingLen) {
         size_t k = mPendingLen - mPendingPos;
         if (k > room - o) k = room - o;
-        memcpy(out + o, mPending + mPendingPos, k);
+        memcpy(out + o, mPending.bytes + mPendingPos, k);
         mPendingPos += static_cast<uint32_t>(k);
         o += k;
         if (mPendingPos < mPendingLen) break;
@@ -873,6 +967,8 @@ class MarkupGuard {
 
   OSXMLReaderLimits mLimits;
   bool mThin = false;
+  bool mAllowWide = true;
+  bool mWide = false;  // blocks scanned by textBlockWide
   State mState = Text;
   bool mReprocess = false;
   bool mDropped = false;
@@ -911,7 +1007,15 @@ class MarkupGuard {
   bool mRunDropped = false;
   int32_t mRunDroppedLines = 0;
   uint32_t mRunTail = 0;
-  unsigned char mPending[1 + kWhiteKept];
+  // What stands for the dropped part of a run, queued: mPendingLen bytes.
+  // Neither set up nor copied with the rest of the guard, which begins
+  // each parse afresh: the bytes of a few pages for each small document.
+  struct Pending {
+    Pending() {}
+    Pending(const Pending&) {}
+    Pending& operator=(const Pending&) { return *this; }
+    unsigned char bytes[1 + kWhiteKept];
+  } mPending;
   uint32_t mPendingLen = 0;
   uint32_t mPendingPos = 0;
   // LFs of the document dropped, and of the parser's input added.

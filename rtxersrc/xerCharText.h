@@ -132,6 +132,14 @@ struct CharText {
   size_t size() const { return static_cast<size_t>(end - begin); }
 };
 
+/* The bytes a decoder may read, msgBuffer.size from data, NUL or not. */
+inline CharText charText0(const ASN1CTXT* pctxt) {
+  static const unsigned char kNone[1] = {0};
+  const ASN1BUFFER& b = pctxt->msgBuffer;
+  if (b.data == nullptr || b.index >= b.size) return {kNone, kNone};
+  return {b.data + b.index, b.data + b.size};
+}
+
 inline CharText charText(const ASN1CTXT* pctxt) {
   static const unsigned char kNone[1] = {0};
   const ASN1BUFFER& b = pctxt->msgBuffer;
@@ -142,12 +150,38 @@ inline CharText charText(const ASN1CTXT* pctxt) {
   return {p, nul != nullptr ? static_cast<const unsigned char*>(nul) : p + limit};
 }
 
+/* The length of the run of bytes 0x01 to 0x7F at p, within n bytes: a
+   word at a time, where a byte that is 0 or has its high bit set is the
+   lowest of the word's stop bits (the borrow of a 0 reaches only the bytes
+   above it). */
+inline size_t asciiBeforeNul(const unsigned char* p, size_t n) {
+  size_t k = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  for (; n - k >= 8; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    const uint64_t stop = ((w - kOnes) | w) & kHigh;
+    if (stop != 0) return k + static_cast<size_t>(__builtin_ctzll(stop)) / 8;
+  }
+#endif
+  while (k != n && p[k] != 0 && p[k] < 0x80) ++k;
+  return k;
+}
+
 /* A heap copy of the text's bytes with a NUL after them, once they are
-   strict UTF-8; failures returned unrecorded, *ppvalue unchanged. */
+   strict UTF-8; failures returned unrecorded, *ppvalue unchanged. Text of
+   ASCII alone, the common case, is found in one scan. */
 inline int decUtf8Copy(ASN1CTXT* pctxt, const char** ppvalue) {
   if (ppvalue == nullptr) return ERR_BAD_PARAM;
-  const CharText t = charText(pctxt);
-  if (!isUtf8Text(t.begin, t.end, false)) return ERR_BAD_UTF8;
+  CharText t = charText0(pctxt);
+  const size_t ascii = asciiBeforeNul(t.begin, t.size());
+  if (ascii != t.size() && t.begin[ascii] != 0) {
+    t = charText(pctxt);
+    if (!isUtf8Text(t.begin, t.end, false)) return ERR_BAD_UTF8;
+  } else {
+    t.end = t.begin + ascii;
+  }
   char* out = static_cast<char*>(rtMemHeapAlloc(&pctxt->memHeap, t.size() + 1));
   if (out == nullptr) return ERR_NO_MEMORY;
   std::memcpy(out, t.begin, t.size());

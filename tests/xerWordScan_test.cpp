@@ -301,13 +301,14 @@ TEST(WordScan, OneWriteGivesTheSlowPathBytesAtEveryBoundary) {
 // The ASCII run of xerDecDynAscCharStr, over text that ends its block with
 // no NUL after it: plain ASCII of every length up to 40 at every alignment,
 // and the same text with a UTF-8 character or a bad byte at each position,
-// which the UTF-8 check takes over.
+// which the UTF-8 check takes over, or a NUL, which ends the text.
 TEST(WordScan, AsciiStringDecoderReadsTheTextOnly) {
   struct Insert {
     const char* what;
     std::string bytes;
     int status;         // of the decode
     std::string value;  // what the inserted bytes become
+    bool cuts = false;  // the text ends with them
   };
   const Insert inserts[] = {
       {"nothing", "", 0, ""},
@@ -318,6 +319,9 @@ TEST(WordScan, AsciiStringDecoderReadsTheTextOnly) {
       {"lone continuation byte", "\x80", ERR_BAD_UTF8, ""},
       {"cut sequence", "\xe2\x82", ERR_BAD_UTF8, ""},
       {"surrogate", "\xed\xa0\x80", ERR_BAD_UTF8, ""},
+      {"NUL", std::string(1, '\0'), 0, "", true},
+      {"NUL, then a bad byte", std::string("\0\xff", 2), 0, "", true},
+      {"e acute, NUL, bad byte", std::string("\xc3\xa9\0\xff", 4), 0, "\xc3\xa9", true},
   };
   for (const Insert& k : inserts)
     for (size_t len = 0; len <= 40; ++len)
@@ -339,6 +343,7 @@ TEST(WordScan, AsciiStringDecoderReadsTheTextOnly) {
           EXPECT_EQ(k.status, stat);
           if (k.status == 0) {
             std::string want = ascii;
+            if (k.cuts) want.resize(pos);
             want.insert(pos, k.value);
             ASSERT_NE(nullptr, value);
             EXPECT_EQ(hex(want), hex(value));

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AllTypesModuleDec.hpp"
 #include "PersonnelRecordModuleDec.hpp"
+#include "asn1XerCDecode.hpp"
+#include "asn1XerConverter.hpp"
 #include "asn1xer.hpp"
 #include "readers/readerTestUtil.h"
 #include "samples.h"
@@ -174,6 +177,87 @@ TYPED_TEST(BlankText, DroppedBetweenElementsOnly) {
                                                      records, xerEqual_PersonnelRecords);
     expectBlankTexts<R, AllTypesSAXHandler>(1, encodeAs(canonical, xerEnc_AllTypes, allTypesSample),
                                              allTypesSample, xerEqual_AllTypes);
+  }
+}
+
+// The handlers that stand between the reader and the type's handler, the C
+// entry points' path keeper and the converter's dispatch, have the reader
+// drop blank text where the type's handler would: the type's handler hears
+// the same texts through them as directly. The path keeper hands on the
+// leaves' whole texts as such; the dispatch gives them as plain text, so
+// that a value's failure is placed at its end tag.
+TYPED_TEST(BlankText, WrappersHandOnWhatTheHandlerHearsDirectly) {
+  using R = TypeParam;
+  using Handler = Recording<PersonnelRecordsSAXHandler>;
+  using Job = xerrt_conv::ValueJob<PersonnelRecords, Handler, xerEnc_PersonnelRecords>;
+  static const PersonnelRecords records = twoRecords();
+  const xerrt_conv::Pdu pdu = {"PersonnelRecordModule", "PersonnelRecords", xerrt_conv::makeJob<Job>};
+  xerrt_conv::Writer nowhere(nullptr, false);
+  PersonnelRecords value{};
+  std::unique_ptr<Handler> handler;
+  std::unique_ptr<xerrt_cdec::PathHandler> path;
+  std::unique_ptr<xerrt_conv::Dispatch> dispatch;
+  // The content handler the reader is given, and the type's handler once
+  // the document is read (the converter makes it at the document element).
+  struct Setup {
+    const char* what;
+    std::function<OSXMLContentHandler*(ASN1XERDecodeBuffer&)> events;
+    std::function<Handler*()> typeHandler;
+    bool whole;  // the whole texts handed on as such
+  };
+  const Setup setups[] = {
+      {"directly",
+       [&](ASN1XERDecodeBuffer& buf) {
+         handler.reset(new Handler(buf, &value));
+         handler->init(0);
+         return handler.get();
+       },
+       [&] { return handler.get(); }, true},
+      {"the C entry points' handler",
+       [&](ASN1XERDecodeBuffer& buf) {
+         handler.reset(new Handler(buf, &value));
+         handler->init(0);
+         path.reset(new xerrt_cdec::PathHandler(*handler));
+         return path.get();
+       },
+       [&] { return handler.get(); }, true},
+      {"the converter's dispatch",
+       [&](ASN1XERDecodeBuffer& buf) {
+         dispatch.reset(new xerrt_conv::Dispatch(buf, nowhere, &pdu, 1, nullptr));
+         return dispatch.get();
+       },
+       [&] { return dispatch->job() ? &dynamic_cast<Handler&>(dispatch->job()->handler()) : nullptr; }, false},
+  };
+  for (bool canonical : {false, true}) {
+    const std::string doc = encodeAs(canonical, xerEnc_PersonnelRecords, records);
+    std::vector<std::string> texts, whole;
+    for (const Setup& s : setups) {
+      SCOPED_TRACE(std::string(s.what) + (canonical ? ", CANONICAL" : ", BASIC"));
+      ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()));
+      // The handlers go before the buffer whose context they use.
+      struct Release {
+        std::function<void()> f;
+        ~Release() { f(); }
+      } release{[&] {
+        dispatch.reset();
+        path.reset();
+        handler.reset();
+      }};
+      R reader(s.events(buf));
+      ASSERT_EQ(0, buf.decodeXML(&reader));
+      const Handler* h = s.typeHandler();
+      ASSERT_NE(nullptr, h);
+      if (&s == &setups[0]) {
+        // Every leaf's text, whole, and nothing else.
+        ASSERT_EQ(2u * 17u, h->whole.size());
+        EXPECT_EQ(h->whole, h->texts);
+        texts = h->texts;
+        whole = h->whole;
+        continue;
+      }
+      EXPECT_EQ(texts, h->texts);
+      EXPECT_EQ(s.whole ? whole : std::vector<std::string>(), h->whole);
+    }
   }
 }
 
