@@ -19,7 +19,7 @@ static void expect(int ok, const char* what)
   }
 }
 
-static const char* const readers[] = {NULL, "libxml2", "expat"};
+static const char* const readers[] = {NULL, "libxml2", "expat", "builtin"};
 #define READER_NAME(r) ((r) != NULL ? (r) : "default")
 
 /* A failure the entry points must report. */
