@@ -286,6 +286,22 @@ bool Impl::nameAt(uint64_t keep, uint64_t* end, const char* kind, uint64_t token
   const uint64_t start = pos;
   if (tokenStart == UINT64_MAX) tokenStart = start;
   if (reportAt == UINT64_MAX) reportAt = tokenStart;
+  // Most names: ASCII, ended by an ASCII byte within the window.
+  {
+    const uint8_t* bits = xerrt_reader::kAsciiNames.bits;
+    const unsigned char* p = at(pos);
+    const unsigned char* e = at(endOff());
+    if (p != e && (bits[*p] & xerrt_reader::kAsciiNameStart) != 0) {
+      const unsigned char* q = p + 1;
+      while (q != e && (bits[*q] & xerrt_reader::kAsciiName) != 0) ++q;
+      if (q != e && *q < 0x80 &&
+          (lim.maxTokenBytes == 0 || start + static_cast<uint64_t>(q - p) - tokenStart <= lim.maxTokenBytes)) {
+        pos += static_cast<uint64_t>(q - p);
+        *end = pos;
+        return true;
+      }
+    }
+  }
   for (;;) {
     const int b = peek(pos, keep);
     if (b < 0) break;
@@ -694,18 +710,25 @@ void Impl::startTag() {
 void Impl::endTag() {
   const uint64_t lt = pos;
   pos += 2;
-  const uint64_t nameStart = pos;
-  uint64_t nameEnd = 0;
-  if (!nameAt(lt, &nameEnd)) return;
   const uint32_t open = nameStarts.back();
   const char* name = names.data() + open;
-  const size_t n = static_cast<size_t>(nameEnd - nameStart);
-  if (names.size() - open - 1 != n || memcmp(name, at(nameStart), n) != 0) {
-    fail(lt, "an end tag that does not match the open element");
-    return;
+  const size_t n = names.size() - open - 1;
+  // Most end tags: the open element's name and '>', within the window
+  // (the open name being a Name, so is this one).
+  if (pos + n < endOff() && *at(pos + n) == '>' && memcmp(name, at(pos), n) == 0 &&
+      (lim.maxTokenBytes == 0 || n <= lim.maxTokenBytes)) {
+    pos += n + 1;
+  } else {
+    const uint64_t nameStart = pos;
+    uint64_t nameEnd;
+    if (!nameAt(lt, &nameEnd)) return;
+    if (nameEnd - nameStart != n || memcmp(name, at(nameStart), n) != 0) {
+      fail(lt, "an end tag that does not match the open element");
+      return;
+    }
+    if (!skipSpace(lt)) return;
+    if (!expect(">", lt, "'>' expected to close an end tag")) return;
   }
-  if (!skipSpace(lt)) return;
-  if (!expect(">", lt, "'>' expected to close an end tag")) return;
   if (OSXMLContentHandler* h = st.handler) h->endElement("", name, name);
   names.resize(open);
   nameStarts.pop_back();
