@@ -79,11 +79,9 @@ struct OSXMLBuiltinReader::Impl {
   bool eof = false;
   std::vector<unsigned char> store;
 
-  // The place counted to: the line and column of the byte at posOff.
+  // The place counted to: that of the byte at posOff.
   uint64_t posOff = 0;
-  int32_t line = 1;
-  int32_t column = 1;
-  bool lastCR = false;
+  xerrt_reader::scan::Place place;
 
   uint64_t pos = 0;  // the next byte to scan
   bool rootDone = false;
@@ -129,8 +127,8 @@ struct OSXMLBuiltinReader::Impl {
     if (off < posOff) off = posOff;
     if (off > endOff()) off = endOff();
     advanceTo(off);
-    *l = line;
-    *c = column;
+    *l = place.line;
+    *c = place.column;
   }
   // Fails at the byte at off: a NUL byte there is named as such.
   void fail(uint64_t off, const char* what, int status = ERR_XML_PARSE) {
@@ -219,26 +217,7 @@ bool Impl::more(uint64_t keep) {
 
 void Impl::advanceTo(uint64_t off) {
   if (off <= posOff) return;
-  const unsigned char* p = at(posOff);
-  const size_t n = static_cast<size_t>(off - posOff);
-  int32_t l = line, c = column;
-  bool cr = lastCR;
-  for (size_t k = 0; k < n; ++k) {
-    const unsigned char b = p[k];
-    if (b == '\n') {
-      if (!cr) ++l;
-      c = 1;
-    } else if (b == '\r') {
-      ++l;
-      c = 1;
-    } else {
-      c += (b & 0xC0) != 0x80;
-    }
-    cr = b == '\r';
-  }
-  line = l;
-  column = c;
-  lastCR = cr;
+  xerrt_reader::scan::count(at(posOff), static_cast<size_t>(off - posOff), place);
   posOff = off;
 }
 
@@ -1079,8 +1058,7 @@ int Impl::run(XmlSource& source, const OSXMLReaderLimits& limits) {
   lim = limits;
   src = &source;
   bufOff = posOff = pos = 0;
-  line = column = 1;
-  lastCR = false;
+  place = xerrt_reader::scan::Place();
   rootDone = false;
   names.clear();
   nameStarts.clear();
