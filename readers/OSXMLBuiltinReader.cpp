@@ -86,8 +86,10 @@ struct OSXMLBuiltinReader::Impl {
   uint64_t pos = 0;  // the next byte to scan
   bool rootDone = false;
 
-  // The names of the open elements, each NUL-terminated, and where each starts.
-  std::string names;
+  // The names of the open elements, each NUL-terminated, namesLen bytes
+  // in all, and where each starts.
+  std::vector<char> names;
+  size_t namesLen = 0;
   std::vector<uint32_t> nameStarts;
   // The attributes of the start tag under way: names and values,
   // NUL-terminated, at the offsets in attrOffs (name, value, ...).
@@ -441,6 +443,19 @@ void Impl::deliver(const char* p, size_t n, bool beforeEnd) {
 // handed on in place while nothing needs unescaping, else copied with the
 // references replaced and line ends made LF. False on failure.
 bool Impl::textRun() {
+  {
+    // Most runs: short, nothing in them to look at, ended by markup.
+    const unsigned char* p = at(pos);
+    const unsigned char* e = at(endOff());
+    const unsigned char* q = p;
+    const unsigned char* stop = e - p > 32 ? p + 32 : e;
+    while (q != stop && xerrt_reader::scan::kTextBytes.plain[*q] != 0) ++q;
+    if (q != stop && *q == '<') {
+      pos += static_cast<uint64_t>(q - p);
+      if (q != p) deliver(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p), q + 1 != e && q[1] == '/');
+      return true;
+    }
+  }
   uint64_t start = pos;  // of the bytes not yet handed on or copied
   bool copying = false;
   text.clear();
@@ -613,9 +628,12 @@ void Impl::startTag() {
   const uint64_t nameStart = pos;
   uint64_t nameEnd = 0;
   if (!nameAt(nameStart, &nameEnd)) return;
-  const uint32_t nameOff = static_cast<uint32_t>(names.size());
-  names.append(reinterpret_cast<const char*>(at(nameStart)), static_cast<size_t>(nameEnd - nameStart));
-  names += '\0';
+  const uint32_t nameOff = static_cast<uint32_t>(namesLen);
+  const size_t nameLen = static_cast<size_t>(nameEnd - nameStart);
+  if (namesLen + nameLen + 1 > names.size()) names.resize(2 * (namesLen + nameLen + 1) + 256);
+  memcpy(names.data() + namesLen, at(nameStart), nameLen);
+  names[namesLen + nameLen] = '\0';
+  namesLen += nameLen + 1;
   nameStarts.push_back(nameOff);
   attrChars.clear();
   attrOffs.clear();
@@ -623,8 +641,13 @@ void Impl::startTag() {
   bool empty = false;
   for (;;) {
     bool space = false;
-    if (!skipSpace(pos, &space)) return;
-    const int b = peek(pos, pos);
+    int b;
+    if (pos < endOff() && !isXmlSpace(*at(pos))) {
+      b = *at(pos);
+    } else {
+      if (!skipSpace(pos, &space)) return;
+      b = peek(pos, pos);
+    }
     if (b < 0) {
       if (!st.failed) failEnd("the document ends in a start tag");
       return;
@@ -635,7 +658,11 @@ void Impl::startTag() {
     }
     if (b == '/') {
       ++pos;
-      if (!expect(">", pos, "'/' not followed by '>' in a start tag")) return;
+      if (pos < endOff() && *at(pos) == '>') {
+        ++pos;
+      } else if (!expect(">", pos, "'/' not followed by '>' in a start tag")) {
+        return;
+      }
       empty = true;
       break;
     }
@@ -660,8 +687,12 @@ void Impl::startTag() {
       fail(attrStart, "an attribute given twice on one start tag");
       return;
     }
-    if (!skipSpace(pos)) return;
-    if (!expect("=", pos, "'=' expected after an attribute name")) return;
+    if (pos < endOff() && *at(pos) == '=') {
+      ++pos;
+    } else {
+      if (!skipSpace(pos)) return;
+      if (!expect("=", pos, "'=' expected after an attribute name")) return;
+    }
     if (!skipSpace(pos)) return;
     attrOffs.push_back(static_cast<uint32_t>(attrChars.size()));
     if (!attributeValue()) return;
@@ -680,7 +711,7 @@ void Impl::startTag() {
     if (empty) h->endElement("", name, name);
   }
   if (empty) {
-    names.resize(nameOff);
+    namesLen = nameOff;
     nameStarts.pop_back();
     if (nameStarts.empty()) rootDone = true;
   }
@@ -691,7 +722,7 @@ void Impl::endTag() {
   pos += 2;
   const uint32_t open = nameStarts.back();
   const char* name = names.data() + open;
-  const size_t n = names.size() - open - 1;
+  const size_t n = namesLen - open - 1;
   // Most end tags: the open element's name and '>', within the window
   // (the open name being a Name, so is this one).
   if (pos + n < endOff() && *at(pos + n) == '>' && memcmp(name, at(pos), n) == 0 &&
@@ -709,7 +740,7 @@ void Impl::endTag() {
     if (!expect(">", lt, "'>' expected to close an end tag")) return;
   }
   if (OSXMLContentHandler* h = st.handler) h->endElement("", name, name);
-  names.resize(open);
+  namesLen = open;
   nameStarts.pop_back();
   if (nameStarts.empty()) rootDone = true;
 }
@@ -1060,7 +1091,7 @@ int Impl::run(XmlSource& source, const OSXMLReaderLimits& limits) {
   bufOff = posOff = pos = 0;
   place = xerrt_reader::scan::Place();
   rootDone = false;
-  names.clear();
+  namesLen = 0;
   nameStarts.clear();
   const unsigned char* block = nullptr;
   size_t blockLen = 0;
