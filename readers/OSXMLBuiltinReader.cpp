@@ -254,13 +254,11 @@ bool Impl::multiByte(uint64_t keep, uint32_t* cp) {
 bool Impl::skipSpace(uint64_t keep, bool* any, const char* kind) {
   bool seen = false;
   for (;;) {
-    const unsigned char* p = at(pos);
-    const unsigned char* e = at(endOff());
-    const unsigned char* q = p;
-    while (q != e && isXmlSpace(*q)) ++q;
-    if (q != p) seen = true;
-    pos += static_cast<uint64_t>(q - p);
-    if (q != e) break;
+    const size_t n = static_cast<size_t>(endOff() - pos);
+    const size_t k = xerrt_reader::scan::spaceRun(at(pos), n);
+    if (k != 0) seen = true;
+    pos += k;
+    if (k != n) break;
     if (keep != kFollow && kind != nullptr && tokenTooLong(keep, pos, kind)) return false;
     if (!more(keep == kFollow ? pos : keep)) break;
   }
@@ -452,10 +450,10 @@ bool Impl::textRun() {
     // Most runs: short, nothing in them to look at, ended by markup.
     const unsigned char* p = at(pos);
     const unsigned char* e = at(endOff());
-    const unsigned char* q = p;
-    const unsigned char* stop = e - p > 32 ? p + 32 : e;
-    while (q != stop && xerrt_reader::scan::kTextBytes.plain[*q] != 0) ++q;
-    if (q != stop && *q == '<') {
+    if (p != e && *p == '<') return true;  // none at all
+    const size_t k = findStop<false>(p, e - p > 64 ? 64 : static_cast<size_t>(e - p), '<', '&', ']');
+    const unsigned char* q = p + k;
+    if (q != e && *q == '<') {
       pos += static_cast<uint64_t>(q - p);
       if (q != p) deliver(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p), q + 1 != e && q[1] == '/');
       return true;

@@ -358,6 +358,23 @@ TEST(BuiltinScan, SearchesAgreeForEveryByte) {
   }
 }
 
+// Both runs of white space end at the first other byte, wherever it is.
+TEST(BuiltinScan, SpaceRunsAgree) {
+  using namespace xerrt_reader::scan;
+  for (int v = 0; v < 256; ++v) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string block(40, " \t\r\n"[at % 4]);
+      block[at] = static_cast<char>(v);
+      const bool white = v == ' ' || v == '\t' || v == '\r' || v == '\n';
+      const size_t want = white ? block.size() : at;
+      ASSERT_EQ(want, spaceRunPortable(bytes(block), block.size())) << v << " at " << at;
+#ifdef XMLSCAN_SSE2
+      ASSERT_EQ(want, spaceRunSse2(bytes(block), block.size())) << v << " at " << at;
+#endif
+    }
+  }
+}
+
 // Both counts of lines and columns agree with a count byte by byte, for
 // line ends and characters of every length at every place of a block,
 // counted in two parts split anywhere.
