@@ -79,17 +79,17 @@ struct OSXMLBuiltinReader::Impl {
   bool eof = false;
   std::vector<unsigned char> store;
 
-  // The place counted to: the line and column of the byte at posOff.
+  // The place counted to: that of the byte at posOff.
   uint64_t posOff = 0;
-  int32_t line = 1;
-  int32_t column = 1;
-  bool lastCR = false;
+  xerrt_reader::scan::Place place;
 
   uint64_t pos = 0;  // the next byte to scan
   bool rootDone = false;
 
-  // The names of the open elements, each NUL-terminated, and where each starts.
-  std::string names;
+  // The names of the open elements, each NUL-terminated, namesLen bytes
+  // in all, and where each starts.
+  std::vector<char> names;
+  size_t namesLen = 0;
   std::vector<uint32_t> nameStarts;
   // The attributes of the start tag under way: names and values,
   // NUL-terminated, at the offsets in attrOffs (name, value, ...).
@@ -129,8 +129,8 @@ struct OSXMLBuiltinReader::Impl {
     if (off < posOff) off = posOff;
     if (off > endOff()) off = endOff();
     advanceTo(off);
-    *l = line;
-    *c = column;
+    *l = place.line;
+    *c = place.column;
   }
   // Fails at the byte at off: a NUL byte there is named as such.
   void fail(uint64_t off, const char* what, int status = ERR_XML_PARSE) {
@@ -161,7 +161,11 @@ struct OSXMLBuiltinReader::Impl {
   // A non-ASCII character at pos, checked and passed: false on failure or
   // when the input ends in it (having read on as needed, keeping keep).
   bool multiByte(uint64_t keep, uint32_t* cp = nullptr);
-  bool skipSpace(uint64_t keep, bool* any = nullptr);
+  // White space from pos, reading on. Outside a token (keep kFollow) the
+  // run is let go as it is passed; within one it is kept from keep, and
+  // the token (of kind) refused once over the limit.
+  static constexpr uint64_t kFollow = UINT64_MAX;
+  bool skipSpace(uint64_t keep, bool* any = nullptr, const char* kind = nullptr);
   // A Name at pos, up to *end, reading on and keeping from keep. The token
   // it belongs to starts at tokenStart; refused over the limit at reportAt.
   bool nameAt(uint64_t keep, uint64_t* end, const char* kind = "a name", uint64_t tokenStart = UINT64_MAX,
@@ -219,26 +223,7 @@ bool Impl::more(uint64_t keep) {
 
 void Impl::advanceTo(uint64_t off) {
   if (off <= posOff) return;
-  const unsigned char* p = at(posOff);
-  const size_t n = static_cast<size_t>(off - posOff);
-  int32_t l = line, c = column;
-  bool cr = lastCR;
-  for (size_t k = 0; k < n; ++k) {
-    const unsigned char b = p[k];
-    if (b == '\n') {
-      if (!cr) ++l;
-      c = 1;
-    } else if (b == '\r') {
-      ++l;
-      c = 1;
-    } else {
-      c += (b & 0xC0) != 0x80;
-    }
-    cr = b == '\r';
-  }
-  line = l;
-  column = c;
-  lastCR = cr;
+  xerrt_reader::scan::count(at(posOff), static_cast<size_t>(off - posOff), place);
   posOff = off;
 }
 
@@ -266,17 +251,16 @@ bool Impl::multiByte(uint64_t keep, uint32_t* cp) {
   }
 }
 
-bool Impl::skipSpace(uint64_t keep, bool* any) {
+bool Impl::skipSpace(uint64_t keep, bool* any, const char* kind) {
   bool seen = false;
   for (;;) {
-    const unsigned char* p = at(pos);
-    const unsigned char* e = at(endOff());
-    const unsigned char* q = p;
-    while (q != e && isXmlSpace(*q)) ++q;
-    if (q != p) seen = true;
-    pos += static_cast<uint64_t>(q - p);
-    if (q != e) break;
-    if (!more(keep > pos ? pos : keep)) break;
+    const size_t n = static_cast<size_t>(endOff() - pos);
+    const size_t k = xerrt_reader::scan::spaceRun(at(pos), n);
+    if (k != 0) seen = true;
+    pos += k;
+    if (k != n) break;
+    if (keep != kFollow && kind != nullptr && tokenTooLong(keep, pos, kind)) return false;
+    if (!more(keep == kFollow ? pos : keep)) break;
   }
   if (any != nullptr) *any = seen;
   return !st.failed;
@@ -286,6 +270,22 @@ bool Impl::nameAt(uint64_t keep, uint64_t* end, const char* kind, uint64_t token
   const uint64_t start = pos;
   if (tokenStart == UINT64_MAX) tokenStart = start;
   if (reportAt == UINT64_MAX) reportAt = tokenStart;
+  // Most names: ASCII, ended by an ASCII byte within the window.
+  {
+    const uint8_t* bits = xerrt_reader::kAsciiNames.bits;
+    const unsigned char* p = at(pos);
+    const unsigned char* e = at(endOff());
+    if (p != e && (bits[*p] & xerrt_reader::kAsciiNameStart) != 0) {
+      const unsigned char* q = p + 1;
+      while (q != e && (bits[*q] & xerrt_reader::kAsciiName) != 0) ++q;
+      if (q != e && *q < 0x80 &&
+          (lim.maxTokenBytes == 0 || start + static_cast<uint64_t>(q - p) - tokenStart <= lim.maxTokenBytes)) {
+        pos += static_cast<uint64_t>(q - p);
+        *end = pos;
+        return true;
+      }
+    }
+  }
   for (;;) {
     const int b = peek(pos, keep);
     if (b < 0) break;
@@ -446,6 +446,19 @@ void Impl::deliver(const char* p, size_t n, bool beforeEnd) {
 // handed on in place while nothing needs unescaping, else copied with the
 // references replaced and line ends made LF. False on failure.
 bool Impl::textRun() {
+  {
+    // Most runs: short, nothing in them to look at, ended by markup.
+    const unsigned char* p = at(pos);
+    const unsigned char* e = at(endOff());
+    if (p != e && *p == '<') return true;  // none at all
+    const size_t k = findStop<false>(p, e - p > 64 ? 64 : static_cast<size_t>(e - p), '<', '&', ']');
+    const unsigned char* q = p + k;
+    if (q != e && *q == '<') {
+      pos += static_cast<uint64_t>(q - p);
+      if (q != p) deliver(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p), q + 1 != e && q[1] == '/');
+      return true;
+    }
+  }
   uint64_t start = pos;  // of the bytes not yet handed on or copied
   bool copying = false;
   text.clear();
@@ -618,9 +631,12 @@ void Impl::startTag() {
   const uint64_t nameStart = pos;
   uint64_t nameEnd = 0;
   if (!nameAt(nameStart, &nameEnd)) return;
-  const uint32_t nameOff = static_cast<uint32_t>(names.size());
-  names.append(reinterpret_cast<const char*>(at(nameStart)), static_cast<size_t>(nameEnd - nameStart));
-  names += '\0';
+  const uint32_t nameOff = static_cast<uint32_t>(namesLen);
+  const size_t nameLen = static_cast<size_t>(nameEnd - nameStart);
+  if (namesLen + nameLen + 1 > names.size()) names.resize(2 * (namesLen + nameLen + 1) + 256);
+  memcpy(names.data() + namesLen, at(nameStart), nameLen);
+  names[namesLen + nameLen] = '\0';
+  namesLen += nameLen + 1;
   nameStarts.push_back(nameOff);
   attrChars.clear();
   attrOffs.clear();
@@ -628,8 +644,13 @@ void Impl::startTag() {
   bool empty = false;
   for (;;) {
     bool space = false;
-    if (!skipSpace(pos, &space)) return;
-    const int b = peek(pos, pos);
+    int b;
+    if (pos < endOff() && !isXmlSpace(*at(pos))) {
+      b = *at(pos);
+    } else {
+      if (!skipSpace(kFollow, &space)) return;
+      b = peek(pos, pos);
+    }
     if (b < 0) {
       if (!st.failed) failEnd("the document ends in a start tag");
       return;
@@ -640,7 +661,11 @@ void Impl::startTag() {
     }
     if (b == '/') {
       ++pos;
-      if (!expect(">", pos, "'/' not followed by '>' in a start tag")) return;
+      if (pos < endOff() && *at(pos) == '>') {
+        ++pos;
+      } else if (!expect(">", pos, "'/' not followed by '>' in a start tag")) {
+        return;
+      }
       empty = true;
       break;
     }
@@ -665,9 +690,13 @@ void Impl::startTag() {
       fail(attrStart, "an attribute given twice on one start tag");
       return;
     }
-    if (!skipSpace(pos)) return;
-    if (!expect("=", pos, "'=' expected after an attribute name")) return;
-    if (!skipSpace(pos)) return;
+    if (pos < endOff() && *at(pos) == '=') {
+      ++pos;
+    } else {
+      if (!skipSpace(kFollow)) return;
+      if (!expect("=", pos, "'=' expected after an attribute name")) return;
+    }
+    if (!skipSpace(kFollow)) return;
     attrOffs.push_back(static_cast<uint32_t>(attrChars.size()));
     if (!attributeValue()) return;
     ++count;
@@ -685,7 +714,7 @@ void Impl::startTag() {
     if (empty) h->endElement("", name, name);
   }
   if (empty) {
-    names.resize(nameOff);
+    namesLen = nameOff;
     nameStarts.pop_back();
     if (nameStarts.empty()) rootDone = true;
   }
@@ -694,20 +723,27 @@ void Impl::startTag() {
 void Impl::endTag() {
   const uint64_t lt = pos;
   pos += 2;
-  const uint64_t nameStart = pos;
-  uint64_t nameEnd = 0;
-  if (!nameAt(lt, &nameEnd)) return;
   const uint32_t open = nameStarts.back();
   const char* name = names.data() + open;
-  const size_t n = static_cast<size_t>(nameEnd - nameStart);
-  if (names.size() - open - 1 != n || memcmp(name, at(nameStart), n) != 0) {
-    fail(lt, "an end tag that does not match the open element");
-    return;
+  const size_t n = namesLen - open - 1;
+  // Most end tags: the open element's name and '>', within the window
+  // (the open name being a Name, so is this one).
+  if (pos + n < endOff() && *at(pos + n) == '>' && memcmp(name, at(pos), n) == 0 &&
+      (lim.maxTokenBytes == 0 || n <= lim.maxTokenBytes)) {
+    pos += n + 1;
+  } else {
+    const uint64_t nameStart = pos;
+    uint64_t nameEnd;
+    if (!nameAt(lt, &nameEnd)) return;
+    if (nameEnd - nameStart != n || memcmp(name, at(nameStart), n) != 0) {
+      fail(lt, "an end tag that does not match the open element");
+      return;
+    }
+    if (!skipSpace(kFollow)) return;
+    if (!expect(">", pos, "'>' expected to close an end tag")) return;
   }
-  if (!skipSpace(lt)) return;
-  if (!expect(">", lt, "'>' expected to close an end tag")) return;
   if (OSXMLContentHandler* h = st.handler) h->endElement("", name, name);
-  names.resize(open);
+  namesLen = open;
   nameStarts.pop_back();
   if (nameStarts.empty()) rootDone = true;
 }
@@ -826,7 +862,7 @@ void Impl::pi() {
     return;
   }
   bool space = false;
-  if (!skipSpace(lt, &space)) return;
+  if (!skipSpace(lt, &space, "a processing instruction")) return;
   if (!space) {
     if (expect("?>", lt, "white space expected after the target of a processing instruction"))
       tokenTooLong(lt, pos, "a processing instruction");
@@ -872,8 +908,9 @@ void Impl::xmlDecl() {
   const uint64_t lt = pos;
   pos += 5;
   const char* const bad = "a malformed XML declaration";
+  const char* const kDecl = "a processing instruction";
   bool space = false;
-  if (!skipSpace(lt, &space)) return;
+  if (!skipSpace(lt, &space, kDecl)) return;
   if (!space) {
     fail(pos, bad);
     return;
@@ -881,9 +918,9 @@ void Impl::xmlDecl() {
   // name Eq quoted value: the value's place and length.
   auto pseudo = [&](const char* name, uint64_t* value, size_t* length) {
     if (!expect(name, lt, bad)) return false;
-    if (!skipSpace(lt)) return false;
+    if (!skipSpace(lt, nullptr, kDecl)) return false;
     if (!expect("=", lt, bad)) return false;
-    if (!skipSpace(lt)) return false;
+    if (!skipSpace(lt, nullptr, kDecl)) return false;
     const int q = peek(pos, lt);
     if (q != '"' && q != '\'') {
       if (!st.failed) fail(pos, bad);
@@ -903,7 +940,7 @@ void Impl::xmlDecl() {
         return false;
       }
       ++pos;
-      if (tokenTooLong(lt, pos, "a processing instruction")) return false;
+      if (tokenTooLong(lt, pos, kDecl)) return false;
     }
     *length = static_cast<size_t>(pos - *value);
     ++pos;
@@ -919,7 +956,7 @@ void Impl::xmlDecl() {
     fail(v, "an XML declaration with a version other than 1.x");
     return;
   }
-  if (!skipSpace(lt, &space)) return;
+  if (!skipSpace(lt, &space, kDecl)) return;
   int b = peek(pos, lt);
   if (space && b == 'e') {
     if (!pseudo("encoding", &v, &n)) return;
@@ -939,7 +976,7 @@ void Impl::xmlDecl() {
            ERR_XML_ENCODING);
       return;
     }
-    if (!skipSpace(lt, &space)) return;
+    if (!skipSpace(lt, &space, kDecl)) return;
     b = peek(pos, lt);
   }
   if (space && b == 's') {
@@ -949,10 +986,10 @@ void Impl::xmlDecl() {
       fail(v, "an XML declaration with a standalone value other than yes or no");
       return;
     }
-    if (!skipSpace(lt)) return;
+    if (!skipSpace(lt, nullptr, kDecl)) return;
   }
   if (!expect("?>", lt, bad)) return;
-  tokenTooLong(lt, pos, "a processing instruction");
+  tokenTooLong(lt, pos, kDecl);
 }
 
 // Markup that starts "<!" at pos.
@@ -1009,7 +1046,7 @@ void Impl::document() {
   for (;;) {
     if (st.failed) return;
     if (nameStarts.empty()) {
-      if (!skipSpace(pos)) return;
+      if (!skipSpace(kFollow)) return;
       if (pos == endOff() && !have(pos, 1, pos)) {
         if (st.failed) return;
         if (!rootDone) failEnd("no document element");
@@ -1056,10 +1093,9 @@ int Impl::run(XmlSource& source, const OSXMLReaderLimits& limits) {
   lim = limits;
   src = &source;
   bufOff = posOff = pos = 0;
-  line = column = 1;
-  lastCR = false;
+  place = xerrt_reader::scan::Place();
   rootDone = false;
-  names.clear();
+  namesLen = 0;
   nameStarts.clear();
   const unsigned char* block = nullptr;
   size_t blockLen = 0;
