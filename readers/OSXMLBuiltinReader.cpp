@@ -527,6 +527,10 @@ bool Impl::textRun() {
     } else if (b >= 0x80) {
       if (pos + 4 > endOff() && !need(4) && st.failed) return false;
       if (!multiByte(pos)) return false;
+      // Text in a script beyond ASCII: its characters one after the other.
+      while (pos + 4 <= endOff() && *at(pos) >= 0x80) {
+        if (!multiByte(pos)) return false;
+      }
     } else {
       failChar(pos);
       return false;
