@@ -262,6 +262,9 @@ bool Impl::skipSpace(uint64_t keep, bool* any, const char* kind) {
     if (keep != kFollow && kind != nullptr && tokenTooLong(keep, pos, kind)) return false;
     if (!more(keep == kFollow ? pos : keep)) break;
   }
+  // Checked where the run ends too, as where a read ends within it: the
+  // same refusal wherever the reads split.
+  if (keep != kFollow && kind != nullptr && tokenTooLong(keep, pos, kind)) return false;
   if (any != nullptr) *any = seen;
   return !st.failed;
 }

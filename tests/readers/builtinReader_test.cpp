@@ -216,6 +216,39 @@ TEST(BuiltinReader, SameEventsWhereverReadsSplit) {
   }
 }
 
+// A token over the limit is refused with the same message at the same
+// place from memory and from reads of every size, wherever the token's
+// scan finds a fault after the limit.
+TEST(BuiltinReader, LimitRefusedAlikeWhereverReadsSplit) {
+  OSXMLReaderLimits limits;
+  limits.maxTokenBytes = 24;
+  const std::string docs[] = {
+      "<?xml version=\"1.0\" standaloneo",
+      "<?xml version=\"1.0\"           x?><a/>",
+      "<a><?p                       \x01?></a>",
+      "<a><!--                     --x--></a>",
+      "<a b='                         \x01'/>",
+  };
+  OSXMLBuiltinReader reader;
+  reader.setLimits(limits);
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc);
+    ASSERT_EQ(ERR_XML_PARSE, parseMemory(reader, doc));
+    int32_t line = 0, column = 0;
+    const std::string message = reader.getParseError(&line, &column);
+    EXPECT_NE(std::string::npos, message.find("longer than the limit of 24 bytes")) << message;
+    for (size_t size = 1; size <= doc.size(); ++size) {
+      SCOPED_TRACE(size);
+      ChunkStream s(doc, size);
+      ASSERT_EQ(ERR_XML_PARSE, reader.parse(s));
+      int32_t l = 0, c = 0;
+      EXPECT_EQ(message, reader.getParseError(&l, &c));
+      EXPECT_EQ(line, l);
+      EXPECT_EQ(column, c);
+    }
+  }
+}
+
 // Text that needs no unescaping and holds no CR reaches the handler from
 // the caller's memory, whole, and as followed by its end tag; text with
 // references or CRs, joined with them replaced, from the reader's own; a
