@@ -43,20 +43,6 @@ inline bool stops(unsigned char x, unsigned char a, unsigned char b, unsigned ch
   return White || (x != '\t' && x != '\n');
 }
 
-// The bytes that character data passes without a look: none of '<', '&',
-// ']', a control but TAB and LF, or a byte from 0x80.
-struct TextBytes {
-  uint8_t plain[256];
-};
-constexpr TextBytes makeTextBytes() {
-  TextBytes t{};
-  for (int c = 0x20; c < 0x80; ++c) t.plain[c] = 1;
-  t.plain[static_cast<int>('\t')] = t.plain[static_cast<int>('\n')] = 1;
-  t.plain[static_cast<int>('<')] = t.plain[static_cast<int>('&')] = t.plain[static_cast<int>(']')] = 0;
-  return t;
-}
-inline constexpr TextBytes kTextBytes = makeTextBytes();
-
 // The portable search: eight bytes at a time while none of them needs a look.
 template <bool White>
 inline size_t findStopPortable(const unsigned char* p, size_t n, unsigned char a, unsigned char b,
