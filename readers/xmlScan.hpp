@@ -5,9 +5,9 @@
 // finds the first byte that needs a closer look: one of up to three given
 // ASCII bytes, a C0 control other than TAB and LF (CR among them), or a
 // byte of a multi-byte UTF-8 sequence, a vector at a time with SSE2 and a
-// word at a time without it. Both paths are always compiled; the SSE2 one
-// is used where the compiler targets it, unless XERRT_XMLSCAN_PORTABLE is
-// defined. Internal.
+// word at a time without it. Both paths are compiled where the compiler
+// targets SSE2 (XERRT_XMLSCAN_NO_SSE2 leaves that one out), and the SSE2
+// one is used unless XERRT_XMLSCAN_PORTABLE is defined. Internal.
 
 #include <stdint.h>
 #include <string.h>
