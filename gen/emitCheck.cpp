@@ -85,6 +85,26 @@ bool CheckWriter::checksMore(const Type& t) {
   return &r != &t && (!r.check || *r.check != *t.check);
 }
 
+std::string CheckWriter::alphabetTable(const Type& t) {
+  if (!t.check || cKindOf(t) != CKind::CStr) return "";
+  const ValueCheck& c = *t.check;
+  if (!c.hasAlphabet || c.hasSizes || c.hasStrings || c.hasValues || !asciiAlphabet(c)) return "";
+  bool allowed[256] = {};
+  for (const auto& r : c.alphabet)
+    for (uint32_t x = r.first; x <= r.second && x < 256; ++x) allowed[x] = true;
+  std::string rows;
+  for (int i = 0; i < 256; ++i) {
+    rows += i == 0 ? "    " : (i % 8 == 0 ? ",\n    " : ", ");
+    rows += i != 0 && allowed[i] ? "XER_CHAR_IN(" + std::to_string(i) + ")" : std::string("XER_CHAR_OUT");
+  }
+  auto it = mTables.find(rows);
+  if (it != mTables.end()) return it->second;
+  const std::string name = "xer_alphabet_" + std::to_string(mTables.size() + 1);
+  mText += "static const unsigned char " + name + "[256] = {\n" + rows + "};\n\n";
+  mTables[rows] = name;
+  return name;
+}
+
 std::string CheckWriter::function(const Type& t) {
   if (!t.check || !t.check->any()) return "";
   const ValueCheck& c = *t.check;

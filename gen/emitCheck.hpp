@@ -21,6 +21,10 @@ class CheckWriter {
   //   static int NAME(ASN1CTXT* pctxt, const T* pv);
   // Each gives 1 for a value that passes, 0 for one that does not.
   std::string function(const Type& t);
+  // For a character string whose only check is an alphabet of bytes below
+  // 0x80, the name of its table of byte classes for xerEncAlphabetStr,
+  // written on first use; else empty.
+  std::string alphabetTable(const Type& t);
   // Whether t's check is more than the one the encoder or handler of the
   // type it resolves to makes itself (a list type's own SIZE).
   static bool checksMore(const Type& t);
@@ -30,6 +34,7 @@ class CheckWriter {
  private:
   std::string mText;
   std::map<std::string, std::string> mByKey;  // the check's text -> its function
+  std::map<std::string, std::string> mTables;  // an alphabet table's text -> its name
 };
 
 }  // namespace xgen

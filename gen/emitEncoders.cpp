@@ -32,6 +32,8 @@ class EncoderWriter {
     CodeText body;
     for (const NamedType& n : mTypes) encoder(body, n);
     if (o.converter) partEncoders(body);
+    for (const NamedType& n : mTypes)
+      if (n.assignment == nullptr && recordBody(n) && mNamedUse.count(n.type) != 0) namedWrapper(body, n);
 
     const std::string base = moduleFileBase(mModule);
     CodeText out;
@@ -50,7 +52,7 @@ class EncoderWriter {
                  "* pvalue, const ASN1XERName* en);");
         protos = true;
       }
-      if (n.assignment != nullptr) continue;
+      if (n.assignment != nullptr || (recordBody(n) && mNamedUse.count(n.type) == 0)) continue;
       out.line("static int xerEnc_" + n.type->cName + "(ASN1CTXT* pctxt, const " + n.type->cName +
                "* pvalue, const char* elemName);");
       protos = true;
@@ -60,6 +62,7 @@ class EncoderWriter {
     if (!mTables.empty()) out.raw(mTables).line("");
     if (!mChecks.text().empty()) out.raw(mChecks.text());
     if (!mStatics.empty()) out.raw(mStatics).line("");
+    if (mNeedRefused) refusedHelper(out);
     if (mNeedNamedBits) namedBitsHelper(out);
     if (mNeedOpen) openTypeHelper(out);
     if (mNeedSorted) sortedHelper(out);
@@ -80,6 +83,20 @@ class EncoderWriter {
   std::string checkedExpr(const Type& t, const std::string& ref, const std::string& nameExpr,
                           const std::string& expr) {
     if (!CheckWriter::checksMore(t)) return expr;
+    // A string checked against an alphabet of bytes alone: the encoder
+    // checks it in the scan it makes anyway, and its refusal is recorded
+    // here as the check's would be.
+    if (cKindOf(t) == CKind::CStr) {
+      const std::string table = mChecks.alphabetTable(t);
+      if (!table.empty()) {
+        mNeedRefused = true;
+        const std::string call =
+            isNameLiteral(nameExpr)
+                ? "xerEncAlphabetStrN(pctxt, " + ref + ", " + table + ", " + nameRecord(nameExpr) + ")"
+                : "xerEncAlphabetStr(pctxt, " + ref + ", " + table + ", " + nameExpr + ")";
+        return "xer_refused(pctxt, " + call + ", __LINE__)";
+      }
+    }
     const std::string fn = mChecks.function(t);
     if (fn.empty()) return expr;
     const std::string test = cKindOf(t) == CKind::List ? fn + "((uint64_t)" + ref + ".n)"
@@ -142,7 +159,9 @@ class EncoderWriter {
       case CKind::UInt64:
         if (literal) return "xerEncUInt64N(pctxt, " + ref + ", " + rec() + ")";
         return "xerEncUInt64(pctxt, " + ref + ", " + nameExpr + ")";
-      case CKind::BigInt: return "xerEncBigInt(pctxt, " + ref + ", " + nameExpr + ")";
+      case CKind::BigInt:
+        if (literal) return "xerEncBigIntN(pctxt, " + ref + ", " + rec() + ")";
+        return "xerEncBigInt(pctxt, " + ref + ", " + nameExpr + ")";
       case CKind::Real:
         if (literal) return "xerEncRealN(pctxt, " + ref + ", " + rec() + ")";
         return "xerEncReal(pctxt, " + ref + ", " + nameExpr + ")";
@@ -151,19 +170,30 @@ class EncoderWriter {
           mNeedNamedBits = true;
           return "xer_enc_named_bits(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
         }
+        if (literal)
+          return "xerEncBitStrN(pctxt, " + ref + ".bitCount, " + ref + ".data, " + rec() + ", ASN1STRTYPE_BINARY)";
         return "xerEncBitStr(pctxt, " + ref + ".bitCount, " + ref + ".data, " + nameExpr +
                ", ASN1STRTYPE_BINARY)";
       case CKind::OctStr:
+        if (literal) return "xerEncOctStrN(pctxt, " + ref + ".octetCount, " + ref + ".data, " + rec() + ")";
         return "xerEncOctStr(pctxt, " + ref + ".octetCount, " + ref + ".data, " + nameExpr + ")";
-      case CKind::ObjId: return "xerEncObjId(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
-      case CKind::RelOid: return "xerEncRelativeOID(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+      case CKind::ObjId:
+        if (literal) return "xerEncObjIdN(pctxt, " + addressOf(ref) + ", " + rec() + ")";
+        return "xerEncObjId(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+      case CKind::RelOid:
+        if (literal) return "xerEncRelativeOIDN(pctxt, " + addressOf(ref) + ", " + rec() + ")";
+        return "xerEncRelativeOID(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::CStr:
       case CKind::UTCTime:
       case CKind::GenTime:
         if (literal) return "xerEncAscCharStrN(pctxt, " + ref + ", " + rec() + ")";
         return "xerEncAscCharStr(pctxt, " + ref + ", " + nameExpr + ")";
-      case CKind::BMPStr: return "xerEncBMPStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
-      case CKind::UnivStr: return "xerEncUnivStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+      case CKind::BMPStr:
+        if (literal) return "xerEncBMPStrN(pctxt, " + addressOf(ref) + ", " + rec() + ")";
+        return "xerEncBMPStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
+      case CKind::UnivStr:
+        if (literal) return "xerEncUnivStrN(pctxt, " + addressOf(ref) + ", " + rec() + ")";
+        return "xerEncUnivStr(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
       case CKind::Open:
         mNeedOpen = true;
         return "xer_enc_open(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
@@ -184,6 +214,7 @@ class EncoderWriter {
       case CKind::List:
         if (literal && mRecordTypes.count(&r) != 0)
           return "xerEncN_" + r.cName + "(pctxt, " + addressOf(ref) + ", " + rec() + ")";
+        mNamedUse.insert(&r);
         return "xerEnc_" + r.cName + "(pctxt, " + addressOf(ref) + ", " + nameExpr + ")";
     }
     return "ERR_NOT_SUPPORTED";
@@ -305,7 +336,7 @@ class EncoderWriter {
       case Builtin::Set:
       case Builtin::Choice:
       case Builtin::SequenceOf:
-      case Builtin::SetOf: return n.assignment != nullptr;
+      case Builtin::SetOf: return true;
       default: return false;
     }
   }
@@ -346,9 +377,20 @@ class EncoderWriter {
     out.dedent();
     out.line("}");
     out.line("");
-    if (mRecordBody) {
-      mRecordBody = false;
-      out.line("int xerEnc_" + cn + "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const char* elemName)");
+    mRecordBody = false;
+    if (recordBody(n) && n.assignment != nullptr) namedWrapper(out, n);
+  }
+
+  // xerEnc_T of a type with an xerEncN_T body: a record made of its name.
+  // An inline type's is static and written only when some use names it
+  // otherwise than with a literal.
+  void namedWrapper(CodeText& out, const NamedType& n) {
+    const Type& t = *n.type;
+    const std::string& cn = t.cName;
+    const std::string docName = n.assignment != nullptr ? n.assignment->name : xmlTypeName(t);
+    {
+      out.line(std::string(n.assignment != nullptr ? "" : "static ") + "int xerEnc_" + cn +
+               "(ASN1CTXT* pctxt, const " + cn + "* pvalue, const char* elemName)");
       out.line("{");
       out.line("  ASN1XERName en;");
       out.line("  if (elemName == NULL) return xerEncN_" + cn + "(pctxt, pvalue, " +
@@ -632,6 +674,15 @@ class EncoderWriter {
     out.line("return 0;");
   }
 
+  static void refusedHelper(CodeText& out) {
+    out.line("/* A value that its alphabet refuses is recorded at the line that wrote it. */");
+    out.line("static int xer_refused(ASN1CTXT* pctxt, int stat, int line)");
+    out.line("{");
+    out.line("  return stat == ERR_CONSTRAINT ? rtErrSetData(&pctxt->errorInfo, stat, ENC_UNIT, line) : stat;");
+    out.line("}");
+    out.line("");
+  }
+
   static void namedBitsHelper(CodeText& out) {
     out.line("/* A BIT STRING with named bits: CANONICAL-XER drops its trailing 0 bits. */");
     out.line("static int xer_enc_named_bits(ASN1CTXT* pctxt, const ASN1DynBitStr* pvalue, const char* elemName)");
@@ -765,11 +816,13 @@ class EncoderWriter {
   std::set<std::string> mNameIds;
   std::string mStatics;
   std::string mItemAdapters;
+  bool mNeedRefused = false;
   bool mNeedNamedBits = false;
   bool mNeedOpen = false;
   bool mNeedSorted = false;
   int mTag = 0;
   bool mInline = false;  // writing the encoder of an inline type
+  std::set<const Type*> mNamedUse;  // the types some use calls as xerEnc_T
   bool mRecordBody = false;  // writing an xerEncN_ body, whose name is the record en
   std::set<const Type*> mRecordTypes;  // the types with an xerEncN_ body
   CheckWriter mChecks;   // the constraint checks used

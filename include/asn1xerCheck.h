@@ -8,6 +8,7 @@
 #include <stddef.h>
 
 #include "asn1rt.h"
+#include "asn1xerName.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -19,6 +20,32 @@ extern "C" {
    which is the count of characters when the table allows no byte above
    0x7F; it is only set when the text passes. Null text: 1 and 0. */
 XER_API int xerCheckAsciiChars(const char* text, const unsigned char* table, size_t* count);
+
+/* The alphabet of an 8-bit string as xerEncAlphabetStr takes it: 256
+   classes, one per byte (indexed by the unsigned byte), each XER_CHAR_OUT
+   for a byte the alphabet refuses or XER_CHAR_IN(byte) for one it allows.
+   The NUL, which ends the text, must be XER_CHAR_OUT. */
+#define XER_CHAR_OUT 1u  /* refused */
+#define XER_CHAR_ESC 2u  /* allowed, written as an escape */
+#define XER_CHAR_CR 4u   /* allowed, escaped in BASIC-XER only (carriage return) */
+#define XER_CHAR_HIGH 8u /* allowed, from 0x80: part of a UTF-8 sequence */
+#define XER_CHAR_IN(b)                                                                       \
+  ((b) == 0 ? XER_CHAR_OUT                                                                   \
+   : (b) == 13 ? XER_CHAR_CR                                                                 \
+   : ((b) < 32 && (b) != 9 && (b) != 10) || (b) == 38 || (b) == 60 || (b) == 62 ? XER_CHAR_ESC \
+   : (b) >= 128 ? XER_CHAR_HIGH                                                              \
+                : 0u)
+
+/* xerEncAscCharStr (and xerEncAscCharStrN) of a value checked against an
+   alphabet in the same scan that measures it and finds what needs an
+   escape: a byte the alphabet refuses fails as xerCheckFailed(pctxt, the
+   name) fails, ERR_CONSTRAINT with the error path "/name", before
+   anything is written. A null value passes and is written as an empty
+   string; an alphabet whose NUL is not XER_CHAR_OUT is ERR_BAD_PARAM. */
+XER_API int xerEncAlphabetStr(ASN1CTXT* pctxt, const char* value, const unsigned char* alphabet,
+                              const char* elemName);
+XER_API int xerEncAlphabetStrN(ASN1CTXT* pctxt, const char* value, const unsigned char* alphabet,
+                               const ASN1XERName* elemName);
 
 /* Whether every character of the NUL-terminated UTF-8 text lies in one of
    the n inclusive ranges of code points ranges[2i]..ranges[2i+1] (n = 0:

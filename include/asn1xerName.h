@@ -8,6 +8,8 @@
    xerEncInt, and so on), without measuring the name. */
 
 #include "asn1rt.h"
+#include "asn1rtBits.h"
+#include "asn1xerObjId.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -48,6 +50,20 @@ XER_API int xerEncNullN(ASN1CTXT* pctxt, const ASN1XERName* elemName);
 XER_API int xerEncNamedValueN(ASN1CTXT* pctxt, const char* valueName, const ASN1XERName* elemName);
 XER_API int xerEncRealN(ASN1CTXT* pctxt, double value, const ASN1XERName* elemName);
 XER_API int xerEncAscCharStrN(ASN1CTXT* pctxt, const char* value, const ASN1XERName* elemName);
+XER_API int xerEncBigIntN(ASN1CTXT* pctxt, const char* pvalue, const ASN1XERName* elemName);
+XER_API int xerEncOctStrN(ASN1CTXT* pctxt, uint32_t nocts, const unsigned char* data,
+                          const ASN1XERName* elemName);
+XER_API int xerEncBitStrN(ASN1CTXT* pctxt, uint32_t nbits, const unsigned char* data,
+                          const ASN1XERName* elemName, ASN1StrType strType);
+XER_API int xerEncObjIdN(ASN1CTXT* pctxt, const ASN1OBJID* pvalue, const ASN1XERName* elemName);
+XER_API int xerEncRelativeOIDN(ASN1CTXT* pctxt, const ASN1OBJID* pvalue, const ASN1XERName* elemName);
+XER_API int xerEncBMPStrN(ASN1CTXT* pctxt, const Asn116BitCharString* pvalue, const ASN1XERName* elemName);
+XER_API int xerEncUnivStrN(ASN1CTXT* pctxt, const Asn132BitCharString* pvalue, const ASN1XERName* elemName);
+
+/* xerEncOpenType with the name as a record; a null record writes the text
+   as a complete element of its own, as a null name does. */
+XER_API int xerEncOpenTypeN(ASN1CTXT* pctxt, uint32_t length, const unsigned char* data,
+                            const ASN1XERName* elemName);
 
 #ifdef __cplusplus
 }

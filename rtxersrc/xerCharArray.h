@@ -16,13 +16,13 @@ namespace xer {
    written. A short string is made in a local buffer and written as one
    element (putTextElement); an empty one is "<name/>" in CANONICAL-XER. */
 template <typename Ch>
-int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* elemName) {
+int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const Name& name) {
   if (count != 0 && data == nullptr) return ERR_BAD_PARAM;
   /* A short string is checked as it is converted; any other before. */
-  const bool joinable = elemName[0] != '\0' && count != 0 && count <= kTagBuf / kMaxUtf8;
+  const bool joinable = name.len != 0 && count != 0 && count <= kTagBuf / kMaxUtf8;
   if (!joinable && !allXmlChars(data, count)) return ERR_BAD_CHAR_VALUE;
   int stat;
-  if (count == 0 && (stat = encCanonicalEmpty(pctxt, nameOf(elemName))) != 0) return stat > 0 ? 0 : stat;
+  if (count == 0 && (stat = encCanonicalEmpty(pctxt, name)) != 0) return stat > 0 ? 0 : stat;
   if (joinable) {
     unsigned char text[kTagBuf];
     unsigned char* p = text;
@@ -32,18 +32,18 @@ int encCharArray(ASN1CTXT* pctxt, uint32_t count, const Ch* data, const char* el
       p = putUtf8(p, data[i]);  // at most 4 bytes, whatever the value
     }
     if (!xml) return ERR_BAD_CHAR_VALUE;
-    if (putTextElement(pctxt, nameOf(elemName), reinterpret_cast<const char*>(text),
+    if (putTextElement(pctxt, name, reinterpret_cast<const char*>(text),
                        static_cast<size_t>(p - text)))
       return 0;
   }
-  stat = xerEncStartElement(pctxt, elemName, nullptr);
+  stat = encStartTag(pctxt, name);
   if (stat != 0) return stat;
   pctxt->writerState = WRITER_CONTENT;
   for (uint32_t i = 0; i < count; ++i) {
     stat = xerEncChar(pctxt, data[i]);
     if (stat != 0) return stat;
   }
-  return xerEncEndElement(pctxt, elemName);
+  return encEndTag(pctxt, name);
 }
 
 /* Decodes the message text into characters of type Ch taken from the heap;

@@ -33,10 +33,10 @@ inline bool onOwnLine(const ASN1CTXT* pctxt) {
    it does not. */
 inline bool putInPlace(ASN1CTXT* pctxt, const xer::Name& name) {
   const bool indent = onOwnLine(pctxt);
-  unsigned char* p =
-      xer::reserve(pctxt, (indent ? 1 + 3 * static_cast<size_t>(pctxt->indentLevel) : 0) + 3 + name.len);
+  const size_t total = (indent ? 1 + 3 * static_cast<size_t>(pctxt->indentLevel) : 0) + 3 + name.len;
+  unsigned char* p = xer::reserve(pctxt, total);
   if (p == nullptr) return false;
-  if (indent) p = putIndent(p, pctxt->indentLevel);
+  if (indent) p = xer::putIndentIn(p, pctxt->indentLevel, total);
   xer::commit(pctxt, xer::putEnd(p, name));
   pctxt->writerState = WRITER_END_TAG;
   return true;

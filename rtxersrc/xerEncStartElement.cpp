@@ -33,10 +33,10 @@ unsigned char* putStartTag(unsigned char* p, const unsigned char* limit, const c
    when they fit the room left; false, nothing written, when they do not. */
 inline bool putInPlace(ASN1CTXT* pctxt, const xer::Name& name, const char* attributes) {
   const size_t attrLen = attributes != nullptr ? std::strlen(attributes) : 0;
-  unsigned char* p = xer::reserve(
-      pctxt, xer::indentSize(pctxt) + 2 + name.len + (attributes != nullptr ? 1 + attrLen : 0));
+  const size_t total = xer::indentSize(pctxt) + 2 + name.len + (attributes != nullptr ? 1 + attrLen : 0);
+  unsigned char* p = xer::reserve(pctxt, total);
   if (p == nullptr) return false;
-  p = xer::putLineStart(pctxt, p);
+  p = xer::putLineStart(pctxt, p, total);
   if (attributes == nullptr) {
     p = xer::putStart(p, name);
   } else {

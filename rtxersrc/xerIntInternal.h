@@ -24,9 +24,11 @@ inline int encInteger(ASN1CTXT* pctxt, T value, const Name& name) {
   constexpr size_t kDigits = 24;  // sign and up to 20 digits
   const bool tags = name.len != 0;
   if (tags) {
-    unsigned char* p = reserve(pctxt, indentSize(pctxt) + 2 * name.len + 5 + kDigits);
+    // Of the reserved bytes, all but the digits after the first are stored.
+    const size_t stored = indentSize(pctxt) + 2 * name.len + 6;
+    unsigned char* p = reserve(pctxt, stored + kDigits - 1);
     if (p != nullptr) {
-      p = putStart(putLineStart(pctxt, p), name);
+      p = putStart(putLineStart(pctxt, p, stored), name);
       char* const d = reinterpret_cast<char*>(p);
       p = reinterpret_cast<unsigned char*>(std::to_chars(d, d + kDigits, value).ptr);
       commit(pctxt, putEnd(p, name));

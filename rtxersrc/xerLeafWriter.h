@@ -210,9 +210,29 @@ struct Name {
 inline Name nameOf(const char* s) { return Name{s, std::strlen(s), nullptr}; }
 inline Name nameOf(const ASN1XERName* n) { return Name{n->name, n->len, n->tags}; }
 
+/* The name of a value encoder's record: the record's, or the default
+   name's (a literal) for a null record. */
+inline Name nameOr(const ASN1XERName* n, const Name& dflt) { return n != nullptr ? nameOf(n) : dflt; }
+template <size_t N>
+inline Name literalName(const char (&s)[N]) {
+  return Name{s, N - 1, nullptr};
+}
+
+/* The start and end tags of a name as xerEncStartElement (without
+   attributes) and xerEncEndElement write them, recorded under those units;
+   nothing for a name of length 0. */
+inline int encStartTag(ASN1CTXT* pctxt, const Name& n) {
+  const ASN1XERName r{n.s, n.tags, n.len};
+  return xerEncStartElementN(pctxt, &r);
+}
+inline int encEndTag(ASN1CTXT* pctxt, const Name& n) {
+  const ASN1XERName r{n.s, n.tags, n.len};
+  return xerEncEndElementN(pctxt, &r);
+}
+
 /* Where n more bytes go in the message buffer, or null when they do not fit
-   the room left (see hasRoom). The caller stores exactly the bytes it then
-   commits: what rtWriteBytes would have copied to the same place. */
+   the room left (see hasRoom). The caller stores no byte past those it then
+   commits, and those end as what rtWriteBytes would have copied there. */
 inline unsigned char* reserve(ASN1CTXT* pctxt, size_t n) {
   ASN1BUFFER& b = pctxt->msgBuffer;
   return n <= static_cast<size_t>(b.size - b.index) ? b.data + b.index : nullptr;
@@ -242,9 +262,24 @@ inline unsigned char* putEnd(unsigned char* p, const Name& n) {
   return p;
 }
 
-/* The line break and indentation at p unless canonical. */
-inline unsigned char* putLineStart(const ASN1CTXT* pctxt, unsigned char* p) {
-  return (pctxt->optionFlags & FLAG_CANONICAL) == 0 ? putIndent(p, pctxt->indentLevel) : p;
+/* The same where the caller stores at least room bytes from p, the
+   indentation first: a short indentation goes as one move of 16 spaces
+   when room covers it, whatever lies past the indentation being stored
+   again by the caller. */
+inline unsigned char* putIndentIn(unsigned char* p, unsigned level, size_t room) {
+  const size_t n = 3 * static_cast<size_t>(level);
+  if (n <= sizeof kSpaces && room >= 1 + sizeof kSpaces) {
+    *p = '\n';
+    std::memcpy(p + 1, kSpaces, sizeof kSpaces);
+    return p + 1 + n;
+  }
+  return putIndent(p, level);
+}
+
+/* The line break and indentation at p unless canonical, where the caller
+   stores at least room bytes from p (see putIndentIn). */
+inline unsigned char* putLineStart(const ASN1CTXT* pctxt, unsigned char* p, size_t room) {
+  return (pctxt->optionFlags & FLAG_CANONICAL) == 0 ? putIndentIn(p, pctxt->indentLevel, room) : p;
 }
 
 /* Writes a whole element straight into the message buffer: the line break
@@ -259,7 +294,7 @@ inline bool putLeafElement(ASN1CTXT* pctxt, const Name& name, const char* text, 
   const size_t total = indentSize(pctxt) + 2 * name.len + 5 + len;
   unsigned char* p = reserve(pctxt, total);
   if (p == nullptr) return false;
-  p = putStart(putLineStart(pctxt, p), name);
+  p = putStart(putLineStart(pctxt, p, total), name);
   p = putBytes(p, text, len);
   commit(pctxt, putEnd(p, name));
   pctxt->writerState = WRITER_END_TAG;
@@ -332,7 +367,7 @@ inline bool putJoinedElement(ASN1CTXT* pctxt, const Name& name, const char* attr
                        (attributes != nullptr ? 1 + attrLen : 0) + len + (emptyElement ? 3 : 0);
   unsigned char* p = reserve(pctxt, total);
   if (p == nullptr) return false;
-  p = putLineStart(pctxt, p);
+  p = putLineStart(pctxt, p, total);
   if (attributes == nullptr) {
     p = putStart(p, name);
   } else {

@@ -49,13 +49,13 @@ size_t objIdText(char* buf, const Arc* arcs, uint32_t count) {
    tag, the dotted text in one write, and the end tag. Failures are returned
    unrecorded. */
 template <typename Arc>
-int encObjIdElement(ASN1CTXT* pctxt, const Arc* arcs, uint32_t count, const char* elemName) {
+int encObjIdElement(ASN1CTXT* pctxt, const Arc* arcs, uint32_t count, const Name& name) {
   constexpr size_t kArcSize = std::numeric_limits<Arc>::digits10 + 2;  // digits and a dot
-  if (elemName[0] != '\0') {
-    const Name name = nameOf(elemName);
-    unsigned char* p = reserve(pctxt, indentSize(pctxt) + 2 * name.len + 5 + count * kArcSize);
+  if (name.len != 0) {
+    const size_t tags = indentSize(pctxt) + 2 * name.len + 5;
+    unsigned char* p = reserve(pctxt, tags + count * kArcSize);
     if (p != nullptr) {
-      char* d = reinterpret_cast<char*>(putStart(putLineStart(pctxt, p), name));
+      char* d = reinterpret_cast<char*>(putStart(putLineStart(pctxt, p, tags), name));
       for (uint32_t i = 0; i < count; ++i) {
         if (i != 0) *d++ = '.';
         d = std::to_chars(d, d + kArcSize, arcs[i]).ptr;
@@ -67,21 +67,20 @@ int encObjIdElement(ASN1CTXT* pctxt, const Arc* arcs, uint32_t count, const char
   }
   char text[kObjIdTextSize<Arc>];
   const size_t len = objIdText(text, arcs, count);
-  return encValueElement(pctxt, elemName, nullptr, text, len, false,
+  return encValueElement(pctxt, name, nullptr, text, len, false,
                          [&] { return rtWriteBytes(pctxt, text, len); });
 }
 
-/* An identifier record's element (a null name is "OBJECT_IDENTIFIER"),
+/* An identifier record's element,
    refused with ERR_BAD_OBJID before anything is written when the record is
    null or its arcs are too many or break the first-arc rules. Failures are
    returned unrecorded. */
 template <typename Rec>
-int encObjIdRecord(ASN1CTXT* pctxt, const Rec* pvalue, const char* elemName) {
+int encObjIdRecord(ASN1CTXT* pctxt, const Rec* pvalue, const Name& name) {
   if (pvalue == nullptr || pvalue->arcCount > ASN1_MAX_ARCS ||
       !objIdArcsValid(pvalue->arcs, pvalue->arcCount))
     return ERR_BAD_OBJID;
-  return encObjIdElement(pctxt, pvalue->arcs, pvalue->arcCount,
-                         elemName != nullptr ? elemName : "OBJECT_IDENTIFIER");
+  return encObjIdElement(pctxt, pvalue->arcs, pvalue->arcCount, name);
 }
 
 /* Reads an identifier record: the failure of xerDecObjIdArcs, recorded

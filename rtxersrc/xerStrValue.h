@@ -5,6 +5,7 @@
    they share, and the character tables of hexadecimal and binary text. */
 
 #include "xerDecText.h"
+#include "xerLeafWriter.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -137,6 +138,58 @@ inline int strTypeOf(ASN1StrType t) {
 /* The digits of a bit string in the chosen form: one a bit, or the octets
    in hexadecimal, whole. ERR_BAD_PARAM for a type other than the two. The
    writers have recorded their failures. */
+/* The two upper-case hex digits of every octet value, and its eight binary
+   digits, most significant bit first. */
+struct HexPairs {
+  char digits[512];
+  constexpr HexPairs() : digits() {
+    constexpr char kDigit[] = "0123456789ABCDEF";
+    for (unsigned i = 0; i < 256; ++i) {
+      digits[2 * i] = kDigit[i >> 4];
+      digits[2 * i + 1] = kDigit[i & 0x0F];
+    }
+  }
+};
+inline constexpr HexPairs kHexPairs{};
+
+struct BinOctets {
+  char digits[256 * 8];
+  constexpr BinOctets() : digits() {
+    for (unsigned i = 0; i < 256; ++i)
+      for (unsigned b = 0; b < 8; ++b) digits[8 * i + b] = (i & (0x80u >> b)) != 0 ? '1' : '0';
+  }
+};
+inline constexpr BinOctets kBinOctets{};
+
+/* The element of a value whose content is n digits, straight into the
+   message buffer, putDigits(p) storing the n digits at p: the bytes of the
+   start tag, the digits and the end tag written one by one, leaving
+   WRITER_END_TAG; true. False, nothing written, when the name is empty or
+   the element does not fit the room left. */
+template <typename PutDigits>
+inline bool putDigitElement(ASN1CTXT* pctxt, const Name& name, size_t n, PutDigits putDigits) {
+  if (name.len == 0) return false;
+  const size_t total = indentSize(pctxt) + 2 * name.len + 5 + n;
+  unsigned char* p = reserve(pctxt, total);
+  if (p == nullptr) return false;
+  p = putStart(putLineStart(pctxt, p, total), name);
+  putDigits(p);
+  commit(pctxt, putEnd(p + n, name));
+  pctxt->writerState = WRITER_END_TAG;
+  return true;
+}
+
+/* The hex digits of nocts octets at p. */
+inline void putHexDigits(unsigned char* p, uint32_t nocts, const unsigned char* data) {
+  for (uint32_t i = 0; i < nocts; ++i, p += 2) std::memcpy(p, kHexPairs.digits + 2 * static_cast<size_t>(data[i]), 2);
+}
+
+/* The binary digits of nbits bits at p. */
+inline void putBinDigits(unsigned char* p, uint32_t nbits, const unsigned char* data) {
+  for (; nbits >= 8; nbits -= 8, p += 8) std::memcpy(p, kBinOctets.digits + 8 * static_cast<size_t>(*data++), 8);
+  if (nbits != 0) std::memcpy(p, kBinOctets.digits + 8 * static_cast<size_t>(*data), nbits);
+}
+
 inline int encBitDigits(ASN1CTXT* pctxt, uint32_t nbits, const unsigned char* data,
                         int strType) {
   switch (strType) {
@@ -155,15 +208,23 @@ inline int encBitDigits(ASN1CTXT* pctxt, uint32_t nbits, const unsigned char* da
    text, nothing at all is written ("</>" would not be XML). Otherwise null
    data is ERR_BAD_PARAM and the start tag is written. Failures come back
    unrecorded. */
-inline int encBeginValue(ASN1CTXT* pctxt, bool empty, const void* data, const char* elemName,
+inline int encBeginValue(ASN1CTXT* pctxt, bool empty, const void* data, const Name& name,
                          const char* attrs, bool* pdone) {
   *pdone = empty;
-  if (!empty) return data != nullptr ? xerEncStartElement(pctxt, elemName, attrs) : ERR_BAD_PARAM;
-  if (*elemName == '\0') return 0;
+  if (!empty) {
+    if (data == nullptr) return ERR_BAD_PARAM;
+    return attrs == nullptr ? encStartTag(pctxt, name) : xerEncStartElement(pctxt, name.s, attrs);
+  }
+  if (name.len == 0) return 0;
   int stat = xerEncIndent(pctxt);
-  if (stat == 0) stat = xerEncEmptyElement(pctxt, elemName, attrs);
+  if (stat == 0) stat = xerEncEmptyElement(pctxt, name.s, attrs);
   if (stat == 0) pctxt->writerState = WRITER_END_TAG;
   return stat;
+}
+
+inline int encBeginValue(ASN1CTXT* pctxt, bool empty, const void* data, const char* elemName,
+                         const char* attrs, bool* pdone) {
+  return encBeginValue(pctxt, empty, data, nameOf(elemName), attrs, pdone);
 }
 
 /* The octets that nbits bits fill, without the overflow of (nbits + 7) / 8. */

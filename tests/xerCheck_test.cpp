@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
-#include "asn1xer.h"
+#include "testutil.h"
 
 namespace {
 
@@ -48,6 +49,115 @@ TEST(XerCheck, AsciiCharsScanTheTable) {
   size_t n = 99;
   EXPECT_EQ(1, xerCheckAsciiChars(nullptr, table, &n));
   EXPECT_EQ(0u, n);
+}
+
+// The byte classes of an alphabet for xerEncAlphabetStr: XER_CHAR_IN of
+// each byte that allowed() takes, XER_CHAR_OUT of the others and the NUL.
+template <typename Allowed>
+std::vector<unsigned char> alphabet(Allowed allowed) {
+  std::vector<unsigned char> t(256);
+  for (int b = 0; b < 256; ++b)
+    t[b] = static_cast<unsigned char>(b != 0 && allowed(b) ? XER_CHAR_IN(b) : XER_CHAR_OUT);
+  return t;
+}
+
+// What an encoder writes of one element, by layout and sink: the status,
+// the bytes, the error path and the outermost unit of the trace.
+struct Written {
+  int stat;
+  std::string bytes, path, unit;
+};
+
+Written written(const std::function<int(ASN1CTXT*)>& enc, bool canonical, bool stream) {
+  ASN1CTXT c{};
+  RecordingStream rs;
+  EXPECT_EQ(0, rtInitContext(&c, nullptr));
+  if (stream) {
+    EXPECT_EQ(0, rtStreamAttach(&c, &rs.ops, &rs, 0, OSRTSTRMF_OUTPUT));
+    if (canonical) rtCtxtSetFlag(&c, FLAG_CANONICAL);
+  } else {
+    EXPECT_EQ(0, xerSetEncBufPtr(&c, nullptr, 0, canonical));
+  }
+  c.indentLevel = 1;
+  c.writerState = WRITER_END_TAG;
+  Written w{enc(&c), "", xerGetErrorPath(&c), outerUnit(c)};
+  w.bytes = stream ? rs.all() : std::string(reinterpret_cast<const char*>(c.msgBuffer.data), c.msgBuffer.index);
+  rtFreeContext(&c);
+  return w;
+}
+
+// The string encoder with an alphabet writes what xerEncAscCharStr writes
+// of a value the alphabet allows, escapes and all, and refuses any other
+// value as xerCheckFailed does, writing nothing of it.
+TEST(XerCheck, AlphabetStrChecksInTheEncodersScan) {
+  const auto visible = alphabet([](int b) { return b >= 0x20 && b <= 0x7E; });
+  const auto ia5 = alphabet([](int b) { return b < 0x80; });
+  const auto lowerAndE9 = alphabet([](int b) { return (b >= 'a' && b <= 'z') || b == 0xC3 || b == 0xA9; });
+  std::vector<std::pair<const std::vector<unsigned char>*, std::string>> allowed, refused;
+  // Every byte alone and inside longer text, where the IA5 alphabet takes it.
+  for (int b = 1; b < 0x80; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    allowed.push_back({&ia5, one});
+    allowed.push_back({&ia5, "abcdefgh" + one + "ijk"});
+    (b >= 0x20 && b <= 0x7E ? allowed : refused).push_back({&visible, "Director" + one});
+  }
+  for (const char* v : {"", "a&b<c>d\re\tf\ng", "\r", "1234567\r", "\x1f%'=?;:9@>"})
+    allowed.push_back({&ia5, v});
+  allowed.push_back({&visible, std::string(300, 't')});
+  allowed.push_back({&ia5, std::string(300, '&')});
+  allowed.push_back({&lowerAndE9, "caf\xC3\xA9"});
+  for (const char* v : {"\x80", "Dir\xC3\xA9", "\x7F", "Di\x01rector", "abc\xFF"})
+    refused.push_back({&visible, v});
+  refused.push_back({&visible, std::string(300, 't') + "\t"});
+  refused.push_back({&lowerAndE9, "cafe\xC3\xA8"});
+  for (bool canonical : {false, true})
+    for (bool stream : {false, true}) {
+      for (const auto& k : allowed) {
+        SCOPED_TRACE(hex(k.second) + (canonical ? " canonical" : " basic") + (stream ? " stream" : ""));
+        const char* v = k.second.c_str();
+        const Written want = written([v](ASN1CTXT* c) { return xerEncAscCharStr(c, v, "v"); }, canonical, stream);
+        ASSERT_EQ(0, want.stat);
+        const Written got =
+            written([&](ASN1CTXT* c) { return xerEncAlphabetStr(c, v, k.first->data(), "v"); }, canonical, stream);
+        EXPECT_EQ(0, got.stat);
+        EXPECT_EQ(hex(want.bytes), hex(got.bytes));
+        const ASN1XERName rec = XER_NAME("v");
+        EXPECT_EQ(hex(want.bytes),
+                  hex(written([&](ASN1CTXT* c) { return xerEncAlphabetStrN(c, v, k.first->data(), &rec); },
+                              canonical, stream)
+                          .bytes));
+      }
+      for (const auto& k : refused) {
+        SCOPED_TRACE(hex(k.second) + (canonical ? " canonical" : " basic") + (stream ? " stream" : ""));
+        const char* v = k.second.c_str();
+        const Written got =
+            written([&](ASN1CTXT* c) { return xerEncAlphabetStr(c, v, k.first->data(), "leaf"); }, canonical, stream);
+        EXPECT_EQ(ERR_CONSTRAINT, got.stat);
+        EXPECT_EQ("", got.bytes);
+        EXPECT_EQ("/leaf", got.path);
+        EXPECT_EQ(unit("xerCheckFailed"), got.unit);
+      }
+    }
+  // A UTF-8 sequence cut short is refused as the encoder without an
+  // alphabet refuses it; a null value is an empty string.
+  EXPECT_EQ(ERR_BAD_UTF8,
+            written([&](ASN1CTXT* c) { return xerEncAlphabetStr(c, "caf\xC3", lowerAndE9.data(), "v"); }, false, false)
+                .stat);
+  EXPECT_EQ("\n   <v></v>",
+            written([&](ASN1CTXT* c) { return xerEncAlphabetStr(c, nullptr, visible.data(), "v"); }, false, false)
+                .bytes);
+  // An alphabet whose NUL would not end the scan, or none, is refused.
+  auto noEnd = visible;
+  noEnd[0] = XER_CHAR_IN(32);
+  for (const unsigned char* t : {static_cast<const unsigned char*>(noEnd.data()),
+                                 static_cast<const unsigned char*>(nullptr)}) {
+    const Written w = written([t](ASN1CTXT* c) { return xerEncAlphabetStr(c, "a", t, "v"); }, false, false);
+    EXPECT_EQ(ERR_BAD_PARAM, w.stat);
+    EXPECT_EQ("", w.bytes);
+  }
+  EXPECT_EQ(ERR_BAD_PARAM,
+            written([&](ASN1CTXT* c) { return xerEncAlphabetStrN(c, "a", visible.data(), nullptr); }, false, false)
+                .stat);
 }
 
 TEST(XerCheck, UTF8CharsCountCodePointsAndCheckRanges) {

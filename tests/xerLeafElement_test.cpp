@@ -51,6 +51,59 @@ class NameRecord {
   ASN1XERName mRec;
 };
 
+// A value writer that takes its name as a record, beside its twin that
+// takes a NUL-terminated name.
+struct RecordForm {
+  std::string what;
+  std::function<int(ASN1CTXT*, const char*)> twin;
+  std::function<int(ASN1CTXT*, const ASN1XERName*)> record;
+  const char* unit;
+};
+
+std::vector<RecordForm> recordForms() {
+  static const unsigned char* const octs = [] {
+    static unsigned char o[64];
+    for (int i = 0; i < 64; ++i) o[i] = static_cast<unsigned char>(i * 37 + 1);
+    return o;
+  }();
+  static const uint16_t bmpChars[] = {'a', 0xE9, '<', 0x01};
+  static const uint32_t univChars[] = {0x1F600, '&'};
+  static const unsigned char open[] = "<x>1</x>";
+  static ASN1OBJID oid = [] {
+    ASN1OBJID v{};
+    v.arcCount = 4;
+    v.arcs[0] = 1, v.arcs[1] = 2, v.arcs[2] = 840, v.arcs[3] = 113549;
+    return v;
+  }();
+  static const Asn116BitCharString bmpStr{4, const_cast<uint16_t*>(bmpChars)};
+  static const Asn132BitCharString univStr{2, const_cast<uint32_t*>(univChars)};
+  std::vector<RecordForm> f;
+  for (const char* v : {"-123456789012345678901234567890", "0x1F", "0", "-0", "-007", "007", "-7"})
+    f.push_back({std::string("big integer ") + v, [v](ASN1CTXT* c, const char* n) { return xerEncBigInt(c, v, n); },
+                 [v](ASN1CTXT* c, const ASN1XERName* n) { return xerEncBigIntN(c, v, n); }, "xerEncBigInt"});
+  // Beyond the 80 bytes of a piece of digits, too.
+  for (uint32_t n : {0u, 3u, 64u})
+    f.push_back({"octets " + std::to_string(n), [n](ASN1CTXT* c, const char* e) { return xerEncOctStr(c, n, octs, e); },
+                 [n](ASN1CTXT* c, const ASN1XERName* e) { return xerEncOctStrN(c, n, octs, e); }, "xerEncOctStr"});
+  for (uint32_t n : {0u, 13u, 16u, 333u})
+    for (ASN1StrType t : {ASN1STRTYPE_BINARY, ASN1STRTYPE_HEX})
+      f.push_back({"bits " + std::to_string(n) + (t == ASN1STRTYPE_HEX ? " hex" : ""),
+                   [n, t](ASN1CTXT* c, const char* e) { return xerEncBitStr(c, n, octs, e, t); },
+                   [n, t](ASN1CTXT* c, const ASN1XERName* e) { return xerEncBitStrN(c, n, octs, e, t); },
+                   "xerEncBitStr"});
+  f.push_back({"objid", [](ASN1CTXT* c, const char* e) { return xerEncObjId(c, &oid, e); },
+               [](ASN1CTXT* c, const ASN1XERName* e) { return xerEncObjIdN(c, &oid, e); }, "xerEncObjId"});
+  f.push_back({"relative oid", [](ASN1CTXT* c, const char* e) { return xerEncRelativeOID(c, &oid, e); },
+               [](ASN1CTXT* c, const ASN1XERName* e) { return xerEncRelativeOIDN(c, &oid, e); }, "xerEncRelativeOID"});
+  f.push_back({"bmp", [](ASN1CTXT* c, const char* e) { return xerEncBMPStr(c, &bmpStr, e); },
+               [](ASN1CTXT* c, const ASN1XERName* e) { return xerEncBMPStrN(c, &bmpStr, e); }, "xerEncBMPStr"});
+  f.push_back({"univ", [](ASN1CTXT* c, const char* e) { return xerEncUnivStr(c, &univStr, e); },
+               [](ASN1CTXT* c, const ASN1XERName* e) { return xerEncUnivStrN(c, &univStr, e); }, "xerEncUnivStr"});
+  f.push_back({"open type", [](ASN1CTXT* c, const char* e) { return xerEncOpenType(c, 8, open, e); },
+               [](ASN1CTXT* c, const ASN1XERName* e) { return xerEncOpenTypeN(c, 8, open, e); }, "xerEncOpenType"});
+  return f;
+}
+
 std::vector<Case> cases() {
   std::vector<Case> k;
   // Lengths around the word scan (4, 8, 16), the escape limit of a short
@@ -73,6 +126,23 @@ std::vector<Case> cases() {
   k.push_back({"empty", ascii(""), "xerEncAscCharStr"});
   k.push_back({"null value", [](ASN1CTXT* c, const char* n) { return xerEncAscCharStr(c, nullptr, n); },
                "xerEncAscCharStr"});
+  // With IA5String's alphabet, checked in the scan that finds the escapes.
+  static const std::vector<unsigned char> kIa5 = [] {
+    std::vector<unsigned char> t(256, XER_CHAR_OUT);
+    for (int b = 1; b < 0x80; ++b) t[b] = static_cast<unsigned char>(XER_CHAR_IN(b));
+    return t;
+  }();
+  for (const std::string& v : {std::string("Director"), std::string("a&b<c>d\re\tf"), std::string(300, 'q'),
+                               std::string(43, '\x11'), std::string()}) {
+    k.push_back({"alphabet " + hex(v),
+                 [v](ASN1CTXT* c, const char* n) { return xerEncAlphabetStr(c, v.c_str(), kIa5.data(), n); },
+                 "xerEncAscCharStr"});
+    k.push_back({"record alphabet " + hex(v),
+                 [v](ASN1CTXT* c, const char* n) {
+                   return xerEncAlphabetStrN(c, v.c_str(), kIa5.data(), NameRecord(n).get());
+                 },
+                 "xerEncAscCharStr"});
+  }
 
   auto i32 = [](int32_t v) { return [v](ASN1CTXT* c, const char* n) { return xerEncInt(c, v, n); }; };
   auto i64 = [](int64_t v) { return [v](ASN1CTXT* c, const char* n) { return xerEncInt64(c, v, n); }; };
@@ -174,6 +244,9 @@ std::vector<Case> cases() {
                  return xerEncAscCharStrN(c, "Director", NameRecord(n, false).get());
                },
                "xerEncAscCharStr"});
+  for (const auto& f : recordForms())
+    k.push_back({"record " + f.what, [f](ASN1CTXT* c, const char* n) { return f.record(c, NameRecord(n).get()); },
+                 f.unit});
   k.push_back({"record end tag", rec(xerEncEndElementN), "xerEncEndElement"});
   k.push_back({"record empty element", rec(xerEncEmptyElementN), "xerEncEmptyElement"});
 
@@ -192,7 +265,8 @@ std::vector<Case> cases() {
 }
 
 const std::string kLongName(120, 'n');
-const int kLevels[] = {0, 1, 40, 41, 255};
+// Levels 5 and 6 lie either side of an indentation of 16 spaces.
+const int kLevels[] = {0, 1, 5, 6, 40, 41, 255};
 
 struct Layout {
   bool canonical;
@@ -389,6 +463,55 @@ TEST(LeafElement, GrowableBufferFilledToEveryPoint) {
         rtFreeContext(&c);
       }
     }
+}
+
+// Each writer with its name as a record (with its tags or without, or a
+// null record for the default name) writes what its twin writes with the
+// name, and fails the same way with the same units recorded, in both
+// layouts, into a growable buffer and into fixed buffers of every size.
+TEST(LeafElement, RecordFormsWriteWhatTheirTwinsWrite) {
+  struct Out {
+    int stat;
+    std::string bytes;
+    std::vector<std::string> units;
+  };
+  const auto run = [](const std::function<int(ASN1CTXT*)>& enc, bool canonical, size_t fixed) {
+    ASN1CTXT c{};
+    EXPECT_EQ(0, rtInitContext(&c, nullptr));
+    std::vector<unsigned char> mem(fixed + 1);
+    EXPECT_EQ(0, xerSetEncBufPtr(&c, fixed == SIZE_MAX ? nullptr : mem.data(),
+                                 fixed == SIZE_MAX ? 0 : static_cast<uint32_t>(fixed), canonical));
+    c.indentLevel = 2;
+    c.writerState = WRITER_END_TAG;
+    Out o{enc(&c), "", trace(c)};
+    o.bytes.assign(reinterpret_cast<const char*>(c.msgBuffer.data), c.msgBuffer.index);
+    rtFreeContext(&c);
+    return o;
+  };
+  for (const RecordForm& f : recordForms())
+    for (bool canonical : {false, true})
+      for (const char* name : {"v", "", static_cast<const char*>(nullptr)})
+        for (bool tags : {true, false}) {
+          if (name == nullptr && !tags) continue;
+          SCOPED_TRACE(f.what + (canonical ? " canonical " : " basic ") + (name ? name : "null") +
+                       (tags ? "" : " without tags"));
+          const NameRecord rec(name != nullptr ? name : "", tags);
+          const ASN1XERName* r = name != nullptr ? rec.get() : nullptr;
+          const Out want = run([&](ASN1CTXT* c) { return f.twin(c, name); }, canonical, SIZE_MAX);
+          ASSERT_EQ(0, want.stat);
+          const Out got = run([&](ASN1CTXT* c) { return f.record(c, r); }, canonical, SIZE_MAX);
+          EXPECT_EQ(0, got.stat);
+          EXPECT_EQ(hex(want.bytes), hex(got.bytes));
+          for (size_t size = 0; size < want.bytes.size(); ++size) {
+            SCOPED_TRACE("fixed buffer of " + std::to_string(size));
+            const Out shortTwin = run([&](ASN1CTXT* c) { return f.twin(c, name); }, canonical, size);
+            const Out shortRec = run([&](ASN1CTXT* c) { return f.record(c, r); }, canonical, size);
+            EXPECT_EQ(shortTwin.stat, shortRec.stat);
+            EXPECT_EQ(hex(shortTwin.bytes), hex(shortRec.bytes));
+            EXPECT_EQ(shortTwin.units, shortRec.units);
+            EXPECT_EQ(unit(f.unit), shortRec.units.empty() ? "" : shortRec.units.back());
+          }
+        }
 }
 
 }  // namespace
