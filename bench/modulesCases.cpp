@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "Lightweight_Directory_Access_Protocol_V3Dec.hpp"
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "PKIX1Explicit88Dec.hpp"
@@ -368,13 +369,14 @@ struct ReaderDeleter {
 template <class Ops>
 class DecodeOurs : public Case {
  public:
-  DecodeOurs(bool canonical, bool expat)
+  DecodeOurs(bool canonical, const std::string& reader)
       : mCanonical(canonical),
         mDoc(documents<Ops>(canonical)),
         mBuf(reinterpret_cast<const unsigned char*>(mDoc.text.data()),
              static_cast<uint32_t>(mDoc.text.size())),
         mHandler(mBuf, &mValue) {
-    if (expat) mReader.reset(new OSXMLExpatReader(&mHandler));
+    if (reader == "expat") mReader.reset(new OSXMLExpatReader(&mHandler));
+    else if (reader == "builtin") mReader.reset(new OSXMLBuiltinReader(&mHandler));
     else mReader.reset(new OSXMLLibxml2Reader(&mHandler));
     records = Ops::values().size();
     bytes = mDoc.text.size();
@@ -547,9 +549,9 @@ void addCases(std::vector<Maker>& m, const std::string& type, bool peerCanonical
     m.push_back({type + "/encode/" + form + "/ours", [=] { return encodeOurs<Ops>(canonical); }});
     if (!canonical || peerCanonical)
       m.push_back({type + "/encode/" + form + "/asn1c", [=] { return new EncodePeer<Ops>(canonical); }});
-    for (bool expat : {false, true})
-      m.push_back({type + "/decode/" + form + "/" + (expat ? "expat" : "libxml2"),
-                   [=] { return new DecodeOurs<Ops>(canonical, expat); }});
+    for (const std::string reader : {"libxml2", "expat", "builtin"})
+      m.push_back({type + "/decode/" + form + "/" + reader,
+                   [=] { return new DecodeOurs<Ops>(canonical, reader); }});
     m.push_back({type + "/decode/" + form + "/asn1c", [=] { return new DecodePeer<Ops>(canonical); }});
   }
 }

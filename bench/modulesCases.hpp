@@ -32,7 +32,7 @@ class Case {
 };
 
 // "<cert|ldap>/<encode|decode>/<basic|canonical>/<who>", who ours (encode),
-// libxml2 or expat (our decoder over that reader) or asn1c. asn1c cannot
+// libxml2, expat or builtin (our decoder over that reader) or asn1c. asn1c cannot
 // write a Certificate in CANONICAL (its names hold ANY): no such case.
 // Each setup checks its case once: our decoders give back the values
 // encoded, and asn1c's values, decoded from our documents, are ours (we

@@ -40,9 +40,10 @@ modbench::Case* caseNamed(const std::string& name) {
   return c.get();
 }
 
-// One row: our case and asn1c's, when asn1c has it.
+// One row: our case and asn1c's, when asn1c has it; a row over the
+// builtin reader runs our decode over libxml2 in its rounds too (versus).
 struct Row {
-  std::string label, ours, asn1c;
+  std::string label, ours, asn1c, versus;
 };
 
 std::vector<Row> rows() {
@@ -56,11 +57,12 @@ std::vector<Row> rows() {
       for (const char* form : {"basic", "canonical"}) {
         const std::string base = std::string(type) + "/" + op + "/" + form + "/";
         const std::vector<std::string> who =
-            encode ? std::vector<std::string>{"ours"} : std::vector<std::string>{"libxml2", "expat"};
+            encode ? std::vector<std::string>{"ours"} : std::vector<std::string>{"libxml2", "expat", "builtin"};
         for (const std::string& w : who)
           out.push_back({label + " " + op + " " + (std::strcmp(form, "basic") == 0 ? "BASIC" : "CANONICAL") +
                              (encode ? "" : " " + w),
-                         base + w, have(base + "asn1c") ? base + "asn1c" : ""});
+                         base + w, have(base + "asn1c") ? base + "asn1c" : "",
+                         w == "builtin" ? base + "libxml2" : ""});
       }
     }
   }
@@ -76,7 +78,7 @@ paired::Options gOptions;
 
 void runRow(benchmark::State& state, const Row& row) {
   std::vector<paired::Member> members;
-  for (const std::string& name : {row.ours, row.asn1c}) {
+  for (const std::string& name : {row.ours, row.asn1c, row.versus}) {
     if (name.empty()) continue;
     modbench::Case* c = caseNamed(name);
     if (c == nullptr || !c->error.empty()) {
@@ -89,7 +91,13 @@ void runRow(benchmark::State& state, const Row& row) {
   for (auto _ : state) t = paired::runRounds(members, gOptions);
   std::map<std::string, paired::Timing>& kept = timings()[row.label];
   for (size_t i = 0; i < members.size(); ++i) kept[members[i].name] = t[i];
-  if (t.size() == 2) state.counters["ours/asn1c"] = paired::quartiles(paired::ratios(t[0], t[1])).median;
+  auto median = [&](const std::string& a, const std::string& b) {
+    auto x = kept.find(a), y = kept.find(b);
+    if (x == kept.end() || y == kept.end()) return 0.0;
+    return paired::quartiles(paired::ratios(x->second, y->second)).median;
+  };
+  if (!row.asn1c.empty()) state.counters["ours/asn1c"] = median(row.ours, row.asn1c);
+  if (!row.versus.empty()) state.counters["ours/libxml2"] = median(row.ours, row.versus);
   for (const paired::Timing& m : t)
     if (!m.error.empty()) {
       state.SkipWithError(m.error.c_str());
@@ -136,9 +144,28 @@ void printTable(const std::map<std::string, std::vector<double>>& allocs,
         paired::quartiles(paired::ratios(*ours, *asn1c)).median < 1)
       slower.push_back(r.ours);
   }
+  // The builtin reader beside libxml2, in the columns of the records
+  // benchmark's builtin table; written to the rows file as "builtin | ...".
+  std::vector<std::string> builtinLines;
+  std::printf("\n| case | builtin rec/s | builtin MB/s | decode builtin/libxml2 (q1-q3) | decode "
+              "builtin/asn1c (q1-q3) | Ir/rec builtin | Ir/rec libxml2 | Ir libxml2/builtin |\n"
+              "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const Row& r : rows()) {
+    if (r.versus.empty()) continue;
+    const paired::Timing *ours = timingOf(r, r.ours), *asn1c = timingOf(r, r.asn1c), *lx = timingOf(r, r.versus);
+    const std::string rates = paired::rateCell(ours, false) + " | " + paired::rateCell(ours, true) + " | " +
+                              paired::ratioCell(ours, lx) + " | " + paired::ratioCell(ours, asn1c);
+    const std::string irs = paired::valueCell(ir, r.ours, 0, "%.0f") + " | " +
+                            paired::valueCell(ir, r.versus, 0, "%.0f") + " | " +
+                            paired::irRatioCell(ir, r.ours, r.versus);
+    std::printf("| %s | %s | %s |\n", r.label.c_str(), rates.c_str(), irs.c_str());
+    // No reader-alone floor here: those columns are "-".
+    builtinLines.push_back("builtin | " + r.label + " | " + rates + " | - | - | - | " + irs + " | - |");
+  }
   if (!rowsFile.empty()) {
     std::ofstream out(rowsFile);
     for (const std::string& l : lines) out << l << "\n";
+    for (const std::string& l : builtinLines) out << l << "\n";
   }
   std::printf(
       "\nrec/s: values (documents) per second, the median of the rounds; ours/asn1c: the ratio "

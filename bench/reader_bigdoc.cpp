@@ -3,7 +3,7 @@
 // decoded, the rate and the peak resident memory (getrusage). Nothing is
 // written to disk.
 //
-//   xerrt_reader_bigdoc libxml2|expat [megabytes]
+//   xerrt_reader_bigdoc libxml2|expat|builtin [megabytes]
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "recordCodec.h"
@@ -92,8 +93,9 @@ long peakKiB() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || (strcmp(argv[1], "libxml2") != 0 && strcmp(argv[1], "expat") != 0)) {
-    fprintf(stderr, "usage: %s libxml2|expat [megabytes]\n", argv[0]);
+  if (argc < 2 ||
+      (strcmp(argv[1], "libxml2") != 0 && strcmp(argv[1], "expat") != 0 && strcmp(argv[1], "builtin") != 0)) {
+    fprintf(stderr, "usage: %s libxml2|expat|builtin [megabytes]\n", argv[0]);
     return 2;
   }
   uint64_t megabytes = argc > 2 ? strtoull(argv[2], nullptr, 10) : 1024;
@@ -108,8 +110,11 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "libxml2") == 0) {
     OSXMLLibxml2Reader reader(&handler);
     stat = buf.decodeXML(&reader);
-  } else {
+  } else if (strcmp(argv[1], "expat") == 0) {
     OSXMLExpatReader reader(&handler);
+    stat = buf.decodeXML(&reader);
+  } else {
+    OSXMLBuiltinReader reader(&handler);
     stat = buf.decodeXML(&reader);
   }
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

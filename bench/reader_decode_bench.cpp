@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "recordCodec.h"
@@ -82,5 +83,7 @@ BENCHMARK_TEMPLATE(Empty, OSXMLLibxml2Reader)->Name("ReaderEmpty/libxml2")->Unit
 BENCHMARK_TEMPLATE(Decode, OSXMLLibxml2Reader)->Name("ReaderDecode/libxml2")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Empty, OSXMLExpatReader)->Name("ReaderEmpty/expat")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Decode, OSXMLExpatReader)->Name("ReaderDecode/expat")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Empty, OSXMLBuiltinReader)->Name("ReaderEmpty/builtin")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Decode, OSXMLBuiltinReader)->Name("ReaderDecode/builtin")->Unit(benchmark::kMillisecond);
 
 }  // namespace

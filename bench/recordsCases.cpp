@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AllTypesModuleDec.hpp"
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "PersonnelRecordModuleDec.hpp"
@@ -294,8 +295,24 @@ void* countedRealloc(void* counter, void* p, size_t n) {
 void countedFree(void*, void* p) { free(p); }
 OSRTAllocator countingInto(uint64_t* counter) { return {countedAlloc, countedRealloc, countedFree, counter}; }
 
-OSXMLReader* newReader(bool expat, OSXMLContentHandler* handler) {
-  if (expat) return new OSXMLExpatReader(handler);
+// The readers our decoders run over.
+enum class Rd { libxml2, expat, builtin };
+
+const char* rdName(Rd rd) {
+  switch (rd) {
+    case Rd::expat: return "expat";
+    case Rd::builtin: return "builtin";
+    case Rd::libxml2: break;
+  }
+  return "libxml2";
+}
+
+OSXMLReader* newReader(Rd rd, OSXMLContentHandler* handler) {
+  switch (rd) {
+    case Rd::expat: return new OSXMLExpatReader(handler);
+    case Rd::builtin: return new OSXMLBuiltinReader(handler);
+    case Rd::libxml2: break;
+  }
   return new OSXMLLibxml2Reader(handler);
 }
 
@@ -347,13 +364,13 @@ int guarded(Parse parse) {
 
 class DecodePersonnel : public DocumentCase {
  public:
-  DecodePersonnel(bool canonical, bool expat)
+  DecodePersonnel(bool canonical, Rd rd)
       : DocumentCase(true, canonical),
         mAlloc(countingInto(&contextAllocs)),
         mBuf(reinterpret_cast<const unsigned char*>(mDoc.text.data()), static_cast<uint32_t>(mDoc.text.size()), 0,
              new ASN1Context(&mAlloc)),
         mHandler(mBuf),
-        mReader(newReader(expat, &mHandler)) {
+        mReader(newReader(rd, &mHandler)) {
     if (!error.empty()) return;
     mHandler.checking = true;
     if (pass() && mHandler.mismatches != 0)
@@ -386,12 +403,12 @@ class DecodePersonnel : public DocumentCase {
 // of the counting allocator.
 class AllTypesDecoder {
  public:
-  AllTypesDecoder(const std::string& text, bool expat, uint64_t* counter)
+  AllTypesDecoder(const std::string& text, Rd rd, uint64_t* counter)
       : mAlloc(countingInto(counter)),
         mBuf(reinterpret_cast<const unsigned char*>(text.data()), static_cast<uint32_t>(text.size()), 0,
              new ASN1Context(&mAlloc)),
         mHandler(mBuf, &value),
-        mReader(newReader(expat, &mHandler)) {}
+        mReader(newReader(rd, &mHandler)) {}
 
   // 0 or the failing status; the value lives until the next call.
   int decode(const char* data, size_t size) {
@@ -419,7 +436,7 @@ class AllTypesDecoder {
 #if XERRT_BENCH_PEER
 bool decodesTo(const std::string& text, const AllTypes& want, unsigned& otherReals) {
   uint64_t allocs = 0;
-  AllTypesDecoder d(text, false, &allocs);
+  AllTypesDecoder d(text, Rd::libxml2, &allocs);
   if (d.decode(text.data(), text.size()) != 0) return false;
   AllTypes got = d.value;
   if (!(got.real == want.real || (std::isnan(got.real) && std::isnan(want.real)))) {
@@ -432,8 +449,8 @@ bool decodesTo(const std::string& text, const AllTypes& want, unsigned& otherRea
 
 class DecodeAllTypes : public DocumentCase {
  public:
-  DecodeAllTypes(bool canonical, bool expat)
-      : DocumentCase(false, canonical), mDecoder(mDoc.text, expat, &contextAllocs) {
+  DecodeAllTypes(bool canonical, Rd rd)
+      : DocumentCase(false, canonical), mDecoder(mDoc.text, rd, &contextAllocs) {
     if (!error.empty()) return;
     mChecking = true;
     pass();
@@ -473,8 +490,8 @@ class EmptyContentHandler : public OSXMLContentHandler {
 
 class DecodeAdapter : public DocumentCase {
  public:
-  DecodeAdapter(bool personnel, bool canonical, bool expat)
-      : DocumentCase(personnel, canonical), mReader(newReader(expat, &mHandler)) {
+  DecodeAdapter(bool personnel, bool canonical, Rd rd)
+      : DocumentCase(personnel, canonical), mReader(newReader(rd, &mHandler)) {
     if (error.empty()) pass();
   }
 
@@ -671,18 +688,21 @@ std::vector<Maker> makers() {
 #endif
       add(enc + "floor", [=] { return new EncodeFloor(personnel, canonical); });
       const std::string dec = type + "/decode/" + form + "/";
-      for (int r = 0; r < 2; ++r) {
-        const bool expat = r == 1;
-        const std::string reader = expat ? "expat" : "libxml2";
+      for (Rd rd : {Rd::libxml2, Rd::expat, Rd::builtin}) {
+        const std::string reader = rdName(rd);
         add(dec + reader, [=]() -> Case* {
-          if (personnel) return new DecodePersonnel(canonical, expat);
-          return new DecodeAllTypes(canonical, expat);
+          if (personnel) return new DecodePersonnel(canonical, rd);
+          return new DecodeAllTypes(canonical, rd);
         });
+        // The builtin reader alone is our reader with an empty handler:
+        // its floor and its adapter are one case.
         add(dec + reader + "-empty", [=]() -> Case* {
-          if (expat) return new DecodeExpatEmpty(personnel, canonical);
+          if (rd == Rd::expat) return new DecodeExpatEmpty(personnel, canonical);
+          if (rd == Rd::builtin) return new DecodeAdapter(personnel, canonical, rd);
           return new DecodeLibxml2Empty(personnel, canonical);
         });
-        add(dec + reader + "-adapter", [=] { return new DecodeAdapter(personnel, canonical, expat); });
+        if (rd != Rd::builtin)
+          add(dec + reader + "-adapter", [=] { return new DecodeAdapter(personnel, canonical, rd); });
       }
 #if XERRT_BENCH_PEER
       add(dec + "asn1c", [=] { return new DecodePeer(personnel, canonical); });

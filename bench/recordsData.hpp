@@ -71,10 +71,12 @@ class Case {
 // The cases, by name: "<type>/<encode|decode>/<basic|canonical>/<who>" with
 // type personnel or alltypes, and who one of
 //   encode: ours, asn1c, floor (hand-written, the same bytes as ours)
-//   decode: libxml2, expat (ours over the reader), libxml2-empty and
-//           expat-empty (the reader library alone with empty callbacks, set
-//           up as our reader sets it up), libxml2-adapter and expat-adapter
-//           (our reader with an empty content handler), asn1c.
+//   decode: libxml2, expat, builtin (ours over the reader), libxml2-empty
+//           and expat-empty (the reader library alone with empty callbacks,
+//           set up as our reader sets it up), builtin-empty (the builtin
+//           reader with an empty content handler: it has no library under
+//           it), libxml2-adapter and expat-adapter (our reader with an
+//           empty content handler), asn1c.
 // Each setup checks its case once and sets error when it fails: the bytes
 // written equal the library's, the values decoded equal those encoded, and
 // asn1c's values, decoded from our documents, are the ones we encoded.

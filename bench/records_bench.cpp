@@ -44,9 +44,12 @@ Case* caseNamed(const std::string& name) {
 }
 
 // One row of the table: the names of its cases, by role; a role the row
-// has not is empty.
+// has not is empty. A row over the builtin reader runs libxml2's decode
+// and libxml2 alone in its rounds too (versus), so that the ratios of the
+// builtin table are paired.
 struct Row {
   std::string label, ours, asn1c, floor, adapter;
+  std::vector<std::string> versus;
 };
 
 std::vector<Row> rows() {
@@ -60,13 +63,17 @@ std::vector<Row> rows() {
         const std::string formLabel = std::strcmp(form, "basic") == 0 ? "BASIC" : "CANONICAL";
         if (encode) {
           out.push_back({label + " encode " + formLabel, base + "ours",
-                         recbench::havePeer() ? base + "asn1c" : "", base + "floor", ""});
+                         recbench::havePeer() ? base + "asn1c" : "", base + "floor", "", {}});
           continue;
         }
-        for (const std::string reader : {"libxml2", "expat"})
+        for (const std::string reader : {"libxml2", "expat", "builtin"}) {
+          const bool builtin = reader == "builtin";
           out.push_back({label + " decode " + formLabel + " " + reader, base + reader,
                          recbench::havePeer() ? base + "asn1c" : "", base + reader + "-empty",
-                         base + reader + "-adapter"});
+                         builtin ? "" : base + reader + "-adapter",
+                         builtin ? std::vector<std::string>{base + "libxml2", base + "libxml2-empty"}
+                                 : std::vector<std::string>{}});
+        }
       }
     }
   }
@@ -83,7 +90,9 @@ paired::Options gOptions;
 
 void runRow(benchmark::State& state, const Row& row) {
   std::vector<paired::Member> members;
-  for (const std::string& name : {row.ours, row.asn1c, row.floor, row.adapter}) {
+  std::vector<std::string> names = {row.ours, row.asn1c, row.floor, row.adapter};
+  names.insert(names.end(), row.versus.begin(), row.versus.end());
+  for (const std::string& name : names) {
     if (name.empty()) continue;
     Case* c = caseNamed(name);
     if (c == nullptr || !c->error.empty()) {
@@ -103,6 +112,10 @@ void runRow(benchmark::State& state, const Row& row) {
   };
   if (!row.asn1c.empty()) state.counters["ours/asn1c"] = median(row.ours, row.asn1c);
   state.counters["ours/floor"] = median(row.ours, row.floor);
+  if (row.versus.size() == 2) {
+    state.counters["ours/libxml2"] = median(row.ours, row.versus[0]);
+    state.counters["alone/libxml2"] = median(row.floor, row.versus[1]);
+  }
   for (const paired::Timing& m : t)
     if (!m.error.empty()) {
       state.SkipWithError(m.error.c_str());
@@ -116,6 +129,42 @@ const paired::Timing* timingOf(const Row& row, const std::string& name) {
   if (r == timings().end()) return nullptr;
   auto t = r->second.find(name);
   return t == r->second.end() || !t->second.ok() ? nullptr : &t->second;
+}
+
+// The builtin reader beside libxml2, from the builtin rows' rounds: our
+// decode over each, and each reader alone (builtin with an empty content
+// handler, libxml2 with empty callbacks); then the module rows that
+// xerrt_modules_bench wrote ("builtin | ..." lines of the rows file).
+void printBuiltinTable(const std::map<std::string, std::vector<double>>& ir, const std::string& rowsFile) {
+  std::printf("\nThe builtin reader against libxml2, timed in the same rounds\n\n"
+              "| case | builtin rec/s | builtin MB/s | decode builtin/libxml2 (q1-q3) | decode builtin/asn1c "
+              "(q1-q3) | alone MB/s builtin | alone MB/s libxml2 | alone builtin/libxml2 (q1-q3) | Ir/rec "
+              "builtin | Ir/rec libxml2 | Ir libxml2/builtin | Ir alone libxml2/builtin |\n"
+              "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const Row& r : rows()) {
+    if (r.versus.size() != 2) continue;
+    const paired::Timing *ours = timingOf(r, r.ours), *asn1c = timingOf(r, r.asn1c),
+                         *alone = timingOf(r, r.floor), *lx = timingOf(r, r.versus[0]),
+                         *lxAlone = timingOf(r, r.versus[1]);
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.label.c_str(),
+                paired::rateCell(ours, false).c_str(), paired::rateCell(ours, true).c_str(),
+                paired::ratioCell(ours, lx).c_str(), paired::ratioCell(ours, asn1c).c_str(),
+                paired::rateCell(alone, true).c_str(), paired::rateCell(lxAlone, true).c_str(),
+                paired::ratioCell(alone, lxAlone).c_str(), paired::valueCell(ir, r.ours, 0, "%.0f").c_str(),
+                paired::valueCell(ir, r.versus[0], 0, "%.0f").c_str(),
+                paired::irRatioCell(ir, r.ours, r.versus[0]).c_str(),
+                paired::irRatioCell(ir, r.floor, r.versus[1]).c_str());
+  }
+  if (!rowsFile.empty()) {
+    std::ifstream in(rowsFile);
+    const std::string prefix = "builtin | ";
+    for (std::string line; std::getline(in, line);)
+      if (line.compare(0, prefix.size(), prefix) == 0) std::printf("%s\n", line.c_str() + prefix.size() - 2);
+  }
+  std::printf("\nGoals: decode over builtin at least 1.6 times the decode over libxml2 (PersonnelRecords, "
+              "AllTypes) and 2 times asn1c (AllTypes: 1.0 times); builtin alone at least 2 times libxml2 "
+              "alone. Ir: instructions per record (callgrind.sh), the speed ratio at equal instructions "
+              "per cycle.\n");
 }
 
 void printTable(const std::map<std::string, std::vector<double>>& ir,
@@ -177,7 +226,8 @@ void printTable(const std::map<std::string, std::vector<double>>& ir,
               "rounds.\n"
               "floor: encode, a hand-written encoder of the same bytes (std::to_chars into one "
               "buffer); decode, the reader library alone with empty callbacks, set up as our reader "
-              "sets it up. adapter: our reader with an empty content handler.\n"
+              "sets it up (builtin: the builtin reader with an empty content handler). adapter: our "
+              "reader with an empty content handler.\n"
               "ours/asn1c, ours/floor: the ratio of records per second within each round, timed in "
               "turn on the system allocator; the median of the rounds, first and third quartile in "
               "brackets.\n");
@@ -203,6 +253,7 @@ void printTable(const std::map<std::string, std::vector<double>>& ir,
     who += (who.empty() ? "" : ", ") + c.first;
   }
   for (const auto& n : notes) std::printf("%s: %s\n", n.second.c_str(), n.first.c_str());
+  printBuiltinTable(ir, rowsFile);
   for (const std::string& e : errors) std::printf("FAILED %s\n", e.c_str());
 }
 

@@ -34,7 +34,7 @@
 namespace {
 
 const std::vector<std::string> kOps = {"personnel/encode/basic/ours", "personnel/decode/basic/libxml2",
-                                       "personnel/decode/basic/expat"};
+                                       "personnel/decode/basic/expat", "personnel/decode/basic/builtin"};
 
 // What one thread did in one run, on a cache line of its own.
 struct alignas(64) Slot {

@@ -1,4 +1,4 @@
-/* personnel-stream [--reader libxml2|expat] [FILE|-]
+/* personnel-stream [--reader libxml2|expat|builtin] [FILE|-]
 
    Reads a PersonnelRecords document from FILE or standard input (the
    default, also "-") through the generated C entry point alone,
@@ -29,7 +29,7 @@ static int onRecord(void* arg, const PersonnelRecord* record)
 
 static int usage(const char* prog)
 {
-  fprintf(stderr, "usage: %s [--reader libxml2|expat] [FILE|-]\n", prog);
+  fprintf(stderr, "usage: %s [--reader libxml2|expat|builtin] [FILE|-]\n", prog);
   return 2;
 }
 
@@ -45,7 +45,8 @@ int main(int argc, char** argv)
   for (i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--reader") == 0 && i + 1 < argc) {
       reader = argv[++i];
-      if (strcmp(reader, "libxml2") != 0 && strcmp(reader, "expat") != 0) return usage(argv[0]);
+      if (strcmp(reader, "libxml2") != 0 && strcmp(reader, "expat") != 0 && strcmp(reader, "builtin") != 0)
+        return usage(argv[0]);
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       return usage(argv[0]);
     } else if (i + 1 == argc) {

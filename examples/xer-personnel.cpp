@@ -8,7 +8,7 @@
 //   xer-personnel encode [--canonical] [--count N] [--progress|--no-progress] [-o FILE|-]
 //       writes N records (default 1) as one PersonnelRecords document; a
 //       regular FILE is replaced only once the document is complete
-//   xer-personnel decode [--reader libxml2|expat] [--max-text BYTES]
+//   xer-personnel decode [--reader libxml2|expat|builtin] [--max-text BYTES]
 //                        [--progress|--no-progress] [FILE|-]
 //       decodes a PersonnelRecord or PersonnelRecords document and prints it
 //   xer-personnel [COMMAND] --help, xer-personnel --version
@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "PersonnelRecordModule.h"
@@ -70,11 +71,12 @@ const char kEncodeUsage[] =
     "         A regular FILE (or a new one) is written as a temporary file beside it\n"
     "         and replaced only once the document is complete\n";
 const char kDecodeUsage[] =
-    "       %s decode [--reader libxml2|expat] [--max-text BYTES]\n"
+    "       %s decode [--reader libxml2|expat|builtin] [--max-text BYTES]\n"
     "                 [--progress|--no-progress] [FILE|-]\n"
     "         decode a PersonnelRecord or PersonnelRecords document from FILE or\n"
-    "         standard input (-, the default) and print it; --max-text refuses an\n"
-    "         element whose text is longer than BYTES\n";
+    "         standard input (-, the default) and print it; --reader picks the XML\n"
+    "         reader (libxml2, the default; builtin, the library's own); --max-text\n"
+    "         refuses an element whose text is longer than BYTES\n";
 const char kCommonUsage[] =
     "       %s [encode|decode] --help, %s --version\n"
     "Progress (records, bytes and rate) goes to standard error when it is a terminal,\n"
@@ -676,8 +678,10 @@ std::string describe(int stat, const std::string& elem) {
   }
 }
 
+enum class ReaderKind { LIBXML2, EXPAT, BUILTIN };
+
 struct DecodeOptions {
-  bool expat = false;
+  ReaderKind reader = ReaderKind::LIBXML2;
   const char* inFile = nullptr;  // null: standard input
   uint32_t maxText = 0;          // the decode buffer's text limit; 0: none
   ProgressMode progress = ProgressMode::AUTO;
@@ -700,6 +704,15 @@ bool textLimitHit(const ASN1CTXT* pctxt) {
          strstr(e.stack[0].module, "ASN1XERDecodeBuffer") != nullptr;
 }
 
+OSXMLReader* newReader(ReaderKind kind, OSXMLContentHandler* handler) {
+  switch (kind) {
+    case ReaderKind::EXPAT: return new OSXMLExpatReader(handler);
+    case ReaderKind::BUILTIN: return new OSXMLBuiltinReader(handler);
+    case ReaderKind::LIBXML2: break;
+  }
+  return new OSXMLLibxml2Reader(handler);
+}
+
 int runDecode(const DecodeOptions& o) {
   const char* name = o.inFile != nullptr ? o.inFile : "<stdin>";
   CountingStream* in;
@@ -718,10 +731,8 @@ int runDecode(const DecodeOptions& o) {
   Progress progress("read", progressOn(o.progress, inputIsPipe(o.inFile)), bytesRead, in);
   DocumentHandler handler(buf, progress);
   handler.init(0);
-  std::unique_ptr<OSXMLReader, void (*)(OSXMLReader*)> reader(
-      o.expat ? static_cast<OSXMLReader*>(new OSXMLExpatReader(&handler))
-              : static_cast<OSXMLReader*>(new OSXMLLibxml2Reader(&handler)),
-      [](OSXMLReader* r) { r->release(); });
+  std::unique_ptr<OSXMLReader, void (*)(OSXMLReader*)> reader(newReader(o.reader, &handler),
+                                                              [](OSXMLReader* r) { r->release(); });
 
   int stat = 0;
   bool threw = false;
@@ -780,6 +791,9 @@ int runDecode(const DecodeOptions& o) {
               readerMsg != nullptr ? readerMsg : rtErrStatusText(stat));
     } else if (stat == ERR_XML_DTD) {
       fprintf(stderr, "%s: %s: DOCTYPE refused: %s\n", kProg, where.c_str(),
+              readerMsg != nullptr ? readerMsg : rtErrStatusText(stat));
+    } else if (stat == ERR_XML_ENCODING) {
+      fprintf(stderr, "%s: %s: encoding refused: %s\n", kProg, where.c_str(),
               readerMsg != nullptr ? readerMsg : rtErrStatusText(stat));
     } else if (stat == ERR_READ_FAILED && in->readErrno() != 0) {
       fprintf(stderr, "%s: %s: reading failed: %s\n", kProg, name, strerror(in->readErrno()));
@@ -896,11 +910,13 @@ int mainDecode(int argc, char** argv) {
         }
         o.maxText = static_cast<uint32_t>(n);
       } else if (strcmp(v, "libxml2") == 0) {
-        o.expat = false;
+        o.reader = ReaderKind::LIBXML2;
       } else if (strcmp(v, "expat") == 0) {
-        o.expat = true;
+        o.reader = ReaderKind::EXPAT;
+      } else if (strcmp(v, "builtin") == 0) {
+        o.reader = ReaderKind::BUILTIN;
       } else {
-        return usageError(Command::DECODE, "unknown reader: %s (libxml2 or expat)", v);
+        return usageError(Command::DECODE, "unknown reader: %s (libxml2, expat or builtin)", v);
       }
     } else if (a[0] == '-' && a[1] != '\0') {
       return usageError(Command::DECODE, "unknown option to decode: %s", a);

@@ -2,9 +2,9 @@
 // reader into AllTypesSAXHandler, which calls a decoder of every primitive
 // type and captures the open type. Every decode ends in a status or one of
 // the library's exceptions. A value decoded is written again in BASIC-XER
-// and CANONICAL-XER and read back through both readers as the same value
+// and CANONICAL-XER and read back through each reader as the same value
 // (raw carriage returns in canonical text read back as line feeds; the open
-// type's captured text comes back as the same text). The other reader reads
+// type's captured text comes back as the same text). Another reader reads
 // the value back only when it accepted the input too.
 //
 // Input: an option byte, then the document. Bits 0-2 pick the source
@@ -14,6 +14,7 @@
 
 #include "AllTypesModule.h"
 #include "AllTypesModuleDec.hpp"
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "fuzzutil.h"
@@ -73,8 +74,9 @@ void readBack(const std::string& doc, const AllTypes& want) {
   }
 }
 
-// v written in both forms reads back through the readers asked for.
-void roundTrip(const AllTypes& v, bool libxml2, bool expat) {
+// v written in both forms reads back through the readers asked for:
+// libxml2, expat, builtin.
+void roundTrip(const AllTypes& v, const bool (&through)[3]) {
   // The times are 8-bit strings, UTF-8 whatever they hold (see fz::isUtf8).
   FZ_CHECK(fz::isUtf8(v.genTime) && (!v.m.utcTimePresent || fz::isUtf8(v.utcTime)));
   for (bool canonical : {false, true}) {
@@ -82,8 +84,9 @@ void roundTrip(const AllTypes& v, bool libxml2, bool expat) {
         fz::encodeDocument(canonical, [&](ASN1CTXT* e) { return xerEnc_AllTypes(e, &v, nullptr); });
     Store s;
     const AllTypes want = canonical ? s.readBackForm(v) : v;
-    if (libxml2) readBack<OSXMLLibxml2Reader>(doc, want);
-    if (expat) readBack<OSXMLExpatReader>(doc, want);
+    if (through[0]) readBack<OSXMLLibxml2Reader>(doc, want);
+    if (through[1]) readBack<OSXMLExpatReader>(doc, want);
+    if (through[2]) readBack<OSXMLBuiltinReader>(doc, want);
   }
 }
 
@@ -115,13 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t opt = fz::takeByte(data, size);
   const size_t chunk = kChunks[opt & 7];
   const Bytes doc(data, size, false);
-  Decoded viaLibxml2, viaExpat;
-  decode<OSXMLLibxml2Reader>(doc, chunk, viaLibxml2);
-  decode<OSXMLExpatReader>(doc, chunk, viaExpat);
+  Decoded via[3];
+  decode<OSXMLLibxml2Reader>(doc, chunk, via[0]);
+  decode<OSXMLExpatReader>(doc, chunk, via[1]);
+  decode<OSXMLBuiltinReader>(doc, chunk, via[2]);
   // The open type's text passes element and attribute names through, and
   // the readers differ in the names they accept: a value is read back
-  // through the other reader only when that one accepted the input too.
-  if (viaLibxml2.ok) roundTrip(viaLibxml2.value, true, viaExpat.ok);
-  if (viaExpat.ok) roundTrip(viaExpat.value, viaLibxml2.ok, true);
+  // through another reader only when that one accepted the input too.
+  const bool accepted[3] = {via[0].ok, via[1].ok, via[2].ok};
+  for (const Decoded& d : via)
+    if (d.ok) roundTrip(d.value, accepted);
   return 0;
 }

@@ -4,7 +4,7 @@
 // handler does for an open-type field. The captured text, written with
 // xerEncOpenType into a document of BASIC-XER and of CANONICAL-XER, must be
 // well-formed and capture again to the same text, through the reader that
-// captured it and through the other one when that accepted the input too.
+// captured it and through each other one that accepted the input too.
 // The C capture handler, installed on libexpat directly, takes the same
 // text as the class through the expat reader. Either capture ends complete
 // at the element's own end, with no run of white space alone at the edges
@@ -20,6 +20,7 @@
 
 #include <csetjmp>
 
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "asn1CXerOpenType.hpp"
@@ -147,11 +148,13 @@ void recapture(const std::string& written, const std::string& want, bool overBuf
 // through that reader and through each other that accepted the input too:
 // the readers differ in the names and characters they accept, and the
 // capture passes names through.
-void check(const std::string& text, bool libxml2, bool expat, bool overBuffer) {
+// through: libxml2, expat, builtin.
+void check(const std::string& text, const bool (&through)[3], bool overBuffer) {
   for (bool canonical : {false, true}) {
     const std::string written = writeBack(text, canonical);
-    if (libxml2) recapture<OSXMLLibxml2Reader>(written, text, overBuffer);
-    if (expat) recapture<OSXMLExpatReader>(written, text, overBuffer);
+    if (through[0]) recapture<OSXMLLibxml2Reader>(written, text, overBuffer);
+    if (through[1]) recapture<OSXMLExpatReader>(written, text, overBuffer);
+    if (through[2]) recapture<OSXMLBuiltinReader>(written, text, overBuffer);
   }
 }
 
@@ -234,12 +237,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t target = (opt & 8) != 0 ? 2 : 1;
   const bool overBuffer = (opt & 16) != 0;
   const Bytes doc(data, size, false);
-  std::string viaLibxml2, viaExpat;
-  const bool libxml2 = capture<OSXMLLibxml2Reader>(doc, chunk, target, overBuffer, viaLibxml2);
-  const bool expat = capture<OSXMLExpatReader>(doc, chunk, target, overBuffer, viaExpat);
-  if (libxml2) check(viaLibxml2, true, expat, overBuffer);
-  if (expat) check(viaExpat, libxml2, true, overBuffer);
+  std::string via[3];
+  const bool accepted[3] = {capture<OSXMLLibxml2Reader>(doc, chunk, target, overBuffer, via[0]),
+                            capture<OSXMLExpatReader>(doc, chunk, target, overBuffer, via[1]),
+                            capture<OSXMLBuiltinReader>(doc, chunk, target, overBuffer, via[2])};
+  for (int r = 0; r < 3; ++r)
+    if (accepted[r]) check(via[r], accepted, overBuffer);
   // The reader refuses a DOCTYPE, so a document it accepted has none.
-  if (expat) checkCCapture(doc, target, viaExpat);
+  if (accepted[1]) checkCCapture(doc, target, via[1]);
   return 0;
 }

@@ -3,7 +3,7 @@
 // the document element is <PersonnelRecords>, PersonnelRecordSAXHandler
 // otherwise. Every decode ends in a status or one of the library's
 // exceptions. A value decoded is written again in BASIC-XER and
-// CANONICAL-XER and read back through both readers as the same value (raw
+// CANONICAL-XER and read back through each reader as the same value (raw
 // carriage returns in canonical text read back as line feeds); its 8-bit
 // strings are UTF-8 as the document held them, non-ASCII text included.
 //
@@ -14,6 +14,7 @@
 
 #include <deque>
 
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "PersonnelRecordModule.h"
@@ -112,7 +113,7 @@ void readBack(const std::string& doc, const T& want) {
   }
 }
 
-// v written in both forms reads back through both readers, whatever its
+// v written in both forms reads back through each reader, whatever its
 // 8-bit strings hold.
 template <class T>
 void roundTrip(const T& v) {
@@ -123,6 +124,7 @@ void roundTrip(const T& v) {
     const T want = canonical ? readBackForm(s, v) : v;
     readBack<T, OSXMLLibxml2Reader>(doc, want);
     readBack<T, OSXMLExpatReader>(doc, want);
+    readBack<T, OSXMLBuiltinReader>(doc, want);
   }
 }
 
@@ -226,5 +228,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes doc(data, size, false);
   decode<OSXMLLibxml2Reader>(doc, chunk, oneAtATime);
   decode<OSXMLExpatReader>(doc, chunk, oneAtATime);
+  decode<OSXMLBuiltinReader>(doc, chunk, oneAtATime);
   return 0;
 }

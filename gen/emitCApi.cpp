@@ -26,10 +26,11 @@ std::string cApiPrototypes(const Module& m) {
   std::ostringstream s;
   s << "/* Decoders: each reads one document whose element is the value's, into\n"
        " * *value, its strings and arrays from the heap of pctxt. The reader is\n"
-       " * named in the With forms: \"libxml2\" (also for NULL, the plain forms) or\n"
-       " * \"expat\". From memory (a length beyond 32 bits is read as a stream), a\n"
-       " * file by name, or a FILE* read in chunks. 0 or the failing status, which\n"
-       " * xerGetErrorPath and xerGetErrorPosition then explain. */\n";
+       " * named in the With forms: \"libxml2\" (also for NULL, the plain forms),\n"
+       " * \"expat\" or \"builtin\" (the library's own). From memory (a length beyond\n"
+       " * 32 bits is read as a stream), a file by name, or a FILE* read in chunks. 0\n"
+       " * or the failing status, which xerGetErrorPath and xerGetErrorPosition then\n"
+       " * explain. */\n";
   for (const auto& ta : m.types) {
     const std::string& c = ta->cName;
     s << "int xerDecode_" << c << "(ASN1CTXT* pctxt, const unsigned char* data, size_t length, " << c

@@ -8,8 +8,10 @@
 // reader by name, parses memory, a file or a FILE*, and turns every
 // exception into its status.
 //
-// Both readers are compiled in unless XERRT_NO_LIBXML2 or XERRT_NO_EXPAT
-// is defined; a reader left out is refused by name with ERR_NOT_SUPPORTED.
+// The readers over libxml2 and libexpat are compiled in unless
+// XERRT_NO_LIBXML2 or XERRT_NO_EXPAT is defined; a reader left out is
+// refused by name with ERR_NOT_SUPPORTED. The library's own reader
+// ("builtin") is always there.
 
 #include <limits.h>
 #include <stdint.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "asn1XerSaxValueHandler.hpp"
+#include "OSXMLBuiltinReader.hpp"
 #include "asn1xer.h"
 #ifndef XERRT_NO_LIBXML2
 #include "OSXMLLibxml2Reader.hpp"
@@ -229,7 +232,29 @@ class ChunkedMemoryStream : public OSCInputStream {
   size_t mMaxChunk;
 };
 
-// Parses src with the reader named (null or "libxml2": libxml2; "expat"),
+// The reader named (null or "libxml2": libxml2; "expat"; "builtin": the
+// library's own) over handler, into reader: 0, ERR_BAD_PARAM for a name
+// that is none of them, ERR_NOT_SUPPORTED for a reader compiled out.
+// Throws std::bad_alloc.
+inline int newReader(const char* readerName, OSXMLContentHandler* handler, OSXMLReader*& reader) {
+  reader = nullptr;
+  if (readerName == nullptr || strcmp(readerName, "libxml2") == 0) {
+#ifndef XERRT_NO_LIBXML2
+    reader = new OSXMLLibxml2Reader(handler);
+#endif
+  } else if (strcmp(readerName, "expat") == 0) {
+#ifndef XERRT_NO_EXPAT
+    reader = new OSXMLExpatReader(handler);
+#endif
+  } else if (strcmp(readerName, "builtin") == 0) {
+    reader = new OSXMLBuiltinReader(handler);
+  } else {
+    return ERR_BAD_PARAM;
+  }
+  return reader != nullptr ? 0 : ERR_NOT_SUPPORTED;
+}
+
+// Parses src with the reader named (as newReader takes it),
 // events to handler (already initialised, over buf): 0 or the status.
 // The failure's path and position are recorded on the context.
 inline int run(CtxtBuffer& buf, ASN1XERSAXValueHandler& handler, const Source& src,
@@ -241,18 +266,8 @@ inline int run(CtxtBuffer& buf, ASN1XERSAXValueHandler& handler, const Source& s
   OSXMLReader* reader = nullptr;
   int stat = 0;
   try {
-    if (readerName == nullptr || strcmp(readerName, "libxml2") == 0) {
-#ifndef XERRT_NO_LIBXML2
-      reader = new OSXMLLibxml2Reader(&events);
-#endif
-    } else if (strcmp(readerName, "expat") == 0) {
-#ifndef XERRT_NO_EXPAT
-      reader = new OSXMLExpatReader(&events);
-#endif
-    } else {
-      return rtErrSetData(&pctxt->errorInfo, ERR_BAD_PARAM, "xerCDecode", __LINE__);
-    }
-    if (reader == nullptr) return rtErrSetData(&pctxt->errorInfo, ERR_NOT_SUPPORTED, "xerCDecode", __LINE__);
+    stat = newReader(readerName, &events, reader);
+    if (stat != 0) return rtErrSetData(&pctxt->errorInfo, stat, "xerCDecode", __LINE__);
   } catch (const std::bad_alloc&) {
     return rtErrSetData(&pctxt->errorInfo, ERR_NO_MEMORY, "xerCDecode", __LINE__);
   }

@@ -8,7 +8,7 @@
 // type's handler (which checks it, constraints included), writing it again
 // in BASIC-XER or CANONICAL-XER, and the one-line report of a failure.
 //
-//   NAME [-p PDU] [-c | -b] [--check] [--reader libxml2|expat] [-o FILE] [FILE|-]
+//   NAME [-p PDU] [-c | -b] [--check] [--reader libxml2|expat|builtin] [-o FILE] [FILE|-]
 //
 // A type whose value holds a SEQUENCE OF or SET OF (directly, or through
 // SEQUENCE components and CHOICE alternatives) is converted as it is read
@@ -329,7 +329,7 @@ inline const char* programName(const char* argv0) {
 }
 
 inline void usage(FILE* out, const char* prog) {
-  fprintf(out, "usage: %s [-p PDU] [-c | -b] [--check] [--reader libxml2|expat] [-o FILE] [FILE|-]\n",
+  fprintf(out, "usage: %s [-p PDU] [-c | -b] [--check] [--reader libxml2|expat|builtin] [-o FILE] [FILE|-]\n",
           prog);
 }
 
@@ -344,7 +344,8 @@ inline void help(const char* prog, const Pdu* pdus, size_t count) {
       "  -b             write BASIC-XER (the default), with the XML declaration\n"
       "  -c             write CANONICAL-XER, the one text of the value\n"
       "  --check        write nothing: say whether the document is valid\n"
-      "  --reader NAME  read through libxml2 (the default) or expat\n"
+      "  --reader NAME  read through libxml2 (the default), expat or builtin (the\n"
+      "                 library's own reader)\n"
       "  -o FILE        write to FILE (replaced once the document is complete) instead\n"
       "                 of standard output (-)\n"
       "  --help         print this text and exit\n"
@@ -444,6 +445,11 @@ class Output {
   std::string mPath, mTemp, mShown;
 };
 
+// True for the name of a reader makeReader knows.
+inline bool isReaderName(const char* name) {
+  return strcmp(name, "libxml2") == 0 || strcmp(name, "expat") == 0 || strcmp(name, "builtin") == 0;
+}
+
 // The reader by name, over events; null for a name that is not one, or a
 // reader compiled out (notSupported then set).
 inline OSXMLReader* makeReader(const char* name, ASN1XERSAXDecodeHandler* events, bool& notSupported) {
@@ -456,6 +462,8 @@ inline OSXMLReader* makeReader(const char* name, ASN1XERSAXDecodeHandler* events
 #ifndef XERRT_NO_EXPAT
     return new OSXMLExpatReader(events);
 #endif
+  } else if (strcmp(name, "builtin") == 0) {
+    return new OSXMLBuiltinReader(events);
   } else {
     return nullptr;
   }
@@ -630,8 +638,7 @@ inline int main(int argc, char** argv, const Pdu* pdus, size_t count) {
   }
   if (o.canonical && o.basic) return bad("-c and -b exclude each other", "");
   if (o.check && o.output != nullptr) return bad("--check writes nothing: no -o with it", "");
-  if (strcmp(o.reader, "libxml2") != 0 && strcmp(o.reader, "expat") != 0)
-    return bad("the reader is libxml2 or expat, not ", o.reader);
+  if (!isReaderName(o.reader)) return bad("the reader is libxml2, expat or builtin, not ", o.reader);
   if (o.output != nullptr && *o.output == '\0') return bad("empty file name after -o", "");
   const Pdu* fixed = nullptr;
   if (o.pdu != nullptr) {

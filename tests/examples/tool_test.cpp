@@ -418,6 +418,10 @@ TEST_F(Tool, EncodeDecodeRoundTrips) {
       {"1000, CANONICAL, pipe, libxml2", true, 1000, "libxml2", true},
       {"1000, BASIC, pipe, expat", false, 1000, "expat", true},
       {"1000, BASIC, file, libxml2", false, 1000, "libxml2", false},
+      {"one, CANONICAL, file, builtin", true, 1, "builtin", false},
+      {"none, BASIC, pipe, builtin", false, 0, "builtin", true},
+      {"1000, BASIC, pipe, builtin", false, 1000, "builtin", true},
+      {"1000, CANONICAL, file, builtin", true, 1000, "builtin", false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -496,14 +500,14 @@ TEST_F(Tool, EncodeDashIsStandardOutput) {
 TEST_F(Tool, DecodesSingleRecord) {
   const std::string file = dir.file("record.xml");
   writeFile(file, recordDocument());
-  for (const char* reader : {"libxml2", "expat"}) {
+  for (const char* reader : {"libxml2", "expat", "builtin"}) {
     SCOPED_TRACE(reader);
     const ToolRun r = runTool(dir, {"decode", "--reader", reader}, file);
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ("", r.err);
     EXPECT_EQ(printed(personnelAnnexA), r.out);
   }
-  for (const char* reader : {"libxml2", "expat"}) {
+  for (const char* reader : {"libxml2", "expat", "builtin"}) {
     SCOPED_TRACE(std::string(reader) + ", --max-text 8");
     const ToolRun r = runTool(dir, {"decode", "--max-text", "8", "--reader", reader}, file);
     EXPECT_EQ(0, r.status) << r.err;
@@ -532,16 +536,29 @@ TEST_F(Tool, FailuresGiveOneMessage) {
       {"malformed XML, expat", {"decode", "--reader", "expat", "@DIR/in.xml"},
        "<PersonnelRecord>\n<name></nmae>\n</PersonnelRecord>\n", nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:2:[0-9]+: malformed XML: \\S"},
+      {"malformed XML, builtin", {"decode", "--reader", "builtin", "@DIR/in.xml"},
+       "<PersonnelRecord>\n<name></nmae>\n</PersonnelRecord>\n", nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:2:[0-9]+: malformed XML: \\S"},
       {"malformed XML on standard input", {"decode", "-"}, "<PersonnelRecord", nullptr, 1,
        "^xer-personnel: <stdin>:1:[0-9]+: malformed XML: \\S"},
       {"DOCTYPE", {"decode", "@DIR/in.xml"},
        "<!DOCTYPE PersonnelRecord [<!ENTITY e \"x\">]>\n<PersonnelRecord/>\n", nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: DOCTYPE refused"},
+      {"DOCTYPE, builtin", {"decode", "--reader", "builtin", "@DIR/in.xml"},
+       "<!DOCTYPE PersonnelRecord [<!ENTITY e \"x\">]>\n<PersonnelRecord/>\n", nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: DOCTYPE refused"},
+      {"another encoding, builtin", {"decode", "--reader", "builtin", "@DIR/in.xml"},
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + annexA, nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: encoding refused: \\S"},
       {"bad number in the third record, libxml2", {"decode", "@DIR/in.xml"},
        replaced(three, "<number>53</number>", "<number>5x3</number>"), nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecords/PersonnelRecord\\[3\\]/number: "
        "ERR_BAD_CHAR: [ -~]+\\n(.|\\n)*xerDecInt"},
       {"bad number in the third record, expat", {"decode", "--reader", "expat", "@DIR/in.xml"},
+       replaced(three, "<number>53</number>", "<number>5x3</number>"), nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecords/PersonnelRecord\\[3\\]/number: "
+       "ERR_BAD_CHAR: [ -~]+\\n(.|\\n)*xerDecInt"},
+      {"bad number in the third record, builtin", {"decode", "--reader", "builtin", "@DIR/in.xml"},
        replaced(three, "<number>53</number>", "<number>5x3</number>"), nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecords/PersonnelRecord\\[3\\]/number: "
        "ERR_BAD_CHAR: [ -~]+\\n(.|\\n)*xerDecInt"},
@@ -581,6 +598,12 @@ TEST_F(Tool, FailuresGiveOneMessage) {
        annexA, nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/name/givenName: ERR_TOO_BIG: the "
        "element's text is longer than 3 bytes"},
+      {"text past --max-text, builtin", {"decode", "--reader", "builtin", "--max-text", "4", "@DIR/in.xml"},
+       annexA, nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/name/familyName: ERR_TOO_BIG: the "
+       "element's text is longer than 4 bytes"},
+      {"empty file, builtin", {"decode", "--reader", "builtin", "@DIR/in.xml"}, "", nullptr, 1,
+       "^xer-personnel: @DIR/in\\.xml: empty input"},
       {"missing file", {"decode", "@DIR/missing.xml"}, "", nullptr, 1,
        "^xer-personnel: cannot open @DIR/missing\\.xml: " + noFile + "\\n$"},
       {"empty file", {"decode", "@DIR/in.xml"}, "", nullptr, 1,
@@ -795,7 +818,7 @@ TEST_F(Tool, ProgressShowsRecordsBytesAndRate) {
   EXPECT_TRUE(std::regex_match(e.err, std::regex("xer-personnel: 1500 records, " + regexQuote(mb) +
                                                  " MB written, [0-9]+\\.[0-9] MB/s\n")))
       << e.err;
-  for (const char* reader : {"libxml2", "expat"}) {
+  for (const char* reader : {"libxml2", "expat", "builtin"}) {
     SCOPED_TRACE(reader);
     const ToolRun d = runTool(dir, {"decode", "--progress", "--reader", reader, file});
     EXPECT_EQ(0, d.status) << d.err;

@@ -1,7 +1,7 @@
 // What the tests of generated code share, for a codec K (the C type C, its
 // handler class Handler, and enc, equal and print): the printed value,
 // whole documents in BASIC-XER or CANONICAL-XER, and decoding through
-// either reader from memory or one byte a read.
+// each reader from memory or one byte a read.
 #ifndef XERRT_TESTS_GENTESTUTIL_HPP
 #define XERRT_TESTS_GENTESTUTIL_HPP
 
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "OSXMLBuiltinReader.hpp"
 #include "asn1xer.hpp"
 #include "readers/readerTestUtil.h"
 
@@ -56,9 +57,19 @@ std::string canonical(const typename K::C& v) {
   return stat == 0 ? doc : "(failed: " + std::to_string(stat) + ")";
 }
 
-enum class Rd { libxml2, expat };
+enum class Rd { libxml2, expat, builtin };
 
-inline const char* rdName(Rd rd) { return rd == Rd::expat ? "expat" : "libxml2"; }
+// Every reader, for the tests that run over each.
+constexpr Rd kEveryRd[] = {Rd::libxml2, Rd::expat, Rd::builtin};
+
+inline const char* rdName(Rd rd) {
+  switch (rd) {
+    case Rd::expat: return "expat";
+    case Rd::builtin: return "builtin";
+    case Rd::libxml2: break;
+  }
+  return "libxml2";
+}
 
 // A document held in memory, or handed out one byte a read so that every
 // event reaches the handlers in the smallest pieces.
@@ -75,6 +86,10 @@ int parse(ASN1XERDecodeBuffer& buf, Rd rd, H& handler) {
   try {
     if (rd == Rd::expat) {
       OSXMLExpatReader reader(&handler);
+      return buf.decodeXML(&reader);
+    }
+    if (rd == Rd::builtin) {
+      OSXMLBuiltinReader reader(&handler);
       return buf.decodeXML(&reader);
     }
     OSXMLLibxml2Reader reader(&handler);

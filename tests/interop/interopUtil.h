@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "asn1xer.hpp"
@@ -157,8 +158,11 @@ T* keep(std::vector<T> v) {
   return store.back().data();
 }
 
-enum ReaderKind { LIBXML2, EXPAT };
-inline const char* readerName(ReaderKind k) { return k == LIBXML2 ? "libxml2" : "expat"; }
+enum ReaderKind { LIBXML2, EXPAT, BUILTIN };
+constexpr ReaderKind kEveryReader[] = {LIBXML2, EXPAT, BUILTIN};
+inline const char* readerName(ReaderKind k) {
+  return k == LIBXML2 ? "libxml2" : k == EXPAT ? "expat" : "builtin";
+}
 
 // A document decoded by our handler; the value's strings live in the
 // buffer's heap, so the object must outlive every use of the value.
@@ -173,8 +177,10 @@ class Decoded {
     std::unique_ptr<OSXMLReader> reader;
     if (kind == LIBXML2) {
       reader.reset(new OSXMLLibxml2Reader(&handler));
-    } else {
+    } else if (kind == EXPAT) {
       reader.reset(new OSXMLExpatReader(&handler));
+    } else {
+      reader.reset(new OSXMLBuiltinReader(&handler));
     }
     try {
       status = mBuf->decodeXML(reader.get());
@@ -303,14 +309,14 @@ inline std::string withoutElement(std::string doc, const std::string& element) {
   return doc;
 }
 
-// Our decoder on one encoding of the peer, through both readers, which
+// Our decoder on one encoding of the peer, through each reader, which
 // must agree. For DIFFERS, the value must equal ours once field is copied
 // from ours. Why a reader failed goes to log.
 template <class C>
 Back readBack(const C& codec, const typename C::Value& want, const std::string& doc,
               const char* field, std::string& log) {
-  Back seen[2];
-  for (ReaderKind kind : {LIBXML2, EXPAT}) {
+  Back seen[3];
+  for (ReaderKind kind : kEveryReader) {
     SCOPED_TRACE(readerName(kind));
     Decoded<typename C::Value, typename C::Handler> got(doc, kind);
     Back& b = seen[kind];
@@ -337,7 +343,8 @@ Back readBack(const C& codec, const typename C::Value& want, const std::string& 
       }
     }
   }
-  EXPECT_EQ(seen[LIBXML2], seen[EXPAT]) << "the readers disagree";
+  EXPECT_EQ(seen[LIBXML2], seen[EXPAT]) << "libxml2 and expat disagree";
+  EXPECT_EQ(seen[LIBXML2], seen[BUILTIN]) << "libxml2 and builtin disagree";
   return seen[LIBXML2];
 }
 

@@ -67,10 +67,10 @@ inline std::string firstDifference(const std::string& want, const std::string& g
   return out;
 }
 
-// Whether both readers take doc as want; the first failure into why.
+// Whether every reader takes doc as want; the first failure into why.
 template <class K>
 bool readsAs(const std::string& doc, const typename K::C& want, std::string& why) {
-  for (interop::ReaderKind kind : {interop::LIBXML2, interop::EXPAT}) {
+  for (interop::ReaderKind kind : interop::kEveryReader) {
     interop::Decoded<typename K::C, typename K::Handler> got(doc, kind);
     if (got.status != 0) {
       why = std::string(interop::readerName(kind)) + " refuses it: " + got.error;

@@ -309,7 +309,8 @@ TYPED_TEST(ReaderLimits, ReadsOfALongToken) {
     reads[i] = s.reads;
   }
   // Reads of one size would be 16 times as many, 245 against 16. libxml2
-  // takes its input as it needs it: its reads stay of one size.
+  // and the builtin reader take their input as they need it: their reads
+  // stay of one size.
   if (std::is_same<TypeParam, OSXMLExpatReader>::value) {
     EXPECT_LE(reads[1], reads[0] + 6) << reads[0] << " " << reads[1];
   }
@@ -322,6 +323,13 @@ TYPED_TEST(ReaderLimits, MessagesOfOneLine) {
                         "<?xml version='1.0' encoding='no-such-encoding'?><a/>"};
   for (const char* doc : docs) {
     SCOPED_TRACE(doc);
+    if (readsUtf8Only<TypeParam>() && std::strstr(doc, "encoding=") != nullptr) {
+      EXPECT_EQ(ERR_XML_ENCODING, this->parse(doc, Source::Memory));
+      const char* message = this->reader.getParseError(nullptr, nullptr);
+      ASSERT_NE(nullptr, message);
+      EXPECT_EQ(nullptr, std::strpbrk(message, "\r\n")) << message;
+      continue;
+    }
     this->expectRefused(doc, Source::Memory, 0, 0, "");
   }
   this->parse("<a>\n\n<b>\n</a>", Source::Memory);

@@ -1,7 +1,7 @@
 // The library on several threads at once, each with its own context, buffer,
 // handler and reader, and nothing else shared but the values read: every
 // thread writes the bytes one thread alone writes and reads back the values
-// encoded, through both readers, with the readers made on the threads
+// encoded, through each reader, with the readers made on the threads
 // themselves. Built under ThreadSanitizer by `./xer.sh test`, where any
 // state the threads share unguarded fails the run.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AllTypesModuleDec.hpp"
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "PersonnelRecordModuleDec.hpp"
@@ -69,29 +70,33 @@ std::string encodeAllTypes(const AllTypes& v, bool canonical) {
   return encode(canonical, [&](ASN1CTXT* c) { return xerEnc_AllTypes(c, &v, nullptr); });
 }
 
-OSXMLReader* newReader(bool expat, OSXMLContentHandler* h) {
-  if (expat) return new OSXMLExpatReader(h);
+constexpr int kReaders = 3;
+
+// Reader 0 is libxml2, 1 expat, 2 builtin.
+OSXMLReader* newReader(int which, OSXMLContentHandler* h) {
+  if (which == 1) return new OSXMLExpatReader(h);
+  if (which == 2) return new OSXMLBuiltinReader(h);
   return new OSXMLLibxml2Reader(h);
 }
 
 // Decodes text with a reader made here; empty when the value decoded is the
 // one wanted, else what went wrong.
-std::string checkRecords(const std::string& text, bool expat, const PersonnelRecords& want) {
+std::string checkRecords(const std::string& text, int which, const PersonnelRecords& want) {
   ASN1XERDecodeBuffer buf(reinterpret_cast<const unsigned char*>(text.data()), static_cast<uint32_t>(text.size()));
   PersonnelRecords got{};
   PersonnelRecordsSAXHandler handler(buf, &got);
-  OSXMLReader* reader = newReader(expat, &handler);
+  OSXMLReader* reader = newReader(which, &handler);
   const int stat = buf.decodeXML(reader);
   reader->release();
   if (stat != 0) return "PersonnelRecords: status " + std::to_string(stat);
   return xerEqual_PersonnelRecords(&got, &want) ? "" : "PersonnelRecords: another value";
 }
 
-std::string checkAllTypes(const std::string& text, bool expat) {
+std::string checkAllTypes(const std::string& text, int which) {
   ASN1XERDecodeBuffer buf(reinterpret_cast<const unsigned char*>(text.data()), static_cast<uint32_t>(text.size()));
   AllTypes got{};
   AllTypesSAXHandler handler(buf, &got);
-  OSXMLReader* reader = newReader(expat, &handler);
+  OSXMLReader* reader = newReader(which, &handler);
   const int stat = buf.decodeXML(reader);
   reader->release();
   if (stat != 0) return "AllTypes: status " + std::to_string(stat);
@@ -116,12 +121,14 @@ TEST(Threads, EachThreadEncodesAndDecodesAsOneThreadAlone) {
       for (int round = 0; round < kRounds && fail.empty(); ++round) {
         // Each thread starts with another form and reader, so that the
         // threads run different code at the same time.
-        const bool canonical = (t + round) % 2 != 0, expat = (t / 2 + round) % 2 != 0;
+        const bool canonical = (t + round) % 2 != 0;
+        const int first = (t / 2 + round) % kReaders;
         if (encodeRecords(records.value, canonical) != want[canonical]) fail = "PersonnelRecords: other bytes";
         if (encodeAllTypes(allTypesSample, canonical) != wantAll[canonical]) fail = "AllTypes: other bytes";
-        for (bool e : {expat, !expat}) {
-          if (fail.empty()) fail = checkRecords(want[canonical], e, records.value);
-          if (fail.empty()) fail = checkAllTypes(wantAll[canonical], e);
+        for (int k = 0; k < kReaders; ++k) {
+          const int which = (first + k) % kReaders;
+          if (fail.empty()) fail = checkRecords(want[canonical], which, records.value);
+          if (fail.empty()) fail = checkAllTypes(wantAll[canonical], which);
         }
       }
     });

@@ -1,9 +1,11 @@
 /* A C99 program that encodes and decodes through the generated C entry
-   points alone: a value written and read back through both readers, from
+   points alone: a value written and read back through each reader, from
    memory, a named file and a FILE*; documents refused with their status,
    the element path and the reader's line; a missing file; a list's items
    through the callback from each source. Exits non-zero
-   on the first mismatch's end. */
+   on the first mismatch's end. Built with CAPI_CORE_ONLY over code compiled
+   with neither reader library, it runs the builtin reader alone and checks
+   that the other names, and the plain forms, are ERR_NOT_SUPPORTED. */
 #include <stdio.h>
 #include <string.h>
 
@@ -19,7 +21,16 @@ static void expect(int ok, const char* what)
   }
 }
 
-static const char* const readers[] = {NULL, "libxml2", "expat"};
+#ifdef CAPI_CORE_ONLY
+static const char* const readers[] = {"builtin"};
+/* The plain forms read through libxml2, which is not there. */
+#define DECODE_TREE(c, d, n, v) xerDecodeWith_Tree((c), "builtin", (d), (n), (v))
+#define DECODE_FILE_TREE(c, f, v) xerDecodeFileWith_Tree((c), "builtin", (f), (v))
+#else
+static const char* const readers[] = {NULL, "libxml2", "expat", "builtin"};
+#define DECODE_TREE(c, d, n, v) xerDecode_Tree((c), (d), (n), (v))
+#define DECODE_FILE_TREE(c, f, v) xerDecodeFile_Tree((c), (f), (v))
+#endif
 #define READER_NAME(r) ((r) != NULL ? (r) : "default")
 
 /* A failure the entry points must report. */
@@ -194,7 +205,7 @@ int main(void)
   /* Decoding in the context that holds the encoded document leaves its
      message as it was. */
   memset(&got, 0, sizeof got);
-  stat = xerDecode_Tree(&enc, doc, len, &got);
+  stat = DECODE_TREE(&enc, doc, len, &got);
   expect(stat == 0 && xerEqual_Tree(&root, &got), "decode in the encoding context");
   expect(xerGetMsgPtr(&enc) == doc && (size_t)xerGetMsgLen(&enc) == len, "message kept");
 
@@ -212,7 +223,7 @@ int main(void)
     if (f != NULL) fclose(f);
   }
   remove(fileName);
-  stat = xerDecodeFile_Tree(&dec, "no-such-dir/none.xml", &got);
+  stat = DECODE_FILE_TREE(&dec, "no-such-dir/none.xml", &got);
   expect(stat == ERR_OPEN_FAILED, "missing file: ERR_OPEN_FAILED");
   expect(strcmp(xerGetErrorPath(&dec), "") == 0, "missing file: no path");
 
@@ -240,6 +251,14 @@ int main(void)
   expect(xerDecodeStream_Tree(&dec, NULL, &got) == ERR_BAD_PARAM, "null FILE*");
   expect(xerDecode_Tree(NULL, doc, len, &got) == ERR_BAD_PARAM, "null context");
   expect(xerGetErrorPath(NULL) == NULL, "null context has no path");
+#ifdef CAPI_CORE_ONLY
+  {
+    static const char* const absent[] = {NULL, "libxml2", "expat"};
+    for (r = 0; r < sizeof absent / sizeof absent[0]; ++r)
+      expect(xerDecodeWith_Tree(&dec, absent[r], doc, len, &got) == ERR_NOT_SUPPORTED, "a reader compiled out");
+    expect(xerDecode_Tree(&dec, doc, len, &got) == ERR_NOT_SUPPORTED, "the plain form without libxml2");
+  }
+#endif
 
   rtFreeContext(&dec);
   rtFreeContext(&enc);

@@ -33,7 +33,7 @@ std::string encodeTree(const Tree& t) {
   return std::string(reinterpret_cast<const char*>(xerGetMsgPtr(&enc.c)), xerGetMsgLen(&enc.c));
 }
 
-const char* const kReaders[] = {"libxml2", "expat"};
+const char* const kReaders[] = {"libxml2", "expat", "builtin"};
 
 // Splits of one byte put a boundary everywhere; the others move the
 // boundaries of the longer tokens and of the two-, three- and four-byte

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kReaders[] = {"libxml2", "expat"};
+const char* const kReaders[] = {"libxml2", "expat", "builtin"};
 
 using Decode = int (*)(ASN1CTXT*, const char*, const std::string&);
 

@@ -162,7 +162,7 @@ __attribute__((noinline)) void scribbleStack() {
 // hands each value to check while its memory lives.
 template <class K, class F>
 void decodeEach(const std::string& doc, F check) {
-  for (Rd rd : {Rd::libxml2, Rd::expat}) {
+  for (Rd rd : kEveryRd) {
     for (bool oneByte : {false, true}) {
       SCOPED_TRACE(std::string(rdName(rd)) + (oneByte ? ", one byte a read" : ", memory"));
       auto buf = source(doc, oneByte);
@@ -1345,7 +1345,7 @@ TEST(Constructs, BadDocuments) {
       {"not well-formed", &decodeOnly<k::Tree>, "<Tree><label>a</label><children></Tree>", ERR_XML_PARSE, ""},
   };
   for (const auto& c : cases) {
-    for (Rd rd : {Rd::libxml2, Rd::expat}) {
+    for (Rd rd : kEveryRd) {
       SCOPED_TRACE(std::string(c.name) + ", " + rdName(rd) + ": " + c.doc);
       const Outcome got = c.decode(c.doc, rd);
       EXPECT_EQ(c.status, got.status);
@@ -1447,7 +1447,7 @@ TEST(Constructs, HandlerReusedAfterFailures) {
       "<Tree><label>r</label><children><Tree><children/></Tree></children></Tree>",
       "<Tree><label>r</label><children/><parent><label>p</label><children><x/></children></parent></Tree>",
   };
-  for (Rd rd : {Rd::libxml2, Rd::expat}) {
+  for (Rd rd : kEveryRd) {
     ASN1CtxtPtr shared(new ASN1Context);
     Tree got{};
     ASN1XERDecodeBuffer first(bytes(good), static_cast<uint32_t>(good.size()), 0, shared.get());
@@ -1476,7 +1476,7 @@ TEST(Constructs, ElementNameGiven) {
   const std::string named(reinterpret_cast<const char*>(enc.getMsgPtr()), enc.getMsgLen());
   EXPECT_EQ("<node><label>x</label><children><Tree><label>y</label><children/></Tree></children></node>", named);
   const std::string plain = canonical<k::Tree>(v);
-  for (Rd rd : {Rd::libxml2, Rd::expat}) {
+  for (Rd rd : kEveryRd) {
     SCOPED_TRACE(rdName(rd));
     ASN1CtxtPtr shared(new ASN1Context);
     Tree got{};
@@ -1517,7 +1517,7 @@ TEST(Constructs, ListItemsOneByOne) {
     std::string doc, flagDoc;
     ASSERT_EQ(0, encode<k::Choices>(v, canon, doc));
     ASSERT_EQ(0, encode<k::Flag_List>(flags, canon, flagDoc));
-    for (Rd rd : {Rd::libxml2, Rd::expat}) {
+    for (Rd rd : kEveryRd) {
       SCOPED_TRACE(std::string(rdName(rd)) + ": " + doc);
       {
         ASN1XERDecodeBuffer buf(bytes(doc), static_cast<uint32_t>(doc.size()));

@@ -61,7 +61,7 @@ XER_CODEC(Opens, Opens)
 // hands each value to check while its memory lives.
 template <class K, class F>
 void decodeEach(const std::string& doc, F check) {
-  for (Rd rd : {Rd::libxml2, Rd::expat}) {
+  for (Rd rd : kEveryRd) {
     for (bool oneByte : {false, true}) {
       SCOPED_TRACE(std::string(rdName(rd)) + (oneByte ? ", one byte a read" : ", memory"));
       auto buf = source(doc, oneByte);
@@ -86,7 +86,7 @@ void decodesTo(const std::string& doc, const typename K::C& want) {
 // The status and error element of decoding doc, through each reader.
 template <class K>
 void refuses(const std::string& doc, int status, const std::string& element) {
-  for (Rd rd : {Rd::libxml2, Rd::expat}) {
+  for (Rd rd : kEveryRd) {
     SCOPED_TRACE(rdName(rd));
     auto buf = source(doc, false);
     typename K::C got{};

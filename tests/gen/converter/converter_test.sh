@@ -33,14 +33,14 @@ run() {
   err=$(cat "$work/err")
 }
 
-# Valid documents, through both readers: BASIC is written with the
+# Valid documents, through each reader: BASIC is written with the
 # declaration and a final line break, CANONICAL without either; converting
-# either output again gives it back, and both readers give the same bytes.
+# either output again gives it back, and the readers give the same bytes.
 for row in "pkix cert-a.xml" "pkix cert-b.xml" "pkix crl.xml" "ldap ldap-entry.xml" "ldap ldap-done.xml"; do
   set -- $row
   prog=${!1}
   doc=$data/$2
-  for reader in libxml2 expat; do
+  for reader in libxml2 expat builtin; do
     run "$prog" --reader "$reader" "$doc"
     [ "$rc" = 0 ] && [ -z "$err" ] || { fail "$2 ($reader): status $rc: $err"; continue; }
     cp "$work/out" "$work/basic.$reader"
@@ -57,8 +57,10 @@ for row in "pkix cert-a.xml" "pkix cert-b.xml" "pkix crl.xml" "ldap ldap-entry.x
     stdin=$work/canon.$reader run "$prog" --reader "$reader" -c
     cmp -s "$work/out" "$work/canon.$reader" || fail "$2 ($reader): CANONICAL output read again differs"
   done
-  cmp -s "$work/basic.libxml2" "$work/basic.expat" || fail "$2: the readers give different BASIC text"
-  cmp -s "$work/canon.libxml2" "$work/canon.expat" || fail "$2: the readers give different CANONICAL text"
+  for reader in expat builtin; do
+    cmp -s "$work/basic.libxml2" "$work/basic.$reader" || fail "$2: $reader gives other BASIC text than libxml2"
+    cmp -s "$work/canon.libxml2" "$work/canon.$reader" || fail "$2: $reader gives other CANONICAL text than libxml2"
+  done
 done
 
 # One CANONICAL text: cert-a and cert-b hold the same value, indented
@@ -175,11 +177,15 @@ printf '<LDAPMessage><messageID>9</messageID><protocolOp><newOp><x>1</x></newOp>
 run "$ldap" -c "$work/unknown.xml"
 [ "$rc" = 0 ] && [ "$out" = "$(cat "$work/unknown.xml")" ] || fail "unknown protocolOp: $rc: $out$err"
 
-# expat gives the same status and path at its own position.
+# expat and builtin give the same status and path at their own position.
 sed 's/<version>1/<version>x/' "$data/crl.xml" >"$work/crl.xml"
-stdin=$work/crl.xml run "$pkix" --reader expat
-[ "$rc" = 1 ] && [[ "$err" == "<stdin>:4:"*": ERR_BAD_VALUE at /CertificateList/tbsCertList/version: "* ]] ||
-  fail "expat's report: $rc: $err"
+for reader in expat builtin; do
+  stdin=$work/crl.xml run "$pkix" --reader $reader
+  [ "$rc" = 1 ] && [[ "$err" == "<stdin>:4:"*": ERR_BAD_VALUE at /CertificateList/tbsCertList/version: "* ]] ||
+    fail "$reader's report: $rc: $err"
+done
+stdin=/dev/null run "$pkix" --reader builtin
+[ "$rc" = 1 ] && [[ "$err" == "<stdin>:"*"ERR_XML_PARSE"* ]] || fail "empty input, builtin: $rc: $err"
 stdin=/dev/null run "$pkix"
 [ "$rc" = 1 ] && [[ "$err" == "<stdin>:"*"ERR_XML_PARSE"* ]] || fail "empty input: $rc: $err"
 run "$pkix" "$work/none.xml"

@@ -34,6 +34,7 @@ using gentest::canonical;
 using gentest::decode;
 using gentest::dump;
 using gentest::encode;
+using gentest::kEveryRd;
 using gentest::pathOf;
 using gentest::Rd;
 using gentest::rdName;
@@ -60,7 +61,7 @@ class ValueHeap {
 // hands each value to check while its memory lives.
 template <class K, class F>
 void decodeEach(const std::string& doc, F check) {
-  for (Rd rd : {Rd::libxml2, Rd::expat}) {
+  for (Rd rd : kEveryRd) {
     for (bool oneByte : {false, true}) {
       SCOPED_TRACE(std::string(rdName(rd)) + (oneByte ? ", one byte a read" : ", memory"));
       auto buf = source(doc, oneByte);
@@ -97,7 +98,7 @@ void roundTrip(const typename K::C& v) {
 // readers' C entry points.
 template <class K>
 void refused(const std::string& doc, int status, const std::string& path) {
-  for (Rd rd : {Rd::libxml2, Rd::expat}) {
+  for (Rd rd : kEveryRd) {
     SCOPED_TRACE(rdName(rd));
     ValueHeap heap;
     ASSERT_TRUE(heap.ok());
@@ -111,7 +112,7 @@ void refused(const std::string& doc, int status, const std::string& path) {
 // doc decodes through both readers' C entry points.
 template <class K>
 void accepted(const std::string& doc) {
-  for (Rd rd : {Rd::libxml2, Rd::expat}) {
+  for (Rd rd : kEveryRd) {
     SCOPED_TRACE(rdName(rd));
     ValueHeap heap;
     ASSERT_TRUE(heap.ok());

@@ -29,7 +29,7 @@ typedef int (*Equal)(const void* a, const void* b);
 static void roundTrip(Encoder enc, Decoder dec, Equal eq, const void* pvalue, void* out, size_t size,
                       const char* want, const char* what)
 {
-  static const char* const readers[] = {"libxml2", "expat"};
+  static const char* const readers[] = {"libxml2", "expat", "builtin"};
   ASN1CTXT ctx, dctx;
   int stat;
   size_t len = strlen(want), i;
