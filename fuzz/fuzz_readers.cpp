@@ -19,7 +19,9 @@
 // attributes, tokens of 24 bytes), so that limits are compared at their
 // edges; bit 4 has the builtin reader's handler ask for blank text to be
 // dropped everywhere, which must remove exactly the runs of white space
-// alone and leave every other character where it was.
+// alone and leave every other character where it was; bit 5 has its
+// handler throw at an element event, which the parse must pass on, and a
+// handler that is null, which must change nothing but the events.
 
 #include <cstdint>
 #include <cstdio>
@@ -47,9 +49,15 @@ class Recorder : public OSXMLContentHandler {
  public:
   // The memory block a parse reads in place, for the check of
   // charactersBeforeEnd; null for a stream.
-  Recorder(const unsigned char* input, size_t size, bool dropBlank) : input_(input), size_(size) {
+  Recorder(const unsigned char* input, size_t size, bool dropBlank, int throwAt)
+      : input_(input), size_(size), throwAt_(throwAt) {
     mDropsBlankText = dropBlank;
   }
+
+  // Thrown by the element event numbered throwAt, as a failing handler
+  // throws.
+  struct Stop {};
+  bool threw() const { return threw_; }
 
   void startElement(const char* uri, const char* localName, const char* qName,
                     const char* const* attrs) override {
@@ -105,7 +113,12 @@ class Recorder : public OSXMLContentHandler {
  private:
   void event() {
     FZ_CHECK(!beforeEnd_);
+    FZ_CHECK(!threw_);
     flush();
+    if (++events_ == throwAt_) {
+      threw_ = true;
+      throw Stop();
+    }
   }
   void flush() {
     if (text_.empty()) return;
@@ -121,6 +134,9 @@ class Recorder : public OSXMLContentHandler {
   std::string text_;
   bool beforeEnd_ = false;
   uint32_t depth_ = 0;
+  int throwAt_;
+  int events_ = 0;
+  bool threw_ = false;
 };
 
 // Told of each failure; there must be exactly one, the parse's own.
@@ -144,25 +160,34 @@ struct Outcome {
   int status = 0;
   std::string events;
   std::string message;  // with its place, after a failure
-  bool ok() const { return status == 0; }
+  bool stopped = false;  // by the handler's exception, which the parse passed on
+  bool ok() const { return status == 0 && !stopped; }
 };
 
 // One parse through reader from memory (chunk 0) or a stream of reads of
-// chunk bytes.
+// chunk bytes; with throwAt, the handler throws at that element event.
 Outcome run(OSXMLParserReader& reader, const Bytes& doc, size_t chunk, const OSXMLReaderLimits& limits,
-            bool dropBlank) {
-  Recorder rec(chunk == 0 ? doc.data() : nullptr, doc.size(), dropBlank);
+            bool dropBlank, int throwAt = 0) {
+  Recorder rec(chunk == 0 ? doc.data() : nullptr, doc.size(), dropBlank, throwAt);
   FatalOnce errors;
   reader.setContentHandler(&rec);
   reader.setErrorHandler(&errors);
   reader.setLimits(limits);
   Outcome o;
-  if (chunk == 0) {
-    o.status = reader.parse(doc.data(), static_cast<uint32_t>(doc.size()));
-  } else {
-    fz::PieceStream in(doc.data(), doc.size(), chunk);
-    o.status = reader.parse(in);
+  try {
+    if (chunk == 0) {
+      o.status = reader.parse(doc.data(), static_cast<uint32_t>(doc.size()));
+    } else {
+      fz::PieceStream in(doc.data(), doc.size(), chunk);
+      o.status = reader.parse(in);
+    }
+  } catch (Recorder::Stop&) {
+    o.stopped = true;
   }
+  FZ_CHECK(o.stopped == rec.threw());
+  reader.setContentHandler(nullptr);
+  reader.setErrorHandler(nullptr);
+  if (o.stopped) return o;
   FZ_CHECK(o.status <= 0);
   int32_t line = -1, column = -1;
   const char* message = reader.getParseError(&line, &column);
@@ -175,8 +200,6 @@ Outcome run(OSXMLParserReader& reader, const Bytes& doc, size_t chunk, const OSX
     o.message = std::string(message) + " at " + std::to_string(line) + ":" + std::to_string(column);
   }
   o.events = rec.finish(o.ok());
-  reader.setContentHandler(nullptr);
-  reader.setErrorHandler(nullptr);
   return o;
 }
 
@@ -323,6 +346,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Its own failures are found at the same place however the reads fall.
   FZ_AGREE(bi.status == st.status && (!bi.ok() || bi.events == st.events) && bi.message == st.message,
            "the builtin reader reads a stream otherwise than memory", &lx, &ex, &bi, &st);
+
+  if ((opt & 32) != 0) {
+    const Outcome th = run(builtin, doc, chunk, limits, false, 1 + static_cast<int>(size % 5));
+    FZ_AGREE(th.stopped || th.status == bi.status, "a handler's exception changes the outcome", &bi, &th);
+    // The reader is whole again after the exception.
+    const Outcome again = run(builtin, doc, 0, limits, false);
+    FZ_AGREE(again.status == bi.status && again.events == bi.events && again.message == bi.message,
+             "the builtin reader reads otherwise after a handler's exception", &bi, &again);
+    builtin.setLimits(limits);
+    const int quiet = builtin.parse(doc.data(), static_cast<uint32_t>(doc.size()));
+    const char* message = builtin.getParseError(nullptr, nullptr);
+    FZ_AGREE(quiet == bi.status && (quiet == 0) == (message == nullptr) &&
+                 (message == nullptr || bi.message.compare(0, std::strlen(message), message) == 0),
+             "the builtin reader without a handler gives another outcome", &bi);
+  }
 
   if (dropBlank) {
     const Outcome dr = run(builtin, doc, chunk, limits, true);
