@@ -206,30 +206,46 @@ Outcome run(OSXMLParserReader& reader, const Bytes& doc, size_t chunk, const OSX
 #ifdef XERRT_FUZZ_BUILTIN
 bool same(const Outcome& a, const Outcome& b) { return a.ok() == b.ok() && (!a.ok() || a.events == b.events); }
 
+// The value of the pseudo-attribute `name` of the XML declaration at the
+// start of the document (after a byte order mark), or false when there is
+// none.
+bool declared(const Bytes& doc, const char* name, std::string& value) {
+  const std::string d(doc.chars(), doc.size());
+  const size_t at = d.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (d.compare(at, 5, "<?xml") != 0 || at + 5 >= d.size() || std::strchr(" \t\r\n", d[at + 5]) == nullptr ||
+      d[at + 5] == '\0')
+    return false;
+  const size_t end = d.find("?>", at);
+  size_t k = d.find(name, at + 5);
+  if (k == std::string::npos || k > end) return false;
+  k += std::strlen(name);
+  while (k < d.size() && std::strchr(" \t\r\n", d[k]) != nullptr && d[k] != '\0') ++k;
+  if (k >= d.size() || d[k] != '=') return false;
+  ++k;
+  while (k < d.size() && std::strchr(" \t\r\n", d[k]) != nullptr && d[k] != '\0') ++k;
+  if (k >= d.size() || (d[k] != '"' && d[k] != '\'')) return false;
+  const size_t close = d.find(d[k], k + 1);
+  if (close == std::string::npos) return false;
+  value = d.substr(k + 1, close - k - 1);
+  return true;
+}
+
 // A document whose XML declaration names an encoding other than UTF-8: the
 // builtin reader refuses it by design, the others read it in that encoding.
 bool declaresOtherEncoding(const Bytes& doc) {
-  const std::string d(doc.chars(), doc.size());
-  size_t at = d.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  if (d.compare(at, 5, "<?xml") != 0) return false;
-  const size_t end = d.find("?>", at);
-  const size_t enc = d.find("encoding", at);
-  if (enc == std::string::npos || (end != std::string::npos && enc > end)) return false;
-  size_t q = d.find_first_of("\"'", enc);
-  if (q == std::string::npos || (end != std::string::npos && q > end)) return false;
-  const size_t close = d.find(d[q], q + 1);
-  std::string name = d.substr(q + 1, close == std::string::npos ? std::string::npos : close - q - 1);
+  std::string name;
+  if (!declared(doc, "encoding", name)) return false;
   for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   return name != "utf-8";
 }
 
-// Cases in which libxml2 and expat agree with each other and not with XML
-// 1.0: the reason, or null. Each is checked against what the builtin
-// reader does, so a case that stops being one ends here as a finding.
-const char* knownDisagreement(const Bytes& doc, const Outcome& both, const Outcome& builtin) {
-  (void)doc;
-  (void)both;
-  (void)builtin;
+// Documents that libxml2 and expat both accept and XML 1.0 does not: the
+// reason, or null. The builtin reader must refuse them.
+const char* knownDisagreement(const Bytes& doc) {
+  std::string version;
+  // VersionNum is '1.' [0-9]+: both take "1." without a digit.
+  if (declared(doc, "version", version) && version == "1.")
+    return "libxml2 and expat accept version \"1.\", which has no digit after the point";
   return nullptr;
 }
 
@@ -379,9 +395,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FZ_AGREE(bi.status != ERR_XML_ENCODING, "ERR_XML_ENCODING for a document that names no other encoding",
            &lx, &ex, &bi);
-  if (same(lx, ex)) {
-    if (knownDisagreement(doc, lx, bi) == nullptr)
-      FZ_AGREE(same(bi, lx), "libxml2 and expat agree, the builtin reader does not", &lx, &ex, &bi);
+  if (knownDisagreement(doc) != nullptr) {
+    FZ_AGREE(!bi.ok(), knownDisagreement(doc), &lx, &ex, &bi);
+  } else if (same(lx, ex)) {
+    FZ_AGREE(same(bi, lx), "libxml2 and expat agree, the builtin reader does not", &lx, &ex, &bi);
   } else {
     FZ_AGREE(same(bi, lx) || same(bi, ex), "the builtin reader agrees with neither libxml2 nor expat", &lx, &ex,
              &bi);
