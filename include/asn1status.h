@@ -38,5 +38,6 @@
 #define ERR_MISSING_ELEMENT  (-111) /* a mandatory component of a constructed value is missing */
 #define ERR_UNEXPECTED_ELEMENT (-112) /* an element or text where none belongs: a component out of order or repeated */
 #define ERR_CONSTRAINT       (-113) /* a value outside the constraints of its type */
+#define ERR_XML_ENCODING     (-114) /* an XML declaration names an encoding other than UTF-8 */
 
 #endif /* ASN1STATUS_H */

@@ -40,6 +40,7 @@ const StatusInfo kStatuses[] = {
     {ERR_MISSING_ELEMENT, "ERR_MISSING_ELEMENT", "mandatory component missing"},
     {ERR_UNEXPECTED_ELEMENT, "ERR_UNEXPECTED_ELEMENT", "unexpected element or text"},
     {ERR_CONSTRAINT, "ERR_CONSTRAINT", "a value outside the constraints of its type"},
+    {ERR_XML_ENCODING, "ERR_XML_ENCODING", "an XML declaration names an encoding other than UTF-8"},
 };
 
 const StatusInfo* findStatus(int stat) {

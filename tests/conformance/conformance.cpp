@@ -1,4 +1,4 @@
-// Both readers against the W3C XML Conformance Test Suite (XML 1.0, fifth
+// The readers against the W3C XML Conformance Test Suite (XML 1.0, fifth
 // edition).
 //
 //   xerrt_conformance SUITE LIST [--write-list FILE] [--show ID] [--verbose]
@@ -57,6 +57,7 @@
 #include <string>
 #include <vector>
 
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "asn1rtcpp.hpp"
@@ -65,7 +66,17 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-const char* const kReaders[] = {"libxml2", "expat"};
+const char* const kReaders[] = {"libxml2", "expat", "builtin"};
+constexpr int kReaderCount = 3;
+
+// The reader whose events a reader's are compared with where the suite
+// gives no canonical output: each parser library's reader with the other's,
+// the builtin reader with libxml2's, or expat's where libxml2 refused.
+int otherReader(int r, bool libxml2Accepted) {
+  if (r == 0) return 1;
+  if (r == 1) return 0;
+  return libxml2Accepted ? 0 : 1;
+}
 
 // Events as lines: "<name", then "@attr=value" for each attribute in name
 // order, "=text" for each run of character data, ">name" at the end tag.
@@ -553,8 +564,8 @@ bool readList(const std::string& path, std::vector<Group>& groups, std::string& 
       size_t close = line.find(']');
       Group g;
       g.reader = line.substr(1, close == std::string::npos ? 0 : close - 1);
-      if (close == std::string::npos || (g.reader != kReaders[0] && g.reader != kReaders[1])) {
-        error = path + ":" + std::to_string(lineNo) + ": expected [libxml2] or [expat]";
+      if (close == std::string::npos || std::find(kReaders, kReaders + kReaderCount, g.reader) == kReaders + kReaderCount) {
+        error = path + ":" + std::to_string(lineNo) + ": expected [libxml2], [expat] or [builtin]";
         return false;
       }
       g.reason = line.substr(std::min(line.size(), close + 2));
@@ -627,10 +638,11 @@ int main(int argc, char** argv) {
 
   OSXMLLibxml2Reader libxml2Reader;
   OSXMLExpatReader expatReader;
-  OSXMLReader* readers[] = {&libxml2Reader, &expatReader};
+  OSXMLBuiltinReader builtinReader;
+  OSXMLReader* readers[kReaderCount] = {&libxml2Reader, &expatReader, &builtinReader};
 
   int wellFormed = 0, cut = 0, withOutput = 0, failures = 0;
-  int agree[2] = {0, 0};
+  int agree[kReaderCount] = {0, 0, 0};
   std::map<Key, std::string> found;  // disagreements: -> what happened
   for (const Case& c : sel.cases) {
     if (c.wellFormed()) ++wellFormed;
@@ -647,15 +659,15 @@ int main(int argc, char** argv) {
       haveWant = true;
       ++withOutput;
     }
-    Outcome o[2], streamed[2];
-    for (int r = 0; r < 2; ++r) {
+    Outcome o[kReaderCount], streamed[kReaderCount];
+    for (int r = 0; r < kReaderCount; ++r) {
       o[r] = run(*readers[r], c.doc, false);
       streamed[r] = run(*readers[r], c.doc, true);
     }
     if (c.id == showId) {
       std::printf("%s (%s, %s%s), as the readers see it:\n%s\n", c.id.c_str(), c.type.c_str(), c.path.c_str(),
                   c.cut ? ", DOCTYPE cut out" : "", shown(c.doc, false).c_str());
-      for (int r = 0; r < 2; ++r) {
+      for (int r = 0; r < kReaderCount; ++r) {
         std::printf("%s: %d %s\n", kReaders[r], o[r].status, o[r].message.c_str());
         for (const auto& e : o[r].events) std::printf("  %s\n", shown(e, false).c_str());
       }
@@ -664,19 +676,20 @@ int main(int argc, char** argv) {
         for (const auto& e : want) std::printf("  %s\n", shown(e, false).c_str());
       }
     }
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < kReaderCount; ++r) {
       std::string what;
+      const int other = otherReader(r, o[0].status == 0);
       if (!c.wellFormed() && o[r].status == 0) {
         what = "accepts a not-well-formed document";
       } else if (c.wellFormed() && o[r].status != 0) {
         what = "refuses a well-formed document: " + o[r].message;
       } else if (c.wellFormed() && haveWant && o[r].events != want) {
         what = "events differ from the canonical output, " + firstDifference(o[r].events, want);
-      } else if (c.wellFormed() && !haveWant && o[1 - r].status == 0 && o[r].events != o[1 - r].events) {
+      } else if (c.wellFormed() && !haveWant && o[other].status == 0 && o[r].events != o[other].events) {
         // No canonical output: the readers must at least agree. Neither is
         // known right, so the case counts against both.
-        what = std::string("events differ from those of ") + kReaders[1 - r] + ", " +
-               firstDifference(o[r].events, o[1 - r].events);
+        what = std::string("events differ from those of ") + kReaders[other] + ", " +
+               firstDifference(o[r].events, o[other].events);
       } else if ((streamed[r].status == 0) != (o[r].status == 0)) {
         what = o[r].status == 0 ? "refuses from a stream in small reads what it accepts from memory: " +
                                       streamed[r].message
@@ -717,7 +730,7 @@ int main(int argc, char** argv) {
   std::printf("%zu cases: %d well-formed (%d with canonical output), %zu not well-formed; %d with the DOCTYPE cut out\n",
               sel.cases.size(), wellFormed, withOutput, sel.cases.size() - wellFormed, cut);
   for (const auto& l : sel.left) std::printf("  left out: %d %s\n", l.second, l.first.c_str());
-  for (int r = 0; r < 2; ++r) {
+  for (int r = 0; r < kReaderCount; ++r) {
     std::map<std::string, int> byReason;
     int n = 0;
     for (const auto& f : found)

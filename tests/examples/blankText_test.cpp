@@ -172,7 +172,9 @@ TYPED_TEST(BlankText, DroppedBetweenElementsOnly) {
     SCOPED_TRACE(canonical ? "CANONICAL" : "BASIC");
     expectBlankTexts<R, PersonnelRecordsSAXHandler>(2, encodeAs(canonical, xerEnc_PersonnelRecords, records),
                                                      records, xerEqual_PersonnelRecords);
-    expectBlankTexts<R, AllTypesSAXHandler>(1, encodeAs(canonical, xerEnc_AllTypes, allTypesSample),
+    // The builtin reader gives a string's text whole, references replaced.
+    const size_t apart = std::is_same<R, OSXMLBuiltinReader>::value ? 0 : 1;
+    expectBlankTexts<R, AllTypesSAXHandler>(apart, encodeAs(canonical, xerEnc_AllTypes, allTypesSample),
                                              allTypesSample, xerEqual_AllTypes);
   }
 }

@@ -322,6 +322,13 @@ TYPED_TEST(ReaderLimits, MessagesOfOneLine) {
                         "<?xml version='1.0' encoding='no-such-encoding'?><a/>"};
   for (const char* doc : docs) {
     SCOPED_TRACE(doc);
+    if (readsUtf8Only<TypeParam>() && std::strstr(doc, "encoding=") != nullptr) {
+      EXPECT_EQ(ERR_XML_ENCODING, this->parse(doc, Source::Memory));
+      const char* message = this->reader.getParseError(nullptr, nullptr);
+      ASSERT_NE(nullptr, message);
+      EXPECT_EQ(nullptr, std::strpbrk(message, "\r\n")) << message;
+      continue;
+    }
     this->expectRefused(doc, Source::Memory, 0, 0, "");
   }
   this->parse("<a>\n\n<b>\n</a>", Source::Memory);

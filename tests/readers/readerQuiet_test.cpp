@@ -84,7 +84,7 @@ TYPED_TEST(ReaderQuiet, MalformedDocumentsPrintNothing) {
       stat = reader.parse(reinterpret_cast<const unsigned char*>(doc.data()), static_cast<uint32_t>(doc.size()));
       printed = capture.text();
     }
-    EXPECT_EQ(ERR_XML_PARSE, stat);
+    EXPECT_EQ(doc.find("encoding=") != std::string::npos ? otherEncodingStatus<TypeParam>() : ERR_XML_PARSE, stat);
     EXPECT_NE(nullptr, reader.getParseError(nullptr, nullptr));
     EXPECT_EQ("", printed);
   }

@@ -1,7 +1,7 @@
 #ifndef XERRT_READERTESTUTIL_H
 #define XERRT_READERTESTUTIL_H
 
-// Shared by the reader tests: the two readers as a type list, a handler that
+// Shared by the reader tests: the three readers as a type list, a handler that
 // logs the events, a stream that hands out its bytes in chunks of a chosen
 // size, and file helpers.
 
@@ -14,11 +14,13 @@
 
 #include <unistd.h>
 
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "asn1rtcpp.hpp"
+#include "asn1status.h"
 
-using ReaderTypes = ::testing::Types<OSXMLLibxml2Reader, OSXMLExpatReader>;
+using ReaderTypes = ::testing::Types<OSXMLLibxml2Reader, OSXMLExpatReader, OSXMLBuiltinReader>;
 
 // Writes each event as a line: "+name a=v", "=text", "-name". A start tag
 // named `throwOn` throws instead, as a failing handler does.
@@ -44,9 +46,23 @@ class EventLog : public OSXMLContentHandler {
 struct ReaderNames {
   template <class T>
   static std::string GetName(int) {
-    return std::is_same<T, OSXMLLibxml2Reader>::value ? "libxml2" : "expat";
+    return std::is_same<T, OSXMLLibxml2Reader>::value ? "libxml2"
+           : std::is_same<T, OSXMLExpatReader>::value ? "expat"
+                                                       : "builtin";
   }
 };
+
+// Whether the reader reads UTF-8 only, and the status with which it refuses
+// a declaration of an encoding it does not read (for the readers over a
+// parser library, one that their parser does not know).
+template <class R>
+constexpr bool readsUtf8Only() {
+  return std::is_same<R, OSXMLBuiltinReader>::value;
+}
+template <class R>
+int otherEncodingStatus() {
+  return readsUtf8Only<R>() ? ERR_XML_ENCODING : ERR_XML_PARSE;
+}
 
 // Gives out a string in chunks of at most `chunk` bytes. After failAfter
 // bytes (when not negative) a read fails with failStatus, or throws

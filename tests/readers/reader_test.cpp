@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -147,6 +148,10 @@ TYPED_TEST(ReaderTest, Events) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.doc);
+    if (readsUtf8Only<TypeParam>() && std::strstr(k.doc, "ISO-8859-1") != nullptr) {
+      EXPECT_EQ(ERR_XML_ENCODING, this->parseText(k.doc));
+      continue;
+    }
     EXPECT_EQ(0, this->parseText(k.doc));
     EXPECT_EQ(k.log, this->rec.log());
     EXPECT_EQ(nullptr, this->reader.getParseError(nullptr, nullptr));
@@ -243,7 +248,8 @@ TYPED_TEST(ReaderTest, Malformed) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.doc);
     errors.fatal = 0;
-    EXPECT_EQ(ERR_XML_PARSE, this->parseText(k.doc));
+    EXPECT_EQ(std::strstr(k.doc, "encoding=") != nullptr ? otherEncodingStatus<TypeParam>() : ERR_XML_PARSE,
+              this->parseText(k.doc));
     int32_t line = -1, column = -1;
     const char* message = this->reader.getParseError(&line, &column);
     ASSERT_NE(nullptr, message);
@@ -279,8 +285,8 @@ TYPED_TEST(ReaderTest, Malformed) {
   this->reader.setErrorHandler(nullptr);
 }
 
-TEST(ReaderErrorPosition, SameThroughBothReaders) {
-  // Both readers count lines from 1 and columns from 1.
+TEST(ReaderErrorPosition, SameThroughEveryReader) {
+  // The readers count lines from 1 and columns from 1.
   const char* doc = "<a>\n  <b></c>\n</a>";
   Recorder r1, r2;
   OSXMLLibxml2Reader x(&r1);
@@ -296,6 +302,14 @@ TEST(ReaderErrorPosition, SameThroughBothReaders) {
   EXPECT_EQ(8, c2);
   EXPECT_GE(c1, 6);
   EXPECT_LE(c1, 12);
+  // The builtin reader points at the end tag's '<'.
+  Recorder r3;
+  OSXMLBuiltinReader b(&r3);
+  int32_t l3 = 0, c3 = 0;
+  EXPECT_EQ(ERR_XML_PARSE, b.parse(bytes(doc), static_cast<uint32_t>(std::strlen(doc))));
+  ASSERT_NE(nullptr, b.getParseError(&l3, &c3));
+  EXPECT_EQ(2, l3);
+  EXPECT_EQ(6, c3);
 }
 
 TYPED_TEST(ReaderTest, DoctypeRefused) {
@@ -471,13 +485,14 @@ TYPED_TEST(ReaderTest, ParseFromItsOwnHandlerRefused) {
 // the same handler do not share state.
 TEST(ReaderLifetime, ReleaseAndInterleave) {
   Recorder rec;
-  OSXMLReader* readers[] = {new OSXMLLibxml2Reader(&rec), new OSXMLExpatReader(&rec)};
+  OSXMLReader* readers[] = {new OSXMLLibxml2Reader(&rec), new OSXMLExpatReader(&rec), new OSXMLBuiltinReader(&rec)};
   const std::string bad = "<a><b></a>";
   const std::string good = "<z/>";
   for (OSXMLReader* r : readers) EXPECT_EQ(ERR_XML_PARSE, r->parse(bytes(bad), uint32_t(bad.size())));
   EXPECT_EQ(0, readers[0]->parse(bytes(good), uint32_t(good.size())));
   EXPECT_EQ(nullptr, readers[0]->getParseError(nullptr, nullptr));
   EXPECT_NE(nullptr, readers[1]->getParseError(nullptr, nullptr));
+  EXPECT_NE(nullptr, readers[2]->getParseError(nullptr, nullptr));
   for (OSXMLReader* r : readers) r->release();
 }
 

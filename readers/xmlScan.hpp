@@ -1,0 +1,145 @@
+#ifndef XMLSCAN_HPP
+#define XMLSCAN_HPP
+
+// The byte searches of the builtin reader and its UTF-8 decoder. A search
+// finds the first byte that needs a closer look: one of up to three given
+// ASCII bytes, a C0 control other than TAB and LF (CR among them), or a
+// byte of a multi-byte UTF-8 sequence, a vector at a time with SSE2 and a
+// word at a time without it. Both paths are always compiled; the SSE2 one
+// is used where the compiler targets it, unless XERRT_XMLSCAN_PORTABLE is
+// defined. Internal.
+
+#include <stdint.h>
+#include <string.h>
+
+#if !defined(XERRT_XMLSCAN_NO_SSE2) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#  include <emmintrin.h>
+#  define XMLSCAN_SSE2 1
+#endif
+
+namespace xerrt_reader {
+namespace scan {
+
+inline uint32_t lowBit(uint32_t x) {
+#if defined(__GNUC__)
+  return static_cast<uint32_t>(__builtin_ctz(x));
+#else
+  uint32_t k = 0;
+  while ((x & 1u) == 0) {
+    x >>= 1;
+    ++k;
+  }
+  return k;
+#endif
+}
+
+// Whether b needs a look in a run searched for a, b2 or c: one of them, a
+// control but TAB and LF (and, with white, TAB and LF too), or not ASCII.
+template <bool White>
+inline bool stops(unsigned char x, unsigned char a, unsigned char b, unsigned char c) {
+  if (x == a || x == b || x == c || x >= 0x80) return true;
+  if (x >= 0x20) return false;
+  return White || (x != '\t' && x != '\n');
+}
+
+// The portable search: eight bytes at a time while none of them needs a look.
+template <bool White>
+inline size_t findStopPortable(const unsigned char* p, size_t n, unsigned char a, unsigned char b,
+                               unsigned char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t wa = kOnes * a, wb = kOnes * b, wc = kOnes * c;
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t w;
+    memcpy(&w, p + k, 8);
+    // A byte below 0x20 or from 0x80, or one equal to a, b or c.
+    uint64_t hit = ((w - kOnes * 0x20) & ~w) | w;
+    const uint64_t xa = w ^ wa, xb = w ^ wb, xc = w ^ wc;
+    hit |= ((xa - kOnes) & ~xa) | ((xb - kOnes) & ~xb) | ((xc - kOnes) & ~xc);
+    if ((hit & kHigh) != 0) break;
+  }
+  for (; k < n; ++k) {
+    if (stops<White>(p[k], a, b, c)) return k;
+  }
+  return n;
+}
+
+#ifdef XMLSCAN_SSE2
+template <bool White>
+inline size_t findStopSse2(const unsigned char* p, size_t n, unsigned char a, unsigned char b, unsigned char c) {
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a)), vb = _mm_set1_epi8(static_cast<char>(b)),
+                vc = _mm_set1_epi8(static_cast<char>(c));
+  const __m128i below = _mm_set1_epi8(0x20), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n');
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    // Signed: the bytes below 0x20 and those from 0x80.
+    __m128i odd = _mm_cmplt_epi8(v, below);
+    if (!White) odd = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), odd);
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(odd, _mm_cmpeq_epi8(v, va)), _mm_or_si128(_mm_cmpeq_epi8(v, vb), _mm_cmpeq_epi8(v, vc)));
+    const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(hit));
+    if (bits != 0) return k + lowBit(bits);
+  }
+  for (; k < n; ++k) {
+    if (stops<White>(p[k], a, b, c)) return k;
+  }
+  return n;
+}
+#endif
+
+// The offset in p[0, n) of the first byte that needs a look, n when none.
+template <bool White>
+inline size_t findStop(const unsigned char* p, size_t n, unsigned char a, unsigned char b, unsigned char c) {
+#if defined(XMLSCAN_SSE2) && !defined(XERRT_XMLSCAN_PORTABLE)
+  return findStopSse2<White>(p, n, a, b, c);
+#else
+  return findStopPortable<White>(p, n, a, b, c);
+#endif
+}
+
+// Decodes the UTF-8 sequence at p, of which n bytes are at hand: its
+// length (1 to 4) with the code point in *cp; 0 when the n bytes are a
+// valid start of a longer sequence; -1 when it is ill-formed (overlong,
+// a surrogate, beyond U+10FFFF, a stray or missing continuation byte).
+inline int decodeUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
+  const unsigned char b0 = p[0];
+  if (b0 < 0x80) {
+    *cp = b0;
+    return 1;
+  }
+  int len;
+  uint32_t c;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (b0 < 0xC2) return -1;
+  if (b0 < 0xE0) {
+    len = 2;
+    c = b0 & 0x1Fu;
+  } else if (b0 < 0xF0) {
+    len = 3;
+    c = b0 & 0x0Fu;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 < 0xF5) {
+    len = 4;
+    c = b0 & 0x07u;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return -1;
+  }
+  for (int i = 1; i < len; ++i) {
+    if (static_cast<size_t>(i) >= n) return 0;
+    const unsigned char b = p[i];
+    if (i == 1 ? (b < lo || b > hi) : (b & 0xC0) != 0x80) return -1;
+    c = (c << 6) | (b & 0x3Fu);
+  }
+  *cp = c;
+  return len;
+}
+
+}  // namespace scan
+}  // namespace xerrt_reader
+
+#endif  // XMLSCAN_HPP

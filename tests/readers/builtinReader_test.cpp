@@ -1,0 +1,350 @@
+// What only the builtin reader has: the rules of the XML language that it
+// checks itself, each at its edge; the same events however the input is
+// split into reads; text handed on from the input in place; its byte
+// searches, vector and portable, and its UTF-8 decoder.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "OSXMLBuiltinReader.hpp"
+#include "asn1status.h"
+#include "readerTestUtil.h"
+#include "xmlScan.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Events with adjacent text joined, as "+name a=v", "=text", "-name" joined
+// by '|'.
+class Joined : public OSXMLContentHandler {
+ public:
+  void startElement(const char*, const char*, const char* qName, const char* const* attrs) override {
+    flush();
+    log += std::string("|+") + qName;
+    for (; attrs != nullptr && attrs[0] != nullptr; attrs += 2) log += std::string(" ") + attrs[0] + "=" + attrs[1];
+  }
+  void characters(const char* text, uint32_t length) override { pending.append(text, length); }
+  void endElement(const char*, const char*, const char* qName) override {
+    flush();
+    log += std::string("|-") + qName;
+  }
+  void flush() {
+    if (!pending.empty()) log += "|=" + pending;
+    pending.clear();
+  }
+  std::string log, pending;
+};
+
+// The first read gives `first` bytes, the others the rest in reads of `size`.
+class SplitStream : public OSCInputStream {
+ public:
+  SplitStream(const std::string& data, size_t first, size_t size) : mData(data), mFirst(first), mSize(size) {}
+  long read(unsigned char* buffer, size_t room) override {
+    size_t n = mPos == 0 ? mFirst : mSize;
+    if (n > mData.size() - mPos) n = mData.size() - mPos;
+    if (n > room) n = room;
+    std::memcpy(buffer, mData.data() + mPos, n);
+    mPos += n;
+    return static_cast<long>(n);
+  }
+  int close() override { return 0; }
+
+ private:
+  std::string mData;
+  size_t mFirst, mSize;
+  size_t mPos = 0;
+};
+
+int parseMemory(OSXMLBuiltinReader& r, const std::string& doc) {
+  return r.parse(bytes(doc), static_cast<uint32_t>(doc.size()));
+}
+
+// Each rule of the language at its edge: the status from memory, the same
+// from a stream of single bytes.
+TEST(BuiltinReader, LanguageRules) {
+  const int P = ERR_XML_PARSE;
+  const struct {
+    std::string doc;
+    int status;
+  } cases[] = {
+      // The XML declaration: at the very start (after a byte-order mark) only.
+      {"<?xml version='1.0'?><a/>", 0},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding='utf-8' standalone='yes' ?>\n<a/>", 0},
+      {"<?xml version='1.9'?><a/>", 0},
+      {"<?xml-stylesheet href='x'?><a/>", 0},
+      {" <?xml version='1.0'?><a/>", P},
+      {"<a/><?xml version='1.0'?>", P},
+      {"<?xml?><a/>", P},
+      {"<?xml version='2.0'?><a/>", P},
+      {"<?xml version='1.'?><a/>", P},
+      {"<?xml encoding='UTF-8'?><a/>", P},
+      {"<?xml version='1.0'encoding='UTF-8'?><a/>", P},
+      {"<?xml version='1.0' standalone='maybe'?><a/>", P},
+      {"<?xml version='1.0' encoding='8bit'?><a/>", P},
+      {"<?xml version='1.0' encoding='ISO-8859-1'?><a/>", ERR_XML_ENCODING},
+      {"\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-16'?><a/>", ERR_XML_ENCODING},
+      // Processing instructions: no target xml in any case but the declaration.
+      {"<a><?pi?><?pi  x ?y?></a>", 0},
+      {"<?XML version='1.0'?><a/>", P},
+      {"<a><?xMl x?></a>", P},
+      {"<a><?pi?x?></a>", P},
+      {"<a><?pi x</a>", P},
+      // Document type declarations are refused; before the document element
+      // with their own status.
+      {"<!DOCTYPE a><a/>", ERR_XML_DTD},
+      {"<!--c--><!DOCTYPE a [<!ENTITY x 'y'>]><a/>", ERR_XML_DTD},
+      {"<a/><!DOCTYPE a>", P},
+      {"<a><!ELEMENT x></a>", P},
+      // One document element; around it white space, comments and PIs only.
+      {"\r\n<!----><?p?> <a/> <!--x--><?p x?>\n", 0},
+      {"", P},
+      {" \n", P},
+      {"<a>", P},
+      {"<a/><b/>", P},
+      {"x<a/>", P},
+      {"<a/>x", P},
+      {"</a>", P},
+      {"<a></b>", P},
+      {"<a></a \n>", 0},
+      // Names: the NameStartChar and NameChar classes of the fifth edition.
+      {"<:a _b='' c.d-e9='1' \xC3\x80\xC2\xB7\xCC\x80='' \xF3\xAF\xBF\xBF=''/>", 0},
+      {"<1a/>", P},
+      {"<-a/>", P},
+      {"<\xC2\xB7/>", P},
+      {"<a\xC3\x97/>", P},
+      // Attributes: separated by white space, quoted, unique, no '<' or bare '&'.
+      {"<a\n\tb\r\n=\r'1'\nc = \"2\"/>", 0},
+      {"<a b='1' b='2'/>", P},
+      {"<a b='1'c='2'/>", P},
+      {"<a b=1/>", P},
+      {"<a b/>", P},
+      {"<a b='<'/>", P},
+      {"<a b='&'/>", P},
+      {"<a b='1/>", P},
+      // Characters: well-formed UTF-8, each a Char.
+      {"<a>\t\x7F\xC2\x80\xEF\xBF\xBD\xF4\x8F\xBF\xBF</a>", 0},
+      {"<a>\x01</a>", P},
+      {"<a>\x80</a>", P},
+      {"<a>\xC0\x80</a>", P},
+      {"<a>\xC3</a>", P},
+      {"<a>\xED\xA0\x80</a>", P},
+      {"<a>\xEF\xBF\xBE</a>", P},
+      {"<a>\xF4\x90\x80\x80</a>", P},
+      {"<a b='\x1F'/>", P},
+      {"<a><!--\xFF--></a>", P},
+      // References: the five entities, character references naming a Char.
+      {"<a>&#x10FFFF;&#xFFFD;&#9;&#x20;&#32;</a>", 0},
+      {"<a>&#0;</a>", P},
+      {"<a>&#xD800;</a>", P},
+      {"<a>&#xFFFE;</a>", P},
+      {"<a>&#x110000;</a>", P},
+      {"<a>&#99999999999999999999;</a>", P},
+      {"<a>&#;</a>", P},
+      {"<a>&#x;</a>", P},
+      {"<a>&#12a;</a>", P},
+      {"<a>&#X41;</a>", P},
+      {"<a>&amp</a>", P},
+      {"<a>& b</a>", P},
+      {"<a>&nbsp;</a>", P},
+      // "]]>" only as the end of a CDATA section; CDATA only in content.
+      {"<a>]] ]>]</a>", 0},
+      {"<a><![CDATA[]]]></a>", 0},
+      {"<a>]]]></a>", P},
+      {"<![CDATA[x]]><a/>", P},
+      {"<a><![cdata[x]]></a>", P},
+      {"<a><![CDATA[x</a>", P},
+      // Comments: no "--" inside, none ending in "-".
+      {"<a><!-- - --></a>", 0},
+      {"<a><!-- -- --></a>", P},
+      {"<a><!-- ---></a>", P},
+      {"<a><!- x --></a>", P},
+  };
+  OSXMLBuiltinReader reader;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.doc);
+    EXPECT_EQ(k.status, parseMemory(reader, k.doc));
+    if (k.status != 0) {
+      int32_t line = 0, column = 0;
+      const char* message = reader.getParseError(&line, &column);
+      ASSERT_NE(nullptr, message);
+      EXPECT_EQ(nullptr, std::strpbrk(message, "\r\n")) << message;
+      EXPECT_GE(line, 1);
+      EXPECT_GE(column, 1);
+    }
+    ChunkStream s(k.doc, 1);
+    EXPECT_EQ(k.status, reader.parse(s));
+  }
+}
+
+// The same events from memory and from a stream split at every byte, and
+// in reads of a few bytes each.
+TEST(BuiltinReader, SameEventsWhereverReadsSplit) {
+  const std::string docs[] = {
+      "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n<r a='x&amp;y&#10;\r\nz' b=\"\xC3\xA9\">"
+      "t\r\n\xE2\x82\xAC&lt;&#x1F600;]]<![CDATA[c\r\n]]]]><!-- c --><?p d?>\r<e/>\xF0\x9F\x98\x80</r>\n",
+      "<a>" + std::string(70, ' ') + "<b  x = '1'\ty='2' />x\ry</a>",
+  };
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc);
+    Joined whole;
+    OSXMLBuiltinReader reader(&whole);
+    ASSERT_EQ(0, parseMemory(reader, doc));
+    whole.flush();
+    for (size_t first = 1; first <= doc.size(); ++first) {
+      for (size_t size : {1, 3, 1000}) {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(size));
+        Joined split;
+        reader.setContentHandler(&split);
+        SplitStream s(doc, first, size);
+        ASSERT_EQ(0, reader.parse(s));
+        split.flush();
+        EXPECT_EQ(whole.log, split.log);
+      }
+    }
+  }
+}
+
+// Text that needs no unescaping and holds no CR reaches the handler from
+// the caller's memory, whole, and as followed by its end tag; text with
+// references or CRs, joined with them replaced, from the reader's own; a
+// CDATA section's text never as followed by its end tag.
+TEST(BuiltinReader, TextInPlace) {
+  struct Texts : OSXMLContentHandler {
+    void startElement(const char*, const char*, const char*, const char* const*) override {}
+    void endElement(const char*, const char*, const char*) override {}
+    void characters(const char* text, uint32_t length) override { add(text, length, false); }
+    void charactersBeforeEnd(const char* text, uint32_t length) override { add(text, length, true); }
+    void add(const char* text, uint32_t length, bool beforeEnd) {
+      got.push_back({std::string(text, length), text >= begin && text < end, beforeEnd});
+    }
+    struct Got {
+      std::string text;
+      bool inPlace;
+      bool beforeEnd;
+      bool operator==(const Got& o) const {
+        return text == o.text && inPlace == o.inPlace && beforeEnd == o.beforeEnd;
+      }
+    };
+    std::vector<Got> got;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+  } texts;
+  const std::string doc = "<r><a>plain \xC3\xA9 text</a><b>x&amp;y</b><c>1\r\n2</c><d><![CDATA[cd]]></d>tail<e/></r>";
+  texts.begin = doc.data();
+  texts.end = doc.data() + doc.size();
+  OSXMLBuiltinReader reader(&texts);
+  ASSERT_EQ(0, parseMemory(reader, doc));
+  const std::vector<Texts::Got> want = {
+      {"plain \xC3\xA9 text", true, true}, {"x&y", false, true}, {"1\n2", false, true},
+      {"cd", true, false},                 {"tail", true, false},
+  };
+  EXPECT_EQ(want, texts.got);
+}
+
+// White space alone is dropped where the handler says, at the time it is
+// handed on: the handler changes its mind element by element (all but k
+// have element-only content, a character reference's space too).
+TEST(BuiltinReader, BlankTextDroppedWhereTheHandlerSays) {
+  struct Dropping : Joined {
+    void startElement(const char* u, const char* l, const char* q, const char* const* a) override {
+      Joined::startElement(u, l, q, a);
+      mDropsBlankText = q[0] == 'd';
+    }
+    void endElement(const char* u, const char* l, const char* q) override {
+      Joined::endElement(u, l, q);
+      mDropsBlankText = true;
+    }
+  } h;
+  OSXMLBuiltinReader reader(&h);
+  ASSERT_EQ(0, parseMemory(reader, "<d> \n\t<k> </k>\r\n<d2>&#32;</d2><d3> x </d3></d>"));
+  h.flush();
+  EXPECT_EQ("|+d|+k|= |-k|+d2|-d2|+d3|= x |-d3|-d", h.log);
+}
+
+// Duplicate attributes are found among many too, where names are hashed.
+TEST(BuiltinReader, DuplicateAmongManyAttributes) {
+  OSXMLReaderLimits unlimited;
+  unlimited.maxAttributes = 0;
+  OSXMLBuiltinReader reader;
+  reader.setLimits(unlimited);
+  for (size_t n : {15, 16, 17, 40, 5000}) {
+    std::string doc = "<a";
+    for (size_t i = 0; i < n; ++i) doc += " n" + std::to_string(i) + "=''";
+    SCOPED_TRACE(n);
+    EXPECT_EQ(0, parseMemory(reader, doc + "/>"));
+    for (size_t dup : {size_t(0), n / 2, n - 1}) {
+      EXPECT_EQ(ERR_XML_PARSE, parseMemory(reader, doc + " n" + std::to_string(dup) + "='x'/>")) << dup;
+    }
+  }
+}
+
+// Both searches find the first byte that needs a look, for every byte
+// value at every place of a block and its tail.
+TEST(BuiltinScan, SearchesAgreeForEveryByte) {
+  using namespace xerrt_reader::scan;
+  for (int white = 0; white < 2; ++white) {
+    for (int v = 0; v < 256; ++v) {
+      const unsigned char b = static_cast<unsigned char>(v);
+      const bool stop = white ? stops<true>(b, '<', '&', '"') : stops<false>(b, '<', '&', '"');
+      const bool want = b == '<' || b == '&' || b == '"' || b >= 0x80 || (b < 0x20 && (white || (b != 9 && b != 10)));
+      ASSERT_EQ(want, stop) << v;
+      for (size_t at = 0; at < 40; ++at) {
+        unsigned char block[40];
+        std::memset(block, 'x', sizeof block);
+        block[at] = b;
+        const size_t expect = stop ? at : sizeof block;
+        const size_t portable = white ? findStopPortable<true>(block, sizeof block, '<', '&', '"')
+                                      : findStopPortable<false>(block, sizeof block, '<', '&', '"');
+        ASSERT_EQ(expect, portable) << v << " at " << at;
+#ifdef XMLSCAN_SSE2
+        const size_t sse2 = white ? findStopSse2<true>(block, sizeof block, '<', '&', '"')
+                                  : findStopSse2<false>(block, sizeof block, '<', '&', '"');
+        ASSERT_EQ(expect, sse2) << v << " at " << at;
+#endif
+      }
+    }
+  }
+}
+
+TEST(BuiltinScan, DecodeUtf8) {
+  using xerrt_reader::scan::decodeUtf8;
+  const struct {
+    std::string bytes;
+    int length;  // 0 incomplete, -1 ill-formed
+    uint32_t cp;
+  } cases[] = {
+      {"A", 1, 0x41},
+      {"\xC2\x80", 2, 0x80},
+      {"\xDF\xBF", 2, 0x7FF},
+      {"\xE0\xA0\x80", 3, 0x800},
+      {"\xED\x9F\xBF", 3, 0xD7FF},
+      {"\xEE\x80\x80", 3, 0xE000},
+      {"\xF0\x90\x80\x80", 4, 0x10000},
+      {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+      {"\xC1\xBF", -1, 0},       // overlong
+      {"\xE0\x9F\xBF", -1, 0},   // overlong
+      {"\xF0\x8F\xBF\xBF", -1, 0},
+      {"\xED\xA0\x80", -1, 0},   // surrogate
+      {"\xF4\x90\x80\x80", -1, 0},
+      {"\xF5\x80\x80\x80", -1, 0},
+      {"\x80", -1, 0},
+      {"\xC3\x41", -1, 0},
+      {"\xE2\x82", 0, 0},
+      {"\xF0\x9F\x98", 0, 0},
+      {"\xE2\x28", -1, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.bytes);
+    uint32_t cp = 0;
+    EXPECT_EQ(k.length, decodeUtf8(bytes(k.bytes), k.bytes.size(), &cp));
+    if (k.length > 0) {
+      EXPECT_EQ(k.cp, cp);
+    }
+  }
+}
+
+}  // namespace
