@@ -28,10 +28,7 @@
 #include <cstring>
 #include <string>
 
-#if __has_include("OSXMLBuiltinReader.hpp")
-#  define XERRT_FUZZ_BUILTIN 1
-#  include "OSXMLBuiltinReader.hpp"
-#endif
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "asn1XerSaxHandler.hpp"
@@ -203,7 +200,6 @@ Outcome run(OSXMLParserReader& reader, const Bytes& doc, size_t chunk, const OSX
   return o;
 }
 
-#ifdef XERRT_FUZZ_BUILTIN
 bool same(const Outcome& a, const Outcome& b) { return a.ok() == b.ok() && (!a.ok() || a.events == b.events); }
 
 // The value of the pseudo-attribute `name` of the XML declaration at the
@@ -249,7 +245,6 @@ const char* knownDisagreement(const Bytes& doc) {
   return nullptr;
 }
 
-#endif
 
 // The events as text: NULs as line ends, bytes outside printable ASCII
 // escaped.
@@ -288,7 +283,6 @@ void report(const char* what, const Bytes& doc, const char* const names[], const
     }                                                                           \
   } while (0)
 
-#ifdef XERRT_FUZZ_BUILTIN
 // Character data with the runs of white space alone dropped: what a
 // handler that drops blank text everywhere is to receive.
 std::string withoutBlankRuns(const std::string& events) {
@@ -322,7 +316,6 @@ std::string nonBlank(const std::string& events) {
   return out;
 }
 
-#endif
 
 }  // namespace
 
@@ -348,9 +341,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            "libxml2 reads a stream otherwise than memory", &lx, &lxs);
   FZ_AGREE(ex.status == exs.status && (!ex.ok() || ex.events == exs.events),
            "expat reads a stream otherwise than memory", &ex, &exs);
-#ifndef XERRT_FUZZ_BUILTIN
-  (void)dropBlank;
-#else
   const bool otherEncoding = declaresOtherEncoding(doc);
   OSXMLBuiltinReader builtin;
   const Outcome bi = run(builtin, doc, 0, limits, false);
@@ -403,6 +393,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FZ_AGREE(same(bi, lx) || same(bi, ex), "the builtin reader agrees with neither libxml2 nor expat", &lx, &ex,
              &bi);
   }
-#endif
   return 0;
 }
