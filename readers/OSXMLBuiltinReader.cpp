@@ -79,17 +79,17 @@ struct OSXMLBuiltinReader::Impl {
   bool eof = false;
   std::vector<unsigned char> store;
 
-  // The place counted to: the line and column of the byte at posOff.
+  // The place counted to: that of the byte at posOff.
   uint64_t posOff = 0;
-  int32_t line = 1;
-  int32_t column = 1;
-  bool lastCR = false;
+  xerrt_reader::scan::Place place;
 
   uint64_t pos = 0;  // the next byte to scan
   bool rootDone = false;
 
-  // The names of the open elements, each NUL-terminated, and where each starts.
-  std::string names;
+  // The names of the open elements, each NUL-terminated, namesLen bytes
+  // in all, and where each starts.
+  std::vector<char> names;
+  size_t namesLen = 0;
   std::vector<uint32_t> nameStarts;
   // The attributes of the start tag under way: names and values,
   // NUL-terminated, at the offsets in attrOffs (name, value, ...).
@@ -129,8 +129,8 @@ struct OSXMLBuiltinReader::Impl {
     if (off < posOff) off = posOff;
     if (off > endOff()) off = endOff();
     advanceTo(off);
-    *l = line;
-    *c = column;
+    *l = place.line;
+    *c = place.column;
   }
   // Fails at the byte at off: a NUL byte there is named as such.
   void fail(uint64_t off, const char* what, int status = ERR_XML_PARSE) {
@@ -219,26 +219,7 @@ bool Impl::more(uint64_t keep) {
 
 void Impl::advanceTo(uint64_t off) {
   if (off <= posOff) return;
-  const unsigned char* p = at(posOff);
-  const size_t n = static_cast<size_t>(off - posOff);
-  int32_t l = line, c = column;
-  bool cr = lastCR;
-  for (size_t k = 0; k < n; ++k) {
-    const unsigned char b = p[k];
-    if (b == '\n') {
-      if (!cr) ++l;
-      c = 1;
-    } else if (b == '\r') {
-      ++l;
-      c = 1;
-    } else {
-      c += (b & 0xC0) != 0x80;
-    }
-    cr = b == '\r';
-  }
-  line = l;
-  column = c;
-  lastCR = cr;
+  xerrt_reader::scan::count(at(posOff), static_cast<size_t>(off - posOff), place);
   posOff = off;
 }
 
@@ -286,6 +267,22 @@ bool Impl::nameAt(uint64_t keep, uint64_t* end, const char* kind, uint64_t token
   const uint64_t start = pos;
   if (tokenStart == UINT64_MAX) tokenStart = start;
   if (reportAt == UINT64_MAX) reportAt = tokenStart;
+  // Most names: ASCII, ended by an ASCII byte within the window.
+  {
+    const uint8_t* bits = xerrt_reader::kAsciiNames.bits;
+    const unsigned char* p = at(pos);
+    const unsigned char* e = at(endOff());
+    if (p != e && (bits[*p] & xerrt_reader::kAsciiNameStart) != 0) {
+      const unsigned char* q = p + 1;
+      while (q != e && (bits[*q] & xerrt_reader::kAsciiName) != 0) ++q;
+      if (q != e && *q < 0x80 &&
+          (lim.maxTokenBytes == 0 || start + static_cast<uint64_t>(q - p) - tokenStart <= lim.maxTokenBytes)) {
+        pos += static_cast<uint64_t>(q - p);
+        *end = pos;
+        return true;
+      }
+    }
+  }
   for (;;) {
     const int b = peek(pos, keep);
     if (b < 0) break;
@@ -446,6 +443,19 @@ void Impl::deliver(const char* p, size_t n, bool beforeEnd) {
 // handed on in place while nothing needs unescaping, else copied with the
 // references replaced and line ends made LF. False on failure.
 bool Impl::textRun() {
+  {
+    // Most runs: short, nothing in them to look at, ended by markup.
+    const unsigned char* p = at(pos);
+    const unsigned char* e = at(endOff());
+    const unsigned char* q = p;
+    const unsigned char* stop = e - p > 32 ? p + 32 : e;
+    while (q != stop && xerrt_reader::scan::kTextBytes.plain[*q] != 0) ++q;
+    if (q != stop && *q == '<') {
+      pos += static_cast<uint64_t>(q - p);
+      if (q != p) deliver(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p), q + 1 != e && q[1] == '/');
+      return true;
+    }
+  }
   uint64_t start = pos;  // of the bytes not yet handed on or copied
   bool copying = false;
   text.clear();
@@ -618,9 +628,12 @@ void Impl::startTag() {
   const uint64_t nameStart = pos;
   uint64_t nameEnd = 0;
   if (!nameAt(nameStart, &nameEnd)) return;
-  const uint32_t nameOff = static_cast<uint32_t>(names.size());
-  names.append(reinterpret_cast<const char*>(at(nameStart)), static_cast<size_t>(nameEnd - nameStart));
-  names += '\0';
+  const uint32_t nameOff = static_cast<uint32_t>(namesLen);
+  const size_t nameLen = static_cast<size_t>(nameEnd - nameStart);
+  if (namesLen + nameLen + 1 > names.size()) names.resize(2 * (namesLen + nameLen + 1) + 256);
+  memcpy(names.data() + namesLen, at(nameStart), nameLen);
+  names[namesLen + nameLen] = '\0';
+  namesLen += nameLen + 1;
   nameStarts.push_back(nameOff);
   attrChars.clear();
   attrOffs.clear();
@@ -628,8 +641,13 @@ void Impl::startTag() {
   bool empty = false;
   for (;;) {
     bool space = false;
-    if (!skipSpace(pos, &space)) return;
-    const int b = peek(pos, pos);
+    int b;
+    if (pos < endOff() && !isXmlSpace(*at(pos))) {
+      b = *at(pos);
+    } else {
+      if (!skipSpace(pos, &space)) return;
+      b = peek(pos, pos);
+    }
     if (b < 0) {
       if (!st.failed) failEnd("the document ends in a start tag");
       return;
@@ -640,7 +658,11 @@ void Impl::startTag() {
     }
     if (b == '/') {
       ++pos;
-      if (!expect(">", pos, "'/' not followed by '>' in a start tag")) return;
+      if (pos < endOff() && *at(pos) == '>') {
+        ++pos;
+      } else if (!expect(">", pos, "'/' not followed by '>' in a start tag")) {
+        return;
+      }
       empty = true;
       break;
     }
@@ -665,8 +687,12 @@ void Impl::startTag() {
       fail(attrStart, "an attribute given twice on one start tag");
       return;
     }
-    if (!skipSpace(pos)) return;
-    if (!expect("=", pos, "'=' expected after an attribute name")) return;
+    if (pos < endOff() && *at(pos) == '=') {
+      ++pos;
+    } else {
+      if (!skipSpace(pos)) return;
+      if (!expect("=", pos, "'=' expected after an attribute name")) return;
+    }
     if (!skipSpace(pos)) return;
     attrOffs.push_back(static_cast<uint32_t>(attrChars.size()));
     if (!attributeValue()) return;
@@ -685,7 +711,7 @@ void Impl::startTag() {
     if (empty) h->endElement("", name, name);
   }
   if (empty) {
-    names.resize(nameOff);
+    namesLen = nameOff;
     nameStarts.pop_back();
     if (nameStarts.empty()) rootDone = true;
   }
@@ -694,20 +720,27 @@ void Impl::startTag() {
 void Impl::endTag() {
   const uint64_t lt = pos;
   pos += 2;
-  const uint64_t nameStart = pos;
-  uint64_t nameEnd = 0;
-  if (!nameAt(lt, &nameEnd)) return;
   const uint32_t open = nameStarts.back();
   const char* name = names.data() + open;
-  const size_t n = static_cast<size_t>(nameEnd - nameStart);
-  if (names.size() - open - 1 != n || memcmp(name, at(nameStart), n) != 0) {
-    fail(lt, "an end tag that does not match the open element");
-    return;
+  const size_t n = namesLen - open - 1;
+  // Most end tags: the open element's name and '>', within the window
+  // (the open name being a Name, so is this one).
+  if (pos + n < endOff() && *at(pos + n) == '>' && memcmp(name, at(pos), n) == 0 &&
+      (lim.maxTokenBytes == 0 || n <= lim.maxTokenBytes)) {
+    pos += n + 1;
+  } else {
+    const uint64_t nameStart = pos;
+    uint64_t nameEnd;
+    if (!nameAt(lt, &nameEnd)) return;
+    if (nameEnd - nameStart != n || memcmp(name, at(nameStart), n) != 0) {
+      fail(lt, "an end tag that does not match the open element");
+      return;
+    }
+    if (!skipSpace(lt)) return;
+    if (!expect(">", lt, "'>' expected to close an end tag")) return;
   }
-  if (!skipSpace(lt)) return;
-  if (!expect(">", lt, "'>' expected to close an end tag")) return;
   if (OSXMLContentHandler* h = st.handler) h->endElement("", name, name);
-  names.resize(open);
+  namesLen = open;
   nameStarts.pop_back();
   if (nameStarts.empty()) rootDone = true;
 }
@@ -1056,10 +1089,9 @@ int Impl::run(XmlSource& source, const OSXMLReaderLimits& limits) {
   lim = limits;
   src = &source;
   bufOff = posOff = pos = 0;
-  line = column = 1;
-  lastCR = false;
+  place = xerrt_reader::scan::Place();
   rootDone = false;
-  names.clear();
+  namesLen = 0;
   nameStarts.clear();
   const unsigned char* block = nullptr;
   size_t blockLen = 0;

@@ -18,11 +18,12 @@ inline bool isXmlChar(uint32_t c) {
   return c <= 0x10FFFF;
 }
 
-// Bits of the ASCII table: a name may start with the byte, a name may hold it.
+// Bits of the byte table: a name may start with the byte, a name may hold
+// it (ASCII bytes only: the others are no name of their own).
 enum : uint8_t { kAsciiNameStart = 1, kAsciiName = 2 };
 
 struct AsciiNameTable {
-  uint8_t bits[128];
+  uint8_t bits[256];
 };
 
 constexpr AsciiNameTable makeAsciiNameTable() {

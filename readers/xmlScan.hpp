@@ -43,6 +43,20 @@ inline bool stops(unsigned char x, unsigned char a, unsigned char b, unsigned ch
   return White || (x != '\t' && x != '\n');
 }
 
+// The bytes that character data passes without a look: none of '<', '&',
+// ']', a control but TAB and LF, or a byte from 0x80.
+struct TextBytes {
+  uint8_t plain[256];
+};
+constexpr TextBytes makeTextBytes() {
+  TextBytes t{};
+  for (int c = 0x20; c < 0x80; ++c) t.plain[c] = 1;
+  t.plain[static_cast<int>('\t')] = t.plain[static_cast<int>('\n')] = 1;
+  t.plain[static_cast<int>('<')] = t.plain[static_cast<int>('&')] = t.plain[static_cast<int>(']')] = 0;
+  return t;
+}
+inline constexpr TextBytes kTextBytes = makeTextBytes();
+
 // The portable search: eight bytes at a time while none of them needs a look.
 template <bool White>
 inline size_t findStopPortable(const unsigned char* p, size_t n, unsigned char a, unsigned char b,
@@ -96,6 +110,91 @@ inline size_t findStop(const unsigned char* p, size_t n, unsigned char a, unsign
   return findStopSse2<White>(p, n, a, b, c);
 #else
   return findStopPortable<White>(p, n, a, b, c);
+#endif
+}
+
+inline uint32_t highBit(uint32_t x) {
+#if defined(__GNUC__)
+  return 31u - static_cast<uint32_t>(__builtin_clz(x));
+#else
+  uint32_t k = 0;
+  while (x >>= 1) ++k;
+  return k;
+#endif
+}
+
+inline uint32_t bitCount(uint32_t x) {
+#if defined(__GNUC__)
+  return static_cast<uint32_t>(__builtin_popcount(x));
+#else
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+#endif
+}
+
+// A place in a document: the line and column of the next byte, and whether
+// the byte before it is a CR. A line ends at LF, CR or CR LF; a column
+// counts characters, the bytes that are no UTF-8 continuation byte.
+struct Place {
+  int32_t line = 1;
+  int32_t column = 1;
+  bool lastCR = false;
+};
+
+// Moves the place over n bytes, one at a time.
+inline void countPortable(const unsigned char* p, size_t n, Place& at) {
+  int32_t line = at.line, column = at.column;
+  bool cr = at.lastCR;
+  for (size_t k = 0; k < n; ++k) {
+    const unsigned char b = p[k];
+    if (b == '\n') {
+      if (!cr) ++line;
+      column = 1;
+    } else if (b == '\r') {
+      ++line;
+      column = 1;
+    } else {
+      column += (b & 0xC0) != 0x80;
+    }
+    cr = b == '\r';
+  }
+  at.line = line;
+  at.column = column;
+  at.lastCR = cr;
+}
+
+#ifdef XMLSCAN_SSE2
+// The same, sixteen bytes at a time.
+inline void countSse2(const unsigned char* p, size_t n, Place& at) {
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), lead = _mm_set1_epi8(-64);
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const uint32_t lfs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    const uint32_t crs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
+    const uint32_t chars = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, lead))) & 0xFFFFu;
+    const uint32_t ends = lfs | crs;
+    if (ends == 0) {
+      at.column += static_cast<int32_t>(bitCount(chars));
+    } else {
+      const uint32_t joined = lfs & ((crs << 1) | (at.lastCR ? 1u : 0u));  // the LF of a CR LF
+      at.line += static_cast<int32_t>(bitCount(ends) - bitCount(joined));
+      const uint32_t last = highBit(ends);
+      at.column = 1 + static_cast<int32_t>(bitCount(chars >> (last + 1)));
+    }
+    at.lastCR = (crs >> 15) != 0;
+  }
+  countPortable(p + k, n - k, at);
+}
+#endif
+
+inline void count(const unsigned char* p, size_t n, Place& at) {
+#if defined(XMLSCAN_SSE2) && !defined(XERRT_XMLSCAN_PORTABLE)
+  countSse2(p, n, at);
+#else
+  countPortable(p, n, at);
 #endif
 }
 

@@ -310,6 +310,46 @@ TEST(BuiltinScan, SearchesAgreeForEveryByte) {
   }
 }
 
+// Both counts of lines and columns agree with a count byte by byte, for
+// line ends and characters of every length at every place of a block,
+// counted in two parts split anywhere.
+TEST(BuiltinScan, CountsAgree) {
+  using namespace xerrt_reader::scan;
+  const std::string pieces[] = {"\r\n", "\r", "\n", "\r\r\n\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  for (const std::string& piece : pieces) {
+    for (size_t at = 0; at < 36; ++at) {
+      const std::string text = std::string(at, 'x') + piece + std::string(40, 'y') + piece + "z";
+      // By hand: each line end, each byte that starts a character.
+      Place want;
+      for (size_t k = 0; k < text.size(); ++k) {
+        const unsigned char b = static_cast<unsigned char>(text[k]);
+        if (b == '\r' || (b == '\n' && (k == 0 || text[k - 1] != '\r'))) {
+          ++want.line;
+          want.column = 1;
+        } else if (b == '\n') {
+          want.column = 1;
+        } else if ((b & 0xC0) != 0x80) {
+          ++want.column;
+        }
+      }
+      for (size_t split = 0; split <= text.size(); ++split) {
+        SCOPED_TRACE(std::to_string(at) + " split " + std::to_string(split));
+        Place portable, vector;
+        countPortable(bytes(text), split, portable);
+        countPortable(bytes(text) + split, text.size() - split, portable);
+        EXPECT_EQ(want.line, portable.line);
+        EXPECT_EQ(want.column, portable.column);
+#ifdef XMLSCAN_SSE2
+        countSse2(bytes(text), split, vector);
+        countSse2(bytes(text) + split, text.size() - split, vector);
+        EXPECT_EQ(want.line, vector.line);
+        EXPECT_EQ(want.column, vector.column);
+#endif
+      }
+    }
+  }
+}
+
 TEST(BuiltinScan, DecodeUtf8) {
   using xerrt_reader::scan::decodeUtf8;
   const struct {
