@@ -200,6 +200,9 @@ Outcome run(OSXMLParserReader& reader, const Bytes& doc, size_t chunk, const OSX
   return o;
 }
 
+// A failure's message without its line and column.
+std::string what(const std::string& message) { return message.substr(0, message.rfind(" at ")); }
+
 bool same(const Outcome& a, const Outcome& b) { return a.ok() == b.ok() && (!a.ok() || a.events == b.events); }
 
 // The value of the pseudo-attribute `name` of the XML declaration at the
@@ -389,6 +392,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FZ_AGREE(!bi.ok(), knownDisagreement(doc), &lx, &ex, &bi);
   } else if (same(lx, ex)) {
     FZ_AGREE(same(bi, lx), "libxml2 and expat agree, the builtin reader does not", &lx, &ex, &bi);
+    // The same message at the same place from both is the shared byte
+    // guard's (a limit or a NUL byte). The guard runs ahead of the parser,
+    // so the builtin reader may find another fault first; where it finds
+    // the same one, it names the same place.
+    if (lx.status == ERR_XML_PARSE && lx.message == ex.message && what(bi.message) == what(lx.message))
+      FZ_AGREE(bi.message == lx.message, "the builtin reader places a limit or a NUL byte elsewhere", &lx, &ex,
+               &bi);
   } else {
     FZ_AGREE(same(bi, lx) || same(bi, ex), "the builtin reader agrees with neither libxml2 nor expat", &lx, &ex,
              &bi);
