@@ -161,7 +161,11 @@ struct OSXMLBuiltinReader::Impl {
   // A non-ASCII character at pos, checked and passed: false on failure or
   // when the input ends in it (having read on as needed, keeping keep).
   bool multiByte(uint64_t keep, uint32_t* cp = nullptr);
-  bool skipSpace(uint64_t keep, bool* any = nullptr);
+  // White space from pos, reading on. Outside a token (keep kFollow) the
+  // run is let go as it is passed; within one it is kept from keep, and
+  // the token (of kind) refused once over the limit.
+  static constexpr uint64_t kFollow = UINT64_MAX;
+  bool skipSpace(uint64_t keep, bool* any = nullptr, const char* kind = nullptr);
   // A Name at pos, up to *end, reading on and keeping from keep. The token
   // it belongs to starts at tokenStart; refused over the limit at reportAt.
   bool nameAt(uint64_t keep, uint64_t* end, const char* kind = "a name", uint64_t tokenStart = UINT64_MAX,
@@ -247,17 +251,16 @@ bool Impl::multiByte(uint64_t keep, uint32_t* cp) {
   }
 }
 
-bool Impl::skipSpace(uint64_t keep, bool* any) {
+bool Impl::skipSpace(uint64_t keep, bool* any, const char* kind) {
   bool seen = false;
   for (;;) {
-    const unsigned char* p = at(pos);
-    const unsigned char* e = at(endOff());
-    const unsigned char* q = p;
-    while (q != e && isXmlSpace(*q)) ++q;
-    if (q != p) seen = true;
-    pos += static_cast<uint64_t>(q - p);
-    if (q != e) break;
-    if (!more(keep > pos ? pos : keep)) break;
+    const size_t n = static_cast<size_t>(endOff() - pos);
+    const size_t k = xerrt_reader::scan::spaceRun(at(pos), n);
+    if (k != 0) seen = true;
+    pos += k;
+    if (k != n) break;
+    if (keep != kFollow && kind != nullptr && tokenTooLong(keep, pos, kind)) return false;
+    if (!more(keep == kFollow ? pos : keep)) break;
   }
   if (any != nullptr) *any = seen;
   return !st.failed;
@@ -447,10 +450,10 @@ bool Impl::textRun() {
     // Most runs: short, nothing in them to look at, ended by markup.
     const unsigned char* p = at(pos);
     const unsigned char* e = at(endOff());
-    const unsigned char* q = p;
-    const unsigned char* stop = e - p > 32 ? p + 32 : e;
-    while (q != stop && xerrt_reader::scan::kTextBytes.plain[*q] != 0) ++q;
-    if (q != stop && *q == '<') {
+    if (p != e && *p == '<') return true;  // none at all
+    const size_t k = findStop<false>(p, e - p > 64 ? 64 : static_cast<size_t>(e - p), '<', '&', ']');
+    const unsigned char* q = p + k;
+    if (q != e && *q == '<') {
       pos += static_cast<uint64_t>(q - p);
       if (q != p) deliver(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p), q + 1 != e && q[1] == '/');
       return true;
@@ -645,7 +648,7 @@ void Impl::startTag() {
     if (pos < endOff() && !isXmlSpace(*at(pos))) {
       b = *at(pos);
     } else {
-      if (!skipSpace(pos, &space)) return;
+      if (!skipSpace(kFollow, &space)) return;
       b = peek(pos, pos);
     }
     if (b < 0) {
@@ -690,10 +693,10 @@ void Impl::startTag() {
     if (pos < endOff() && *at(pos) == '=') {
       ++pos;
     } else {
-      if (!skipSpace(pos)) return;
+      if (!skipSpace(kFollow)) return;
       if (!expect("=", pos, "'=' expected after an attribute name")) return;
     }
-    if (!skipSpace(pos)) return;
+    if (!skipSpace(kFollow)) return;
     attrOffs.push_back(static_cast<uint32_t>(attrChars.size()));
     if (!attributeValue()) return;
     ++count;
@@ -736,8 +739,8 @@ void Impl::endTag() {
       fail(lt, "an end tag that does not match the open element");
       return;
     }
-    if (!skipSpace(lt)) return;
-    if (!expect(">", lt, "'>' expected to close an end tag")) return;
+    if (!skipSpace(kFollow)) return;
+    if (!expect(">", pos, "'>' expected to close an end tag")) return;
   }
   if (OSXMLContentHandler* h = st.handler) h->endElement("", name, name);
   namesLen = open;
@@ -859,7 +862,7 @@ void Impl::pi() {
     return;
   }
   bool space = false;
-  if (!skipSpace(lt, &space)) return;
+  if (!skipSpace(lt, &space, "a processing instruction")) return;
   if (!space) {
     if (expect("?>", lt, "white space expected after the target of a processing instruction"))
       tokenTooLong(lt, pos, "a processing instruction");
@@ -905,8 +908,9 @@ void Impl::xmlDecl() {
   const uint64_t lt = pos;
   pos += 5;
   const char* const bad = "a malformed XML declaration";
+  const char* const kDecl = "a processing instruction";
   bool space = false;
-  if (!skipSpace(lt, &space)) return;
+  if (!skipSpace(lt, &space, kDecl)) return;
   if (!space) {
     fail(pos, bad);
     return;
@@ -914,9 +918,9 @@ void Impl::xmlDecl() {
   // name Eq quoted value: the value's place and length.
   auto pseudo = [&](const char* name, uint64_t* value, size_t* length) {
     if (!expect(name, lt, bad)) return false;
-    if (!skipSpace(lt)) return false;
+    if (!skipSpace(lt, nullptr, kDecl)) return false;
     if (!expect("=", lt, bad)) return false;
-    if (!skipSpace(lt)) return false;
+    if (!skipSpace(lt, nullptr, kDecl)) return false;
     const int q = peek(pos, lt);
     if (q != '"' && q != '\'') {
       if (!st.failed) fail(pos, bad);
@@ -936,7 +940,7 @@ void Impl::xmlDecl() {
         return false;
       }
       ++pos;
-      if (tokenTooLong(lt, pos, "a processing instruction")) return false;
+      if (tokenTooLong(lt, pos, kDecl)) return false;
     }
     *length = static_cast<size_t>(pos - *value);
     ++pos;
@@ -952,7 +956,7 @@ void Impl::xmlDecl() {
     fail(v, "an XML declaration with a version other than 1.x");
     return;
   }
-  if (!skipSpace(lt, &space)) return;
+  if (!skipSpace(lt, &space, kDecl)) return;
   int b = peek(pos, lt);
   if (space && b == 'e') {
     if (!pseudo("encoding", &v, &n)) return;
@@ -972,7 +976,7 @@ void Impl::xmlDecl() {
            ERR_XML_ENCODING);
       return;
     }
-    if (!skipSpace(lt, &space)) return;
+    if (!skipSpace(lt, &space, kDecl)) return;
     b = peek(pos, lt);
   }
   if (space && b == 's') {
@@ -982,10 +986,10 @@ void Impl::xmlDecl() {
       fail(v, "an XML declaration with a standalone value other than yes or no");
       return;
     }
-    if (!skipSpace(lt)) return;
+    if (!skipSpace(lt, nullptr, kDecl)) return;
   }
   if (!expect("?>", lt, bad)) return;
-  tokenTooLong(lt, pos, "a processing instruction");
+  tokenTooLong(lt, pos, kDecl);
 }
 
 // Markup that starts "<!" at pos.
@@ -1042,7 +1046,7 @@ void Impl::document() {
   for (;;) {
     if (st.failed) return;
     if (nameStarts.empty()) {
-      if (!skipSpace(pos)) return;
+      if (!skipSpace(kFollow)) return;
       if (pos == endOff() && !have(pos, 1, pos)) {
         if (st.failed) return;
         if (!rootDone) failEnd("no document element");

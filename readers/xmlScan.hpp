@@ -198,6 +198,37 @@ inline void count(const unsigned char* p, size_t n, Place& at) {
 #endif
 }
 
+// The length of the run of white space (space, TAB, LF, CR) at p, up to n.
+inline size_t spaceRunPortable(const unsigned char* p, size_t n) {
+  size_t k = 0;
+  while (k < n && (p[k] == ' ' || p[k] == '\n' || p[k] == '\t' || p[k] == '\r')) ++k;
+  return k;
+}
+
+#ifdef XMLSCAN_SSE2
+inline size_t spaceRunSse2(const unsigned char* p, size_t n) {
+  const __m128i sp = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'),
+                cr = _mm_set1_epi8('\r');
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i white = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, lf)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)));
+    const uint32_t other = ~static_cast<uint32_t>(_mm_movemask_epi8(white)) & 0xFFFFu;
+    if (other != 0) return k + lowBit(other);
+  }
+  return k + spaceRunPortable(p + k, n - k);
+}
+#endif
+
+inline size_t spaceRun(const unsigned char* p, size_t n) {
+#if defined(XMLSCAN_SSE2) && !defined(XERRT_XMLSCAN_PORTABLE)
+  return spaceRunSse2(p, n);
+#else
+  return spaceRunPortable(p, n);
+#endif
+}
+
 // Decodes the UTF-8 sequence at p, of which n bytes are at hand: its
 // length (1 to 4) with the code point in *cp; 0 when the n bytes are a
 // valid start of a longer sequence; -1 when it is ill-formed (overlong,

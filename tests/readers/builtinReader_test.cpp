@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,6 +59,13 @@ class SplitStream : public OSCInputStream {
   size_t mFirst, mSize;
   size_t mPos = 0;
 };
+
+// n lines of white space, each a CR LF, a LF or a CR.
+std::string repeatLines(size_t n) {
+  std::string r;
+  for (size_t i = 0; i < n; ++i) r += i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r";
+  return r;
+}
 
 int parseMemory(OSXMLBuiltinReader& r, const std::string& doc) {
   return r.parse(bytes(doc), static_cast<uint32_t>(doc.size()));
@@ -282,6 +290,46 @@ TEST(BuiltinReader, DuplicateAmongManyAttributes) {
   }
 }
 
+// White space, outside the document element and between the parts of a
+// tag, is let go as it is read: the reader's buffer (the room it asks each
+// read to fill) stays small however long the run. A comment of the same
+// length is one token, and is kept whole.
+TEST(BuiltinReader, WhiteSpaceRunsNotKept) {
+  struct Room : OSCInputStream {
+    explicit Room(std::string d) : data(std::move(d)) {}
+    long read(unsigned char* buffer, size_t room) override {
+      if (room > largest) largest = room;
+      size_t n = std::min<size_t>(std::min<size_t>(room, 4096), data.size() - pos);
+      std::memcpy(buffer, data.data() + pos, n);
+      pos += n;
+      return static_cast<long>(n);
+    }
+    int close() override { return 0; }
+    std::string data;
+    size_t pos = 0;
+    size_t largest = 0;
+  };
+  const std::string run(4u << 20, ' ');
+  const std::string lines = repeatLines(1u << 20);
+  const std::string docs[] = {
+      run + "<a/>",
+      "<a/>" + lines + run,
+      "<a" + run + "b" + run + "=" + run + "'1'" + run + "/>",
+      "<a></a" + run + ">",
+      "<?xml version='1.0'?>" + run + "<a/>",
+  };
+  OSXMLBuiltinReader reader;
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc.substr(0, 8));
+    Room s(doc);
+    ASSERT_EQ(0, reader.parse(s));
+    EXPECT_LE(s.largest, 256u * 1024);
+  }
+  Room s("<a><!--" + run + "--></a>");
+  ASSERT_EQ(0, reader.parse(s));
+  EXPECT_GT(s.largest, run.size());
+}
+
 // Both searches find the first byte that needs a look, for every byte
 // value at every place of a block and its tail.
 TEST(BuiltinScan, SearchesAgreeForEveryByte) {
@@ -306,6 +354,23 @@ TEST(BuiltinScan, SearchesAgreeForEveryByte) {
         ASSERT_EQ(expect, sse2) << v << " at " << at;
 #endif
       }
+    }
+  }
+}
+
+// Both runs of white space end at the first other byte, wherever it is.
+TEST(BuiltinScan, SpaceRunsAgree) {
+  using namespace xerrt_reader::scan;
+  for (int v = 0; v < 256; ++v) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string block(40, " \t\r\n"[at % 4]);
+      block[at] = static_cast<char>(v);
+      const bool white = v == ' ' || v == '\t' || v == '\r' || v == '\n';
+      const size_t want = white ? block.size() : at;
+      ASSERT_EQ(want, spaceRunPortable(bytes(block), block.size())) << v << " at " << at;
+#ifdef XMLSCAN_SSE2
+      ASSERT_EQ(want, spaceRunSse2(bytes(block), block.size())) << v << " at " << at;
+#endif
     }
   }
 }
