@@ -15,13 +15,13 @@
 // is its own affair.
 //
 // Input: an option byte, then the document. Bits 0-2 pick the read size of
-// the stream; bit 3 gives all three readers small limits (depth 4, 3
-// attributes, tokens of 24 bytes), so that limits are compared at their
-// edges; bit 4 has the builtin reader's handler ask for blank text to be
-// dropped everywhere, which must remove exactly the runs of white space
-// alone and leave every other character where it was; bit 5 has its
-// handler throw at an element event, which the parse must pass on, and a
-// handler that is null, which must change nothing but the events.
+// the stream; bit 3 gives all three readers small limits (bits 6-7 pick
+// them), so that limits are compared at their edges; bit 4 has the
+// builtin reader's handler ask for blank text to be dropped everywhere,
+// which must remove exactly the runs of white space alone and leave every
+// other character where it was; bit 5 has its handler throw at an element
+// event, which the parse must pass on, and a handler that is null, which
+// must change nothing but the events.
 
 #include <cstdint>
 #include <cstdio>
@@ -326,8 +326,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const size_t kChunks[] = {1, 2, 3, 5, 7, 64, 1000, 4096};
   const uint8_t opt = fz::takeByte(data, size);
   const size_t chunk = kChunks[opt & 7];
+  // Small limits: depth 4 to 1, attributes 3 to 1, tokens of 24, 7, 64 or 1 byte.
+  static const uint32_t kTokens[] = {24, 7, 64, 1};
   OSXMLReaderLimits limits;
-  if ((opt & 8) != 0) limits = OSXMLReaderLimits{4, 3, 24};
+  if ((opt & 8) != 0) limits = OSXMLReaderLimits{4u - (opt >> 6), 3u - (opt >> 6) % 3, kTokens[opt >> 6]};
   const bool dropBlank = (opt & 16) != 0;
   const Bytes doc(data, size, false);
 
