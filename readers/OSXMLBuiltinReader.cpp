@@ -83,7 +83,8 @@ struct OSXMLBuiltinReader::Impl {
   uint64_t posOff = 0;
   xerrt_reader::scan::Place place;
 
-  uint64_t pos = 0;  // the next byte to scan
+  uint64_t pos = 0;       // the next byte to scan
+  uint64_t docStart = 0;  // past the byte-order mark, if any
   bool rootDone = false;
 
   // The names of the open elements, each NUL-terminated, namesLen bytes
@@ -160,7 +161,7 @@ struct OSXMLBuiltinReader::Impl {
   // --- the parts of the language ------------------------------------------
   // A non-ASCII character at pos, checked and passed: false on failure or
   // when the input ends in it (having read on as needed, keeping keep).
-  bool multiByte(uint64_t keep, uint32_t* cp = nullptr);
+  bool multiByte(uint64_t keep);
   // White space from pos, reading on. Outside a token (keep kFollow) the
   // run is let go as it is passed; within one it is kept from keep, and
   // the token (of kind) refused once over the limit.
@@ -227,7 +228,7 @@ void Impl::advanceTo(uint64_t off) {
   posOff = off;
 }
 
-bool Impl::multiByte(uint64_t keep, uint32_t* cp) {
+bool Impl::multiByte(uint64_t keep) {
   uint32_t c = 0;
   for (;;) {
     const int k = decodeUtf8(at(pos), static_cast<size_t>(endOff() - pos), &c);
@@ -237,7 +238,6 @@ bool Impl::multiByte(uint64_t keep, uint32_t* cp) {
         return false;
       }
       pos += static_cast<uint64_t>(k);
-      if (cp != nullptr) *cp = c;
       return true;
     }
     if (k < 0) {
@@ -262,6 +262,9 @@ bool Impl::skipSpace(uint64_t keep, bool* any, const char* kind) {
     if (keep != kFollow && kind != nullptr && tokenTooLong(keep, pos, kind)) return false;
     if (!more(keep == kFollow ? pos : keep)) break;
   }
+  // Checked where the run ends too, as where a read ends within it: the
+  // same refusal wherever the reads split.
+  if (keep != kFollow && kind != nullptr && tokenTooLong(keep, pos, kind)) return false;
   if (any != nullptr) *any = seen;
   return !st.failed;
 }
@@ -527,6 +530,10 @@ bool Impl::textRun() {
     } else if (b >= 0x80) {
       if (pos + 4 > endOff() && !need(4) && st.failed) return false;
       if (!multiByte(pos)) return false;
+      // Text in a script beyond ASCII: its characters one after the other.
+      while (pos + 4 <= endOff() && *at(pos) >= 0x80) {
+        if (!multiByte(pos)) return false;
+      }
     } else {
       failChar(pos);
       return false;
@@ -857,7 +864,7 @@ void Impl::pi() {
   uint64_t targetEnd = 0;
   if (!nameAt(lt, &targetEnd, "a processing instruction", lt)) return;
   if (equalsNoCase(at(target), static_cast<size_t>(targetEnd - target), "xml")) {
-    fail(lt, lt == 0 || lt == 3 ? "a malformed XML declaration"
+    fail(lt, lt == docStart ? "a malformed XML declaration"
                                 : "an XML declaration or a processing instruction named 'xml' not at the start");
     return;
   }
@@ -1035,6 +1042,7 @@ void Impl::document() {
     }
   }
   if (have(0, 3, 0) && memcmp(at(0), "\xEF\xBB\xBF", 3) == 0) pos = 3;
+  docStart = pos;
   if (have(pos, 6, pos) && memcmp(at(pos), "<?xml", 5) == 0) {
     const unsigned char after = *at(pos + 5);
     if (isXmlSpace(after) || after == '?') {

@@ -5,9 +5,9 @@
 // finds the first byte that needs a closer look: one of up to three given
 // ASCII bytes, a C0 control other than TAB and LF (CR among them), or a
 // byte of a multi-byte UTF-8 sequence, a vector at a time with SSE2 and a
-// word at a time without it. Both paths are always compiled; the SSE2 one
-// is used where the compiler targets it, unless XERRT_XMLSCAN_PORTABLE is
-// defined. Internal.
+// word at a time without it. Both paths are compiled where the compiler
+// targets SSE2 (XERRT_XMLSCAN_NO_SSE2 leaves that one out), and the SSE2
+// one is used unless XERRT_XMLSCAN_PORTABLE is defined. Internal.
 
 #include <stdint.h>
 #include <string.h>
@@ -42,20 +42,6 @@ inline bool stops(unsigned char x, unsigned char a, unsigned char b, unsigned ch
   if (x >= 0x20) return false;
   return White || (x != '\t' && x != '\n');
 }
-
-// The bytes that character data passes without a look: none of '<', '&',
-// ']', a control but TAB and LF, or a byte from 0x80.
-struct TextBytes {
-  uint8_t plain[256];
-};
-constexpr TextBytes makeTextBytes() {
-  TextBytes t{};
-  for (int c = 0x20; c < 0x80; ++c) t.plain[c] = 1;
-  t.plain[static_cast<int>('\t')] = t.plain[static_cast<int>('\n')] = 1;
-  t.plain[static_cast<int>('<')] = t.plain[static_cast<int>('&')] = t.plain[static_cast<int>(']')] = 0;
-  return t;
-}
-inline constexpr TextBytes kTextBytes = makeTextBytes();
 
 // The portable search: eight bytes at a time while none of them needs a look.
 template <bool White>

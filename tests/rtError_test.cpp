@@ -61,6 +61,7 @@ TEST(StatusNames, EveryCodeHasANameAndText) {
       {ERR_WRITE_FAILED, "ERR_WRITE_FAILED"},     {ERR_OPEN_FAILED, "ERR_OPEN_FAILED"},
       {ERR_BAD_MODE, "ERR_BAD_MODE"},             {ERR_READ_FAILED, "ERR_READ_FAILED"},
       {ERR_BAD_CHAR_VALUE, "ERR_BAD_CHAR_VALUE"}, {ERR_NO_STREAM, "ERR_NO_STREAM"},
+      {ERR_XML_ENCODING, "ERR_XML_ENCODING"},
   };
   for (const auto& k : codes) {
     SCOPED_TRACE(k.name);

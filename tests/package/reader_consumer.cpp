@@ -1,10 +1,11 @@
-// A C++ program built against the installed readers: parses one document
-// through each, then one with a DOCTYPE, then one whose handler throws, and
+// A C++ program built against the installed readers and the core
+// library's own: parses one document through each, then one with a DOCTYPE, then one whose handler throws, and
 // prints what came back, one line each.
 #include <stdio.h>
 
 #include <string>
 
+#include "OSXMLBuiltinReader.hpp"
 #include "OSXMLExpatReader.hpp"
 #include "OSXMLLibxml2Reader.hpp"
 #include "asn1status.h"
@@ -51,9 +52,10 @@ int run(const char* name, OSXMLReader& reader, Printer& printer) {
 }  // namespace
 
 int main() {
-  Printer p1, p2;
+  Printer p1, p2, p3;
   OSXMLLibxml2Reader libxml2(&p1);
   OSXMLExpatReader expat;
   expat.setContentHandler(&p2);
-  return run("libxml2", libxml2, p1) | run("expat", expat, p2);
+  OSXMLBuiltinReader builtin(&p3);
+  return run("libxml2", libxml2, p1) | run("expat", expat, p2) | run("builtin", builtin, p3);
 }

@@ -188,6 +188,36 @@ TEST(BuiltinReader, LanguageRules) {
   }
 }
 
+// Each refusal names its fault, at its place.
+TEST(BuiltinReader, MessagesNameTheFault) {
+  const struct {
+    const char* doc;
+    const char* what;
+    int32_t line, column;
+  } cases[] = {
+      {"   <?xml version='1.0'?><a/>", "not at the start", 1, 4},
+      {"\xEF\xBB\xBF<?xml?><a/>", "malformed XML declaration", 1, 7},
+      {"<?xml version='1.0' encoding='latin1'?><a/>", "other than UTF-8", 1, 31},
+      {"<a>\n <b></a>", "does not match", 2, 5},
+      {"<a x='1'\r\n x='2'/>", "given twice", 2, 2},
+      {"<a>x]]>", "']]>'", 1, 5},
+      {"<a><!-- -- --></a>", "'--'", 1, 9},
+      {"<a>&b;</a>", "not declared", 1, 4},
+      {"<a>\xC3\xA9\x01</a>", "not allowed", 1, 5},
+      {"<a/>\n<b/>", "second document element", 2, 1},
+  };
+  OSXMLBuiltinReader reader;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.doc);
+    EXPECT_NE(0, parseMemory(reader, k.doc));
+    int32_t line = 0, column = 0;
+    const std::string message = reader.getParseError(&line, &column);
+    EXPECT_NE(std::string::npos, message.find(k.what)) << message;
+    EXPECT_EQ(k.line, line);
+    EXPECT_EQ(k.column, column);
+  }
+}
+
 // The same events from memory and from a stream split at every byte, and
 // in reads of a few bytes each.
 TEST(BuiltinReader, SameEventsWhereverReadsSplit) {
@@ -212,6 +242,39 @@ TEST(BuiltinReader, SameEventsWhereverReadsSplit) {
         split.flush();
         EXPECT_EQ(whole.log, split.log);
       }
+    }
+  }
+}
+
+// A token over the limit is refused with the same message at the same
+// place from memory and from reads of every size, wherever the token's
+// scan finds a fault after the limit.
+TEST(BuiltinReader, LimitRefusedAlikeWhereverReadsSplit) {
+  OSXMLReaderLimits limits;
+  limits.maxTokenBytes = 24;
+  const std::string docs[] = {
+      "<?xml version=\"1.0\" standaloneo",
+      "<?xml version=\"1.0\"           x?><a/>",
+      "<a><?p                       \x01?></a>",
+      "<a><!--                     --x--></a>",
+      "<a b='                         \x01'/>",
+  };
+  OSXMLBuiltinReader reader;
+  reader.setLimits(limits);
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc);
+    ASSERT_EQ(ERR_XML_PARSE, parseMemory(reader, doc));
+    int32_t line = 0, column = 0;
+    const std::string message = reader.getParseError(&line, &column);
+    EXPECT_NE(std::string::npos, message.find("longer than the limit of 24 bytes")) << message;
+    for (size_t size = 1; size <= doc.size(); ++size) {
+      SCOPED_TRACE(size);
+      ChunkStream s(doc, size);
+      ASSERT_EQ(ERR_XML_PARSE, reader.parse(s));
+      int32_t l = 0, c = 0;
+      EXPECT_EQ(message, reader.getParseError(&l, &c));
+      EXPECT_EQ(line, l);
+      EXPECT_EQ(column, c);
     }
   }
 }
