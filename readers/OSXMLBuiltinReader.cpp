@@ -167,6 +167,22 @@ struct OSXMLBuiltinReader::Impl {
   // the token (of kind) refused once over the limit.
   static constexpr uint64_t kFollow = UINT64_MAX;
   bool skipSpace(uint64_t keep, bool* any = nullptr, const char* kind = nullptr);
+  // Most names: ASCII, ended by an ASCII byte within the window, no longer
+  // than the limit. Such a name at pos is passed, up to *end; false for
+  // any other.
+  bool asciiName(uint64_t* end) {
+    const uint8_t* bits = xerrt_reader::kAsciiNames.bits;
+    const unsigned char* p = at(pos);
+    const unsigned char* e = at(endOff());
+    if (p == e || (bits[*p] & xerrt_reader::kAsciiNameStart) == 0) return false;
+    const unsigned char* q = p + 1;
+    while (q != e && (bits[*q] & xerrt_reader::kAsciiName) != 0) ++q;
+    if (q == e || *q >= 0x80 || (lim.maxTokenBytes != 0 && static_cast<uint64_t>(q - p) > lim.maxTokenBytes))
+      return false;
+    pos += static_cast<uint64_t>(q - p);
+    *end = pos;
+    return true;
+  }
   // A Name at pos, up to *end, reading on and keeping from keep. The token
   // it belongs to starts at tokenStart; refused over the limit at reportAt.
   bool nameAt(uint64_t keep, uint64_t* end, const char* kind = "a name", uint64_t tokenStart = UINT64_MAX,
@@ -637,7 +653,7 @@ void Impl::startTag() {
   ++pos;
   const uint64_t nameStart = pos;
   uint64_t nameEnd = 0;
-  if (!nameAt(nameStart, &nameEnd)) return;
+  if (!asciiName(&nameEnd) && !nameAt(nameStart, &nameEnd)) return;
   const uint32_t nameOff = static_cast<uint32_t>(namesLen);
   const size_t nameLen = static_cast<size_t>(nameEnd - nameStart);
   if (namesLen + nameLen + 1 > names.size()) names.resize(2 * (namesLen + nameLen + 1) + 256);
@@ -689,7 +705,7 @@ void Impl::startTag() {
       return;
     }
     uint64_t attrEnd = 0;
-    if (!nameAt(attrStart, &attrEnd)) return;
+    if (!asciiName(&attrEnd) && !nameAt(attrStart, &attrEnd)) return;
     attrOffs.push_back(static_cast<uint32_t>(attrChars.size()));
     attrChars.append(reinterpret_cast<const char*>(at(attrStart)), static_cast<size_t>(attrEnd - attrStart));
     attrChars += '\0';
