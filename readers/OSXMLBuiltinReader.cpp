@@ -82,6 +82,10 @@ struct OSXMLBuiltinReader::Impl {
   // The place counted to: that of the byte at posOff.
   uint64_t posOff = 0;
   xerrt_reader::scan::Place place;
+  // The start of a long token whose bytes are let go as it is scanned, and
+  // its place, kept for a refusal there.
+  uint64_t heldOff = UINT64_MAX;
+  xerrt_reader::scan::Place heldPlace;
 
   uint64_t pos = 0;       // the next byte to scan
   uint64_t docStart = 0;  // past the byte-order mark, if any
@@ -124,9 +128,28 @@ struct OSXMLBuiltinReader::Impl {
     return true;
   }
 
+  // What a read keeps of a token from lt that is not needed whole (a
+  // comment, a PI, a CDATA section, an attribute value, each passed on or
+  // copied as it is scanned): the token from lt while it is short, else
+  // only the bytes from pos, lt's place kept.
+  uint64_t held(uint64_t lt) {
+    if (pos - lt < kChunkSize) return lt;
+    if (heldOff != lt) {
+      advanceTo(lt);
+      heldOff = lt;
+      heldPlace = place;
+    }
+    return pos;
+  }
+
   // --- places and failures ------------------------------------------------
   void advanceTo(uint64_t off);
   void placeOf(uint64_t off, int32_t* l, int32_t* c) {
+    if (off == heldOff) {
+      *l = heldPlace.line;
+      *c = heldPlace.column;
+      return;
+    }
     if (off < posOff) off = posOff;
     if (off > endOff()) off = endOff();
     advanceTo(off);
@@ -198,6 +221,7 @@ struct OSXMLBuiltinReader::Impl {
   void markupDecl();
   void comment(uint64_t lt);
   void cdata(uint64_t lt);
+  void cdataText(uint64_t from, uint64_t to);
   void pi();
   void xmlDecl();
 };
@@ -605,7 +629,7 @@ bool Impl::attributeValue() {
     pos += k;
     if (tokenTooLong(start, pos, "an attribute value", quoteAt)) return false;
     if (k == n) {
-      if (!more(quoteAt)) {
+      if (!more(held(quoteAt))) {
         if (!st.failed) failEnd("the document ends in an attribute value");
         return false;
       }
@@ -622,17 +646,17 @@ bool Impl::attributeValue() {
       return false;
     }
     if (b == '&') {
-      if (!reference(attrChars, nullptr, quoteAt)) return false;
+      if (!reference(attrChars, nullptr, held(quoteAt))) return false;
     } else if (b == '\t' || b == '\n') {
       attrChars += ' ';
       ++pos;
     } else if (b == '\r') {
       attrChars += ' ';
       ++pos;
-      if (peek(pos, quoteAt) == '\n') ++pos;
+      if (peek(pos, held(quoteAt)) == '\n') ++pos;
     } else if (b >= 0x80) {
       const uint64_t from = pos;
-      if (!multiByte(quoteAt)) return false;
+      if (!multiByte(held(quoteAt))) return false;
       attrChars.append(reinterpret_cast<const char*>(at(from)), static_cast<size_t>(pos - from));
     } else {
       failChar(pos);
@@ -779,7 +803,7 @@ void Impl::comment(uint64_t lt) {
     pos += k;
     if (tokenTooLong(lt, pos, "a comment")) return;
     if (k == n) {
-      if (!more(lt)) {
+      if (!more(held(lt))) {
         if (!st.failed) failEnd("the document ends in a comment");
         return;
       }
@@ -787,7 +811,7 @@ void Impl::comment(uint64_t lt) {
     }
     const unsigned char b = *at(pos);
     if (b == '-') {
-      if (!have(pos, 2, lt)) {
+      if (!have(pos, 2, held(lt))) {
         if (!st.failed) failEnd("the document ends in a comment");
         return;
       }
@@ -795,7 +819,7 @@ void Impl::comment(uint64_t lt) {
         ++pos;
         continue;
       }
-      if (!have(pos, 3, lt)) {
+      if (!have(pos, 3, held(lt))) {
         if (!st.failed) failEnd("the document ends in a comment");
         return;
       }
@@ -810,7 +834,7 @@ void Impl::comment(uint64_t lt) {
     if (b == '\r') {
       ++pos;
     } else if (b >= 0x80) {
-      if (!multiByte(lt)) return;
+      if (!multiByte(held(lt))) return;
     } else {
       failChar(pos);
       return;
@@ -818,46 +842,11 @@ void Impl::comment(uint64_t lt) {
   }
 }
 
-void Impl::cdata(uint64_t lt) {
-  pos = lt + 9;
-  const uint64_t start = pos;
-  bool cr = false;
-  for (;;) {
-    const size_t n = static_cast<size_t>(endOff() - pos);
-    const size_t k = findStop<false>(at(pos), n, ']', ']', ']');
-    pos += k;
-    if (tokenTooLong(lt, pos, "a CDATA section")) return;
-    if (k == n) {
-      if (!more(lt)) {
-        if (!st.failed) failEnd("the document ends in a CDATA section");
-        return;
-      }
-      continue;
-    }
-    const unsigned char b = *at(pos);
-    if (b == ']') {
-      if (!have(pos, 3, lt)) {
-        if (!st.failed) failEnd("the document ends in a CDATA section");
-        return;
-      }
-      if (*at(pos + 1) == ']' && *at(pos + 2) == '>') break;
-      ++pos;
-    } else if (b == '\r') {
-      cr = true;
-      ++pos;
-    } else if (b >= 0x80) {
-      if (!multiByte(lt)) return;
-    } else {
-      failChar(pos);
-      return;
-    }
-  }
-  const uint64_t end = pos;
-  pos += 3;
-  if (tokenTooLong(lt, pos, "a CDATA section")) return;
-  const char* p = reinterpret_cast<const char*>(at(start));
-  const size_t n = static_cast<size_t>(end - start);
-  if (!cr) {
+// Hands on the text of a CDATA section from `from` to `to`, line ends made LF.
+void Impl::cdataText(uint64_t from, uint64_t to) {
+  const char* p = reinterpret_cast<const char*>(at(from));
+  const size_t n = static_cast<size_t>(to - from);
+  if (memchr(p, '\r', n) == nullptr) {
     deliver(p, n, false);
     return;
   }
@@ -873,6 +862,61 @@ void Impl::cdata(uint64_t lt) {
   deliver(text.data(), text.size(), false);
 }
 
+// A CDATA section at lt. A short one is handed on whole; a long one in
+// pieces as reads end, none ending in a CR whose LF may follow.
+void Impl::cdata(uint64_t lt) {
+  pos = lt + 9;
+  uint64_t start = pos;  // of the text not yet handed on
+  auto keep = [&]() -> uint64_t {
+    if (start == lt + 9 && pos - lt < kChunkSize) return lt;
+    if (heldOff != lt) {
+      advanceTo(lt);
+      heldOff = lt;
+      heldPlace = place;
+    }
+    return start;
+  };
+  for (;;) {
+    const size_t n = static_cast<size_t>(endOff() - pos);
+    const size_t k = findStop<false>(at(pos), n, ']', ']', ']');
+    pos += k;
+    if (tokenTooLong(lt, pos, "a CDATA section")) return;
+    if (k == n) {
+      if (pos - start >= kChunkSize) {
+        const uint64_t end = *at(pos - 1) == '\r' ? pos - 1 : pos;
+        keep();  // lt's place, before its bytes go
+        cdataText(start, end);
+        start = end;
+      }
+      if (!more(keep())) {
+        if (!st.failed) failEnd("the document ends in a CDATA section");
+        return;
+      }
+      continue;
+    }
+    const unsigned char b = *at(pos);
+    if (b == ']') {
+      if (!have(pos, 3, keep())) {
+        if (!st.failed) failEnd("the document ends in a CDATA section");
+        return;
+      }
+      if (*at(pos + 1) == ']' && *at(pos + 2) == '>') break;
+      ++pos;
+    } else if (b == '\r') {
+      ++pos;
+    } else if (b >= 0x80) {
+      if (!multiByte(keep())) return;
+    } else {
+      failChar(pos);
+      return;
+    }
+  }
+  const uint64_t end = pos;
+  pos += 3;
+  if (tokenTooLong(lt, pos, "a CDATA section")) return;
+  cdataText(start, end);
+}
+
 void Impl::pi() {
   const uint64_t lt = pos;
   pos += 2;
@@ -884,20 +928,21 @@ void Impl::pi() {
                                 : "an XML declaration or a processing instruction named 'xml' not at the start");
     return;
   }
-  bool space = false;
-  if (!skipSpace(lt, &space, "a processing instruction")) return;
-  if (!space) {
-    if (expect("?>", lt, "white space expected after the target of a processing instruction"))
+  // The target, then "?>" or white space and the rest, scanned as one.
+  const int after = peek(pos, lt);
+  if (after < 0 || !isXmlSpace(static_cast<unsigned char>(after))) {
+    if (!st.failed && expect("?>", lt, "white space expected after the target of a processing instruction"))
       tokenTooLong(lt, pos, "a processing instruction");
     return;
   }
+  ++pos;
   for (;;) {
     const size_t n = static_cast<size_t>(endOff() - pos);
     const size_t k = findStop<false>(at(pos), n, '?', '?', '?');
     pos += k;
     if (tokenTooLong(lt, pos, "a processing instruction")) return;
     if (k == n) {
-      if (!more(lt)) {
+      if (!more(held(lt))) {
         if (!st.failed) failEnd("the document ends in a processing instruction");
         return;
       }
@@ -905,7 +950,7 @@ void Impl::pi() {
     }
     const unsigned char b = *at(pos);
     if (b == '?') {
-      if (!have(pos, 2, lt)) {
+      if (!have(pos, 2, held(lt))) {
         if (!st.failed) failEnd("the document ends in a processing instruction");
         return;
       }
@@ -918,7 +963,7 @@ void Impl::pi() {
     } else if (b == '\r') {
       ++pos;
     } else if (b >= 0x80) {
-      if (!multiByte(lt)) return;
+      if (!multiByte(held(lt))) return;
     } else {
       failChar(pos);
       return;
@@ -1118,6 +1163,7 @@ int Impl::run(XmlSource& source, const OSXMLReaderLimits& limits) {
   src = &source;
   bufOff = posOff = pos = 0;
   place = xerrt_reader::scan::Place();
+  heldOff = UINT64_MAX;
   rootDone = false;
   namesLen = 0;
   nameStarts.clear();

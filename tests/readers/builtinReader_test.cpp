@@ -353,11 +353,12 @@ TEST(BuiltinReader, DuplicateAmongManyAttributes) {
   }
 }
 
-// White space, outside the document element and between the parts of a
-// tag, is let go as it is read: the reader's buffer (the room it asks each
-// read to fill) stays small however long the run. A comment of the same
-// length is one token, and is kept whole.
-TEST(BuiltinReader, WhiteSpaceRunsNotKept) {
+// What need not be kept whole is let go as it is read: white space outside
+// the document element and between the parts of a tag, long comments,
+// processing instructions, CDATA sections and attribute values. The
+// reader's buffer (the room it asks each read to fill) stays small however
+// long they are; a name, which the handler is given whole, is kept.
+TEST(BuiltinReader, LongRunsNotKept) {
   struct Room : OSCInputStream {
     explicit Room(std::string d) : data(std::move(d)) {}
     long read(unsigned char* buffer, size_t room) override {
@@ -380,6 +381,10 @@ TEST(BuiltinReader, WhiteSpaceRunsNotKept) {
       "<a" + run + "b" + run + "=" + run + "'1'" + run + "/>",
       "<a></a" + run + ">",
       "<?xml version='1.0'?>" + run + "<a/>",
+      "<a><!--" + run + "--></a>",
+      "<a><?p " + run + "?></a>",
+      "<a><![CDATA[" + lines + "]]></a>",
+      "<a b='" + lines + "'/>",
   };
   OSXMLBuiltinReader reader;
   for (const std::string& doc : docs) {
@@ -388,9 +393,65 @@ TEST(BuiltinReader, WhiteSpaceRunsNotKept) {
     ASSERT_EQ(0, reader.parse(s));
     EXPECT_LE(s.largest, 256u * 1024);
   }
-  Room s("<a><!--" + run + "--></a>");
+  Room s("<a" + std::string(4u << 20, 'n') + "/>");
   ASSERT_EQ(0, reader.parse(s));
-  EXPECT_GT(s.largest, run.size());
+  EXPECT_GT(s.largest, 4u << 20);
+}
+
+// A long CDATA section handed on in pieces gives the text whole, its line
+// ends made LF wherever the pieces end.
+TEST(BuiltinReader, LongCdataInPieces) {
+  std::string body, want;
+  for (size_t i = 0; i < 300000; ++i) {
+    body += i % 7 == 0 ? "\r\n" : i % 11 == 0 ? "\r" : "x\xC3\xA9";
+    want += i % 7 == 0 || i % 11 == 0 ? "\n" : "x\xC3\xA9";
+  }
+  const std::string doc = "<r>\n<a><![CDATA[" + body + "]]></a></r>";
+  for (size_t size : {0, 1000, 4093, 65536}) {
+    SCOPED_TRACE(size);
+    Joined h;
+    OSXMLBuiltinReader reader(&h);
+    if (size == 0) {
+      ASSERT_EQ(0, parseMemory(reader, doc));
+    } else {
+      ChunkStream s(doc, size);
+      ASSERT_EQ(0, reader.parse(s));
+    }
+    h.flush();
+    EXPECT_TRUE(h.log == "|+r|=\n|+a|=" + want + "|-a|-r") << h.log.size();
+  }
+}
+
+// A long token over the limit is refused at its start from every source,
+// whether its bytes were kept or let go.
+TEST(BuiltinReader, LongTokenRefusedAtItsStart) {
+  const std::string body(300000, 'x');
+  const struct {
+    std::string doc;
+    const char* what;
+  } cases[] = {
+      {"<r>\n\xC3\xA9<![CDATA[" + body + "]]></r>", "a CDATA section"},
+      {"<r>\n\xC3\xA9<!--" + body + "--></r>", "a comment"},
+      {"<r>\n\xC3\xA9<?p " + body + "?></r>", "a processing instruction"},
+      {"<r>\n\xC3\xA9<a b='" + body + "'/></r>", "an attribute value"},
+  };
+  OSXMLReaderLimits limits;
+  limits.maxTokenBytes = 200000;
+  OSXMLBuiltinReader reader;
+  reader.setLimits(limits);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (size_t size : {0, 1000, 65536}) {
+      SCOPED_TRACE(size);
+      ChunkStream s(k.doc, size == 0 ? k.doc.size() : size);
+      EXPECT_EQ(ERR_XML_PARSE, size == 0 ? parseMemory(reader, k.doc) : reader.parse(s));
+      int32_t line = 0, column = 0;
+      const std::string message = reader.getParseError(&line, &column);
+      EXPECT_NE(std::string::npos, message.find(k.what)) << message;
+      EXPECT_EQ(2, line);
+      EXPECT_EQ(std::strcmp(k.what, "an attribute value") == 0 ? 7 : 2, column);
+    }
+  }
 }
 
 // Both searches find the first byte that needs a look, for every byte

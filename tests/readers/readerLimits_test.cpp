@@ -309,9 +309,9 @@ TYPED_TEST(ReaderLimits, ReadsOfALongToken) {
     reads[i] = s.reads;
   }
   // Reads of one size would be 16 times as many, 245 against 16. libxml2
-  // takes its input as it needs it: its reads stay of one size. The builtin
-  // reader's buffer doubles as the token grows.
-  if (!std::is_same<TypeParam, OSXMLLibxml2Reader>::value) {
+  // and the builtin reader take their input as they need it: their reads
+  // stay of one size.
+  if (std::is_same<TypeParam, OSXMLExpatReader>::value) {
     EXPECT_LE(reads[1], reads[0] + 6) << reads[0] << " " << reads[1];
   }
 }
