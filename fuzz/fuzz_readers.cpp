@@ -4,7 +4,10 @@
 // accept with the same events, or both refuse), the builtin reader must
 // agree too, unless the document is one of the known cases below in which
 // both differ from XML 1.0; where they disagree, it must agree with one of
-// them. From memory and from a stream it must give the same outcome: the
+// them (expat's names of the earlier editions fall here). Documents whose
+// XML declaration names another encoding are not compared: the builtin
+// reader must refuse them, as it refuses every encoding but UTF-8 (the
+// conformance list's UTF-16 documents and "hst-lhs-007" are such). From memory and from a stream it must give the same outcome: the
 // same events, or the same refusal at the same place. Every reader keeps
 // the contract of the handler interface (names as written, attributes
 // null or non-empty, charactersBeforeEnd followed by its end tag, balanced
@@ -247,7 +250,6 @@ const char* knownDisagreement(const Bytes& doc) {
     return "libxml2 and expat accept version \"1.\", which has no digit after the point";
   return nullptr;
 }
-
 
 // The events as text: NULs as line ends, bytes outside printable ASCII
 // escaped.
