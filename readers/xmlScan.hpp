@@ -109,13 +109,35 @@ inline uint32_t highBit(uint32_t x) {
 #endif
 }
 
+// Bits set; the instruction where the target has it, else a few
+// arithmetic steps (the compiler's fallback is a library call).
 inline uint32_t bitCount(uint32_t x) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && defined(__POPCNT__)
   return static_cast<uint32_t>(__builtin_popcount(x));
 #else
   x = x - ((x >> 1) & 0x55555555u);
   x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
   return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+#endif
+}
+
+inline uint32_t bitCount64(uint64_t x) {
+#if defined(__GNUC__) && defined(__POPCNT__)
+  return static_cast<uint32_t>(__builtin_popcountll(x));
+#else
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  return static_cast<uint32_t>((((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
+#endif
+}
+
+inline uint32_t highBit64(uint64_t x) {
+#if defined(__GNUC__)
+  return 63u - static_cast<uint32_t>(__builtin_clzll(x));
+#else
+  uint32_t k = 0;
+  while (x >>= 1) ++k;
+  return k;
 #endif
 }
 
@@ -155,6 +177,27 @@ inline void countPortable(const unsigned char* p, size_t n, Place& at) {
 inline void countSse2(const unsigned char* p, size_t n, Place& at) {
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), lead = _mm_set1_epi8(-64);
   size_t k = 0;
+  // Sixty-four bytes at a time, as masks of their LFs, CRs and UTF-8
+  // continuation bytes (0x80 to 0xBF, the signed bytes below -64).
+  for (; k + 64 <= n; k += 64) {
+    uint64_t lfs = 0, crs = 0, cont = 0;
+    for (int q = 0; q < 4; ++q) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 16 * q));
+      lfs |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * q);
+      crs |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * q);
+      cont |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, lead)))) << (16 * q);
+    }
+    const uint64_t ends = lfs | crs;
+    if (ends == 0) {
+      at.column += static_cast<int32_t>(64 - bitCount64(cont));
+    } else {
+      const uint64_t joined = lfs & ((crs << 1) | (at.lastCR ? 1u : 0u));  // the LF of a CR LF
+      at.line += static_cast<int32_t>(bitCount64(ends) - bitCount64(joined));
+      const uint32_t last = highBit64(ends);
+      at.column = 1 + (last == 63 ? 0 : static_cast<int32_t>(bitCount64(~cont >> (last + 1))));
+    }
+    at.lastCR = (crs >> 63) != 0;
+  }
   for (; k + 16 <= n; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     const uint32_t lfs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));

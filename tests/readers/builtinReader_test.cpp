@@ -506,8 +506,8 @@ TEST(BuiltinScan, CountsAgree) {
   using namespace xerrt_reader::scan;
   const std::string pieces[] = {"\r\n", "\r", "\n", "\r\r\n\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
   for (const std::string& piece : pieces) {
-    for (size_t at = 0; at < 36; ++at) {
-      const std::string text = std::string(at, 'x') + piece + std::string(40, 'y') + piece + "z";
+    for (size_t at = 0; at < 140; ++at) {
+      const std::string text = std::string(at, 'x') + piece + std::string(at % 2 == 0 ? 40 : 70, 'y') + piece + "z";
       // By hand: each line end, each byte that starts a character.
       Place want;
       for (size_t k = 0; k < text.size(); ++k) {
