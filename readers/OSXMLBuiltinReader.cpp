@@ -680,8 +680,13 @@ void Impl::startTag() {
   if (!asciiName(&nameEnd) && !nameAt(nameStart, &nameEnd)) return;
   const uint32_t nameOff = static_cast<uint32_t>(namesLen);
   const size_t nameLen = static_cast<size_t>(nameEnd - nameStart);
-  if (namesLen + nameLen + 1 > names.size()) names.resize(2 * (namesLen + nameLen + 1) + 256);
-  memcpy(names.data() + namesLen, at(nameStart), nameLen);
+  // Each name with 16 bytes readable from its start, for the end tag's compare.
+  if (namesLen + nameLen + 1 + 16 > names.size()) names.resize(2 * (namesLen + nameLen + 1) + 256);
+  if (nameLen <= 16 && nameStart + 16 <= endOff()) {
+    xerrt_reader::scan::copyShort(names.data() + namesLen, at(nameStart), nameLen);
+  } else {
+    memcpy(names.data() + namesLen, at(nameStart), nameLen);
+  }
   names[namesLen + nameLen] = '\0';
   namesLen += nameLen + 1;
   nameStarts.push_back(nameOff);
@@ -775,7 +780,9 @@ void Impl::endTag() {
   const size_t n = namesLen - open - 1;
   // Most end tags: the open element's name and '>', within the window
   // (the open name being a Name, so is this one).
-  if (pos + n < endOff() && *at(pos + n) == '>' && memcmp(name, at(pos), n) == 0 &&
+  if (pos + n < endOff() && *at(pos + n) == '>' &&
+      (n <= 16 && pos + 16 <= endOff() ? xerrt_reader::scan::sameShort(name, at(pos), n)
+                                       : memcmp(name, at(pos), n) == 0) &&
       (lim.maxTokenBytes == 0 || n <= lim.maxTokenBytes)) {
     pos += n + 1;
   } else {

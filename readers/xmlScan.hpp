@@ -227,6 +227,31 @@ inline void count(const unsigned char* p, size_t n, Place& at) {
 #endif
 }
 
+// Copies n bytes, n at most 16, from src to dst, where 16 bytes may be
+// read at src and written at dst.
+inline void copyShort(void* dst, const void* src, size_t n) {
+#if defined(XMLSCAN_SSE2) && !defined(XERRT_XMLSCAN_PORTABLE)
+  (void)n;
+  _mm_storeu_si128(static_cast<__m128i*>(dst), _mm_loadu_si128(static_cast<const __m128i*>(src)));
+#else
+  memcpy(dst, src, n);
+#endif
+}
+
+// Whether the n bytes at a and b are the same, n at most 16, where 16
+// bytes may be read at each.
+inline bool sameShort(const void* a, const void* b, size_t n) {
+#if defined(XMLSCAN_SSE2) && !defined(XERRT_XMLSCAN_PORTABLE)
+  const __m128i x = _mm_loadu_si128(static_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(static_cast<const __m128i*>(b));
+  const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+  const uint32_t want = (1u << n) - 1;
+  return (same & want) == want;
+#else
+  return memcmp(a, b, n) == 0;
+#endif
+}
+
 // The length of the run of white space (space, TAB, LF, CR) at p, up to n.
 inline size_t spaceRunPortable(const unsigned char* p, size_t n) {
   size_t k = 0;

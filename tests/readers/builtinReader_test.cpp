@@ -118,6 +118,13 @@ TEST(BuiltinReader, LanguageRules) {
       {"</a>", P},
       {"<a></b>", P},
       {"<a></a \n>", 0},
+      // End tags against open names of up to 16 bytes and beyond.
+      {"<abcdefghijklmnop></abcdefghijklmnop>", 0},
+      {"<abcdefghijklmnop></abcdefghijklmnoq>", P},
+      {"<abcdefghijklmnopq></abcdefghijklmnopr>", P},
+      {"<ab></abc>", P},
+      {"<abc></ab>", P},
+      {"<r><abcdefghijklmnop></Abcdefghijklmnop></r>", P},
       // Names: the NameStartChar and NameChar classes of the fifth edition.
       {"<:a _b='' c.d-e9='1' \xC3\x80\xC2\xB7\xCC\x80='' \xF3\xAF\xBF\xBF=''/>", 0},
       {"<1a/>", P},
