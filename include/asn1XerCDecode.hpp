@@ -86,21 +86,23 @@ class CtxtBuffer : public ASN1MessageBufferIF {
 class ElementPath {
  public:
   void push(const char* qName) {
+    const size_t len = strlen(qName);
+    // The frame one level below the parent still holds the parent's last
+    // child until the next child is pushed over it: a run of siblings of
+    // the same name is counted by comparing with it, without a copy.
+    const bool reused = mFrames.size() > mDepth;
+    const bool same = reused && mFrames[mDepth].name.compare(0, std::string::npos, qName, len) == 0;
     uint64_t index = 1;
     if (mDepth > 0) {
-      Frame& parent = mFrames[mDepth - 1];
-      if (parent.lastChildRun > 0 && parent.lastChild == qName) {
-        index = ++parent.lastChildRun;
-      } else {
-        parent.lastChild = qName;
-        parent.lastChildRun = 1;
-      }
+      uint64_t& run = mFrames[mDepth - 1].lastChildRun;
+      run = run > 0 && same ? run + 1 : 1;
+      index = run;
     }
     // Frames are reused: records repeat their structure, so most frames
     // hold the name already and nothing is allocated.
-    if (mFrames.size() == mDepth) mFrames.emplace_back();
+    if (!reused) mFrames.emplace_back();
     Frame& f = mFrames[mDepth++];
-    if (f.name != qName) f.name = qName;
+    if (!same) f.name.assign(qName, len);
     f.index = index;
     f.lastChildRun = 0;
   }
@@ -127,8 +129,7 @@ class ElementPath {
   struct Frame {
     std::string name;
     uint64_t index = 1;       // among the siblings of the same name before it
-    std::string lastChild;    // name of the last child seen, and how many in a row
-    uint64_t lastChildRun = 0;
+    uint64_t lastChildRun = 0;  // children in a row of the last child's name
   };
   std::vector<Frame> mFrames;
   size_t mDepth = 0;  // open elements: the first mDepth frames

@@ -32,6 +32,13 @@ static const char* const readers[] = {NULL, "libxml2", "expat", "builtin"};
 #define DECODE_FILE_TREE(c, f, v) xerDecodeFile_Tree((c), (f), (v))
 #endif
 #define READER_NAME(r) ((r) != NULL ? (r) : "default")
+/* Each build of this test has files of its own: ctest runs both at once,
+   in one directory. */
+#ifdef CAPI_CORE_ONLY
+#define CAPI_FILE(n) "capi_core_" n
+#else
+#define CAPI_FILE(n) "capi_c99_" n
+#endif
 
 /* A failure the entry points must report. */
 struct BadCase {
@@ -79,7 +86,7 @@ static int onOuter(void* arg, const Outer* item)
 static int decodeItems(int form, ASN1CTXT* dec, const char* reader, const unsigned char* doc, size_t len,
                        struct Items* it)
 {
-  static const char fileName[] = "capi_c99_items.xml";
+  static const char fileName[] = CAPI_FILE("items.xml");
   FILE* f;
   int stat;
   if (form == 0) return xerDecodeItems_Choices(dec, reader, doc, len, onOuter, it);
@@ -182,7 +189,7 @@ int main(void)
   Tree got;
   int32_t line = -1, column = -1;
   FILE* f;
-  static const char fileName[] = "capi_c99_tree.xml";
+  static const char fileName[] = CAPI_FILE("tree.xml");
 
   expect(rtInitContext(&enc, NULL) == 0 && rtInitContext(&dec, NULL) == 0, "rtInitContext");
   stat = xerSetEncBufPtr(&enc, NULL, 0, 0);
