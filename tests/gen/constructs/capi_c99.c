@@ -22,10 +22,14 @@ static void expect(int ok, const char* what)
   }
 }
 
+/* The two builds run side by side in one directory: each has files of its
+   own. */
 #ifdef CAPI_CORE_ONLY
 static const char* const readers[] = {NULL, "builtin"};
+#define FILE_PREFIX "capi_core_c99_"
 #else
 static const char* const readers[] = {NULL, "libxml2", "expat", "builtin"};
+#define FILE_PREFIX "capi_c99_"
 #endif
 #define READER_NAME(r) ((r) != NULL ? (r) : "default")
 
@@ -75,7 +79,7 @@ static int onOuter(void* arg, const Outer* item)
 static int decodeItems(int form, ASN1CTXT* dec, const char* reader, const unsigned char* doc, size_t len,
                        struct Items* it)
 {
-  static const char fileName[] = "capi_c99_items.xml";
+  static const char fileName[] = FILE_PREFIX "items.xml";
   FILE* f;
   int stat;
   if (form == 0) return xerDecodeItems_Choices(dec, reader, doc, len, onOuter, it);
@@ -178,7 +182,7 @@ int main(void)
   Tree got;
   int32_t line = -1, column = -1;
   FILE* f;
-  static const char fileName[] = "capi_c99_tree.xml";
+  static const char fileName[] = FILE_PREFIX "tree.xml";
 
   expect(rtInitContext(&enc, NULL) == 0 && rtInitContext(&dec, NULL) == 0, "rtInitContext");
   stat = xerSetEncBufPtr(&enc, NULL, 0, 0);
