@@ -1,21 +1,22 @@
 # xerrt_generate(<target> FILES a.asn1 [b.asn1...] [PREFIX P] [OPTIONS opt...]
-#                [READER libxml2|expat] [CONVERTER])
+#                [READER builtin|libxml2|expat] [CONVERTER])
 #
 # Runs xerrt-gen on the module files at build time and adds what it writes
 # to <target>: for every module M of the files, M.h, MEnc.c, MUtil.c,
 # MDec.hpp, MDec.cpp and MCDec.cpp (M is the module name with '-' made '_'), in a
 # directory of the target's own, <binary dir>/xerrt-gen/<target>, which
-# becomes a PUBLIC include directory. The target links xerrt::xerrt and the
-# reader a decoding program needs (xerrt::libxml2 unless READER says expat),
-# PUBLIC, with the keyword form of target_link_libraries; the other reader
-# too when it is available, for the C entry points of MCDec.cpp, which take
-# the reader by name (without it they refuse its name). PREFIX is prepended
+# becomes a PUBLIC include directory. The target links xerrt::xerrt, which
+# holds the builtin reader (the default), and the reader READER names when
+# it is libxml2 or expat (then required), PUBLIC, with the keyword form of
+# target_link_libraries; the readers over libxml2 and expat are linked too
+# when they are available, for the C entry points of MCDec.cpp, which take
+# the reader by name (without one they refuse its name). PREFIX is prepended
 # to every exported C name; OPTIONS are passed to the tool as they are.
 #
 # CONVERTER (for an executable target) adds xerrtConverter.cpp, the main of
 # a program named as the target that reads a document of any type of the
 # modules, checks it and writes it again (xerrt-gen --converter); it is
-# compiled without the reader that is not available, as MCDec.cpp.
+# compiled without the readers that are not available, as MCDec.cpp.
 #
 # The code is generated again when a module file or the tool changes; the
 # tool rewrites only the files whose text changed, so an edit that leaves a
@@ -127,12 +128,12 @@ function(xerrt_generate target)
                         "in this directory or above")
   endif()
   if(NOT arg_READER)
-    set(arg_READER libxml2)
+    set(arg_READER builtin)
   endif()
-  if(NOT arg_READER MATCHES "^(libxml2|expat)$")
-    message(FATAL_ERROR "xerrt_generate(${target}): READER must be libxml2 or expat, not ${arg_READER}")
+  if(NOT arg_READER MATCHES "^(builtin|libxml2|expat)$")
+    message(FATAL_ERROR "xerrt_generate(${target}): READER must be builtin, libxml2 or expat, not ${arg_READER}")
   endif()
-  if(NOT TARGET xerrt::${arg_READER})
+  if(NOT arg_READER STREQUAL "builtin" AND NOT TARGET xerrt::${arg_READER})
     message(FATAL_ERROR "xerrt_generate(${target}): the reader xerrt::${arg_READER} is not available")
   endif()
 
@@ -195,17 +196,16 @@ function(xerrt_generate target)
     VERBATIM)
   target_sources(${target} PRIVATE ${outputs})
   target_include_directories(${target} PUBLIC ${dir})
-  target_link_libraries(${target} PUBLIC xerrt::xerrt xerrt::${arg_READER})
-  # The C entry points take the reader by name: the other reader is linked
-  # too when it is there, else left out of them.
-  foreach(other libxml2 expat)
-    if(NOT other STREQUAL arg_READER)
-      if(TARGET xerrt::${other})
-        target_link_libraries(${target} PUBLIC xerrt::${other})
-      else()
-        string(TOUPPER ${other} upper)
-        set_property(SOURCE ${cdec} APPEND PROPERTY COMPILE_DEFINITIONS XERRT_NO_${upper})
-      endif()
+  target_link_libraries(${target} PUBLIC xerrt::xerrt)
+  # The C entry points take the reader by name: each reader library is
+  # linked when it is there (READER has made sure of the one it names),
+  # else left out of them.
+  foreach(lib libxml2 expat)
+    if(TARGET xerrt::${lib})
+      target_link_libraries(${target} PUBLIC xerrt::${lib})
+    else()
+      string(TOUPPER ${lib} upper)
+      set_property(SOURCE ${cdec} APPEND PROPERTY COMPILE_DEFINITIONS XERRT_NO_${upper})
     endif()
   endforeach()
   set_property(TARGET ${target} PROPERTY XERRT_GENERATED_DIR ${dir})

@@ -75,8 +75,8 @@ const char kDecodeUsage[] =
     "                 [--progress|--no-progress] [FILE|-]\n"
     "         decode a PersonnelRecord or PersonnelRecords document from FILE or\n"
     "         standard input (-, the default) and print it; --reader picks the XML\n"
-    "         reader (libxml2, the default; builtin, the library's own); --max-text\n"
-    "         refuses an element whose text is longer than BYTES\n";
+    "         reader (builtin, the library's own and the default; libxml2; expat);\n"
+    "         --max-text refuses an element whose text is longer than BYTES\n";
 const char kCommonUsage[] =
     "       %s [encode|decode] --help, %s --version\n"
     "Progress (records, bytes and rate) goes to standard error when it is a terminal,\n"
@@ -681,7 +681,7 @@ std::string describe(int stat, const std::string& elem) {
 enum class ReaderKind { LIBXML2, EXPAT, BUILTIN };
 
 struct DecodeOptions {
-  ReaderKind reader = ReaderKind::LIBXML2;
+  ReaderKind reader = ReaderKind::BUILTIN;
   const char* inFile = nullptr;  // null: standard input
   uint32_t maxText = 0;          // the decode buffer's text limit; 0: none
   ProgressMode progress = ProgressMode::AUTO;

@@ -26,8 +26,8 @@ std::string cApiPrototypes(const Module& m) {
   std::ostringstream s;
   s << "/* Decoders: each reads one document whose element is the value's, into\n"
        " * *value, its strings and arrays from the heap of pctxt. The reader is\n"
-       " * named in the With forms: \"libxml2\" (also for NULL, the plain forms),\n"
-       " * \"expat\" or \"builtin\" (the library's own). From memory (a length beyond\n"
+       " * named in the With forms: \"builtin\" (the library's own; also for NULL,\n"
+       " * the plain forms), \"libxml2\" or \"expat\". From memory (a length beyond\n"
        " * 32 bits is read as a stream), a file by name, or a FILE* read in chunks. 0\n"
        " * or the failing status, which xerGetErrorPath and xerGetErrorPosition then\n"
        " * explain. */\n";

@@ -233,13 +233,15 @@ class ChunkedMemoryStream : public OSCInputStream {
   size_t mMaxChunk;
 };
 
-// The reader named (null or "libxml2": libxml2; "expat"; "builtin": the
-// library's own) over handler, into reader: 0, ERR_BAD_PARAM for a name
+// The reader named (null or "builtin": the library's own; "libxml2";
+// "expat") over handler, into reader: 0, ERR_BAD_PARAM for a name
 // that is none of them, ERR_NOT_SUPPORTED for a reader compiled out.
 // Throws std::bad_alloc.
 inline int newReader(const char* readerName, OSXMLContentHandler* handler, OSXMLReader*& reader) {
   reader = nullptr;
-  if (readerName == nullptr || strcmp(readerName, "libxml2") == 0) {
+  if (readerName == nullptr || strcmp(readerName, "builtin") == 0) {
+    reader = new OSXMLBuiltinReader(handler);
+  } else if (strcmp(readerName, "libxml2") == 0) {
 #ifndef XERRT_NO_LIBXML2
     reader = new OSXMLLibxml2Reader(handler);
 #endif
@@ -247,8 +249,6 @@ inline int newReader(const char* readerName, OSXMLContentHandler* handler, OSXML
 #ifndef XERRT_NO_EXPAT
     reader = new OSXMLExpatReader(handler);
 #endif
-  } else if (strcmp(readerName, "builtin") == 0) {
-    reader = new OSXMLBuiltinReader(handler);
   } else {
     return ERR_BAD_PARAM;
   }

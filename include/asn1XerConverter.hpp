@@ -318,7 +318,7 @@ struct Options {
   bool canonical = false;
   bool basic = false;
   bool check = false;
-  const char* reader = "libxml2";
+  const char* reader = "builtin";
   const char* output = nullptr;  // null or "-": standard output
   const char* input = nullptr;   // null or "-": standard input
 };
@@ -344,8 +344,8 @@ inline void help(const char* prog, const Pdu* pdus, size_t count) {
       "  -b             write BASIC-XER (the default), with the XML declaration\n"
       "  -c             write CANONICAL-XER, the one text of the value\n"
       "  --check        write nothing: say whether the document is valid\n"
-      "  --reader NAME  read through libxml2 (the default), expat or builtin (the\n"
-      "                 library's own reader)\n"
+      "  --reader NAME  read through builtin (the library's own reader, the\n"
+      "                 default), libxml2 or expat\n"
       "  -o FILE        write to FILE (replaced once the document is complete) instead\n"
       "                 of standard output (-)\n"
       "  --help         print this text and exit\n"

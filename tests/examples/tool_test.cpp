@@ -495,6 +495,34 @@ TEST_F(Tool, EncodeDashIsStandardOutput) {
   if (dashFile) unlink("-");
 }
 
+// Without --reader the tool reads through builtin, which takes UTF-8 alone:
+// a document declared in ISO-8859-1 is refused, and read by libxml2 and
+// expat when they are named.
+TEST_F(Tool, ReadsThroughBuiltinByDefault) {
+  const std::string file = dir.file("latin1.xml");
+  writeFile(file, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + recordDocument());
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {"the default", {"decode", file}, 1},
+      {"builtin", {"decode", "--reader", "builtin", file}, 1},
+      {"libxml2", {"decode", "--reader", "libxml2", file}, 0},
+      {"expat", {"decode", "--reader", "expat", file}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun r = runTool(dir, c.args);
+    if (c.status == 0) {
+      EXPECT_EQ(0, r.status) << r.err;
+      EXPECT_EQ(printed(personnelAnnexA), r.out);
+    } else {
+      expectOneMessage(dir, r, 1, "^xer-personnel: @DIR/latin1\\.xml:1:[0-9]+: encoding refused: \\S");
+    }
+  }
+}
+
 // A document of one PersonnelRecord prints the value and nothing else;
 // its longest texts (8 bytes) are within --max-text 8.
 TEST_F(Tool, DecodesSingleRecord) {
@@ -530,7 +558,7 @@ TEST_F(Tool, FailuresGiveOneMessage) {
     int status;
     std::string pattern;            // a regular expression found in stderr; @DIR quoted
   } cases[] = {
-      {"malformed XML, libxml2", {"decode", "@DIR/in.xml"},
+      {"malformed XML, libxml2", {"decode", "--reader", "libxml2", "@DIR/in.xml"},
        "<PersonnelRecord>\n<name></nmae>\n</PersonnelRecord>\n", nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:2:[0-9]+: malformed XML: \\S"},
       {"malformed XML, expat", {"decode", "--reader", "expat", "@DIR/in.xml"},
@@ -541,7 +569,7 @@ TEST_F(Tool, FailuresGiveOneMessage) {
        "^xer-personnel: @DIR/in\\.xml:2:[0-9]+: malformed XML: \\S"},
       {"malformed XML on standard input", {"decode", "-"}, "<PersonnelRecord", nullptr, 1,
        "^xer-personnel: <stdin>:1:[0-9]+: malformed XML: \\S"},
-      {"DOCTYPE", {"decode", "@DIR/in.xml"},
+      {"DOCTYPE, libxml2", {"decode", "--reader", "libxml2", "@DIR/in.xml"},
        "<!DOCTYPE PersonnelRecord [<!ENTITY e \"x\">]>\n<PersonnelRecord/>\n", nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: DOCTYPE refused"},
       {"DOCTYPE, builtin", {"decode", "--reader", "builtin", "@DIR/in.xml"},
@@ -550,7 +578,7 @@ TEST_F(Tool, FailuresGiveOneMessage) {
       {"another encoding, builtin", {"decode", "--reader", "builtin", "@DIR/in.xml"},
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + annexA, nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: encoding refused: \\S"},
-      {"bad number in the third record, libxml2", {"decode", "@DIR/in.xml"},
+      {"bad number in the third record, libxml2", {"decode", "--reader", "libxml2", "@DIR/in.xml"},
        replaced(three, "<number>53</number>", "<number>5x3</number>"), nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecords/PersonnelRecord\\[3\\]/number: "
        "ERR_BAD_CHAR: [ -~]+\\n(.|\\n)*xerDecInt"},
@@ -590,8 +618,8 @@ TEST_F(Tool, FailuresGiveOneMessage) {
        replaced(recordsDocument(6, false), "<number>55</number>", ""), nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:[0-9]+:[0-9]+: /PersonnelRecords/PersonnelRecord\\[5\\]: "
        "ERR_MISSING_ELEMENT: mandatory component number is missing\\n"},
-      {"text past --max-text, libxml2", {"decode", "--max-text", "7", "@DIR/in.xml"}, annexA, nullptr,
-       1,
+      {"text past --max-text, libxml2", {"decode", "--reader", "libxml2", "--max-text", "7", "@DIR/in.xml"},
+       annexA, nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml:1:[0-9]+: /PersonnelRecord/title: ERR_TOO_BIG: the element's "
        "text is longer than 7 bytes \\(--max-text\\)\\n(.|\\n)*rtMemBuf"},
       {"text past --max-text, expat", {"decode", "--reader", "expat", "--max-text", "3", "@DIR/in.xml"},
@@ -606,7 +634,7 @@ TEST_F(Tool, FailuresGiveOneMessage) {
        "^xer-personnel: @DIR/in\\.xml: empty input"},
       {"missing file", {"decode", "@DIR/missing.xml"}, "", nullptr, 1,
        "^xer-personnel: cannot open @DIR/missing\\.xml: " + noFile + "\\n$"},
-      {"empty file", {"decode", "@DIR/in.xml"}, "", nullptr, 1,
+      {"empty file, libxml2", {"decode", "--reader", "libxml2", "@DIR/in.xml"}, "", nullptr, 1,
        "^xer-personnel: @DIR/in\\.xml: empty input"},
       {"a directory as input", {"decode", "@DIR"}, "", nullptr, 1,
        "^xer-personnel: @DIR: reading failed: " + regexQuote(strerror(EISDIR)) + "\\n$"},

@@ -204,7 +204,7 @@ if [ "$readers" = 1 ] && [ -x "$prefix/bin/xerrt-gen" ]; then
   # READER expat and PREFIX: the program decodes through libexpat, which it
   # links only through xerrt_generate, and its C names carry the prefix.
   run cp -a "$ex/files" "$ex/variant-src"
-  sed -i 's/^xerrt_generate(point FILES Geometry.asn1)$/xerrt_generate(point FILES Geometry.asn1 READER expat PREFIX Geo_)/' \
+  sed -i 's/^xerrt_generate(point FILES Geometry.asn1 READER libxml2)$/xerrt_generate(point FILES Geometry.asn1 READER expat PREFIX Geo_)/' \
       "$ex/variant-src/CMakeLists.txt"
   grep -q 'READER expat' "$ex/variant-src/CMakeLists.txt" || die "the README's xerrt_generate line is not as expected"
   sed -i 's/OSXMLLibxml2Reader/OSXMLExpatReader/g' "$ex/variant-src/decode.cpp"
@@ -220,6 +220,21 @@ if [ "$readers" = 1 ] && [ -x "$prefix/bin/xerrt-gen" ]; then
   [ "${out//Geo_Point/Point}" = "$(cat "$ex/files/point-output.txt")" ] ||
       die "unexpected output of the expat variant: $out"
   echo "READER expat with PREFIX Geo_: output as expected" >&2
+
+  # READER builtin: the program decodes through the library's own reader.
+  run cp -a "$ex/files" "$ex/builtin-src"
+  sed -i 's/^xerrt_generate(point FILES Geometry.asn1 READER libxml2)$/xerrt_generate(point FILES Geometry.asn1 READER builtin)/' \
+      "$ex/builtin-src/CMakeLists.txt"
+  grep -q 'READER builtin' "$ex/builtin-src/CMakeLists.txt" || die "the README's xerrt_generate line is not as expected"
+  sed -i 's/OSXMLLibxml2Reader/OSXMLBuiltinReader/g' "$ex/builtin-src/decode.cpp"
+  run "$cmake" -S "$ex/builtin-src" -B "$ex/builtin" "${gen[@]}" \
+      -DCMAKE_BUILD_TYPE="$config" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+      -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+  run "$cmake" --build "$ex/builtin" --config "$config"
+  prog=$(find "$ex/builtin" -type f -name point -perm -u+x | head -n 1)
+  check "$prog" "$ex/files/point-output.txt"
+  echo "READER builtin: output as expected" >&2
 else
   echo "xerrt-gen or the readers are not installed: the README's example is skipped" >&2
 fi

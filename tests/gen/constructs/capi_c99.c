@@ -2,10 +2,11 @@
    points alone: a value written and read back through each reader, from
    memory, a named file and a FILE*; documents refused with their status,
    the element path and the reader's line; a missing file; a list's items
-   through the callback from each source. Exits non-zero
-   on the first mismatch's end. Built with CAPI_CORE_ONLY over code compiled
-   with neither reader library, it runs the builtin reader alone and checks
-   that the other names, and the plain forms, are ERR_NOT_SUPPORTED. */
+   through the callback from each source; the plain forms reading through
+   the builtin reader. Exits non-zero on the first mismatch's end. Built
+   with CAPI_CORE_ONLY over code compiled with neither reader library, it
+   runs the builtin reader alone, by name and by default, and checks that
+   the other names are ERR_NOT_SUPPORTED. */
 #include <stdio.h>
 #include <string.h>
 
@@ -21,24 +22,16 @@ static void expect(int ok, const char* what)
   }
 }
 
+/* The two builds run side by side in one directory: each has files of its
+   own. */
 #ifdef CAPI_CORE_ONLY
-static const char* const readers[] = {"builtin"};
-/* The plain forms read through libxml2, which is not there. */
-#define DECODE_TREE(c, d, n, v) xerDecodeWith_Tree((c), "builtin", (d), (n), (v))
-#define DECODE_FILE_TREE(c, f, v) xerDecodeFileWith_Tree((c), "builtin", (f), (v))
+static const char* const readers[] = {NULL, "builtin"};
+#define FILE_PREFIX "capi_core_c99_"
 #else
 static const char* const readers[] = {NULL, "libxml2", "expat", "builtin"};
-#define DECODE_TREE(c, d, n, v) xerDecode_Tree((c), (d), (n), (v))
-#define DECODE_FILE_TREE(c, f, v) xerDecodeFile_Tree((c), (f), (v))
+#define FILE_PREFIX "capi_c99_"
 #endif
 #define READER_NAME(r) ((r) != NULL ? (r) : "default")
-/* Each build of this test has files of its own: ctest runs both at once,
-   in one directory. */
-#ifdef CAPI_CORE_ONLY
-#define CAPI_FILE(n) "capi_core_" n
-#else
-#define CAPI_FILE(n) "capi_c99_" n
-#endif
 
 /* A failure the entry points must report. */
 struct BadCase {
@@ -86,7 +79,7 @@ static int onOuter(void* arg, const Outer* item)
 static int decodeItems(int form, ASN1CTXT* dec, const char* reader, const unsigned char* doc, size_t len,
                        struct Items* it)
 {
-  static const char fileName[] = CAPI_FILE("items.xml");
+  static const char fileName[] = FILE_PREFIX "items.xml";
   FILE* f;
   int stat;
   if (form == 0) return xerDecodeItems_Choices(dec, reader, doc, len, onOuter, it);
@@ -189,7 +182,7 @@ int main(void)
   Tree got;
   int32_t line = -1, column = -1;
   FILE* f;
-  static const char fileName[] = CAPI_FILE("tree.xml");
+  static const char fileName[] = FILE_PREFIX "tree.xml";
 
   expect(rtInitContext(&enc, NULL) == 0 && rtInitContext(&dec, NULL) == 0, "rtInitContext");
   stat = xerSetEncBufPtr(&enc, NULL, 0, 0);
@@ -212,7 +205,7 @@ int main(void)
   /* Decoding in the context that holds the encoded document leaves its
      message as it was. */
   memset(&got, 0, sizeof got);
-  stat = DECODE_TREE(&enc, doc, len, &got);
+  stat = xerDecode_Tree(&enc, doc, len, &got);
   expect(stat == 0 && xerEqual_Tree(&root, &got), "decode in the encoding context");
   expect(xerGetMsgPtr(&enc) == doc && (size_t)xerGetMsgLen(&enc) == len, "message kept");
 
@@ -230,7 +223,33 @@ int main(void)
     if (f != NULL) fclose(f);
   }
   remove(fileName);
-  stat = DECODE_FILE_TREE(&dec, "no-such-dir/none.xml", &got);
+
+  /* The plain forms read through the builtin reader, which takes UTF-8
+     alone: a document declared in ISO-8859-1 is refused from memory and
+     from a file, while libxml2 and expat, named, read it. */
+  {
+    static const char latin1[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                 "<Tree><label>\xe9</label><children/></Tree>";
+    const size_t latin1Len = sizeof latin1 - 1;
+    memset(&got, 0, sizeof got);
+    stat = xerDecode_Tree(&dec, (const unsigned char*)latin1, latin1Len, &got);
+    expect(stat == ERR_XML_ENCODING, "ISO-8859-1 through the plain form from memory: ERR_XML_ENCODING");
+    f = fopen(fileName, "wb");
+    expect(f != NULL && fwrite(latin1, 1, latin1Len, f) == latin1Len && fclose(f) == 0, "write the file");
+    stat = xerDecodeFile_Tree(&dec, fileName, &got);
+    expect(stat == ERR_XML_ENCODING, "ISO-8859-1 through the plain form from a file: ERR_XML_ENCODING");
+    remove(fileName);
+#ifndef CAPI_CORE_ONLY
+    for (r = 0; r < 2; ++r) {
+      static const char* const named[] = {"libxml2", "expat"};
+      memset(&got, 0, sizeof got);
+      stat = xerDecodeWith_Tree(&dec, named[r], (const unsigned char*)latin1, latin1Len, &got);
+      if (stat != 0) fprintf(stderr, "ISO-8859-1, %s: status %d\n", named[r], stat);
+      expect(stat == 0 && got.label != NULL && strcmp(got.label, "\xc3\xa9") == 0, "ISO-8859-1 by name");
+    }
+#endif
+  }
+  stat = xerDecodeFile_Tree(&dec, "no-such-dir/none.xml", &got);
   expect(stat == ERR_OPEN_FAILED, "missing file: ERR_OPEN_FAILED");
   expect(strcmp(xerGetErrorPath(&dec), "") == 0, "missing file: no path");
 
@@ -260,10 +279,9 @@ int main(void)
   expect(xerGetErrorPath(NULL) == NULL, "null context has no path");
 #ifdef CAPI_CORE_ONLY
   {
-    static const char* const absent[] = {NULL, "libxml2", "expat"};
+    static const char* const absent[] = {"libxml2", "expat"};
     for (r = 0; r < sizeof absent / sizeof absent[0]; ++r)
       expect(xerDecodeWith_Tree(&dec, absent[r], doc, len, &got) == ERR_NOT_SUPPORTED, "a reader compiled out");
-    expect(xerDecode_Tree(&dec, doc, len, &got) == ERR_NOT_SUPPORTED, "the plain form without libxml2");
   }
 #endif
 

@@ -121,7 +121,8 @@ run "$pkix" -c "$work/ext.xml"
 # text, and no -o FILE (standard output may have taken the part before the
 # fault: lists are written as they are read). Each row: converter, document,
 # sed script that spoils it ("" for none), options, the report's start.
-# Line and column are where the reader stood: libxml2 stands after the tag.
+# Line and column are where the reader stood: these are libxml2's, named,
+# which stands after the tag.
 rows=(
   "pkix|crl.xml|s/<version>1/<version>x/||crl.xml:4:25: ERR_BAD_VALUE at /CertificateList/tbsCertList/version: "
   "pkix|cert-a.xml|s/<extnID>2.5.29.19/<bogus\/>&/||cert-a.xml:50:15: ERR_NAME_NOT_FOUND at /Certificate/tbsCertificate/extensions/Extension[1]/bogus: "
@@ -137,7 +138,7 @@ for row in "${rows[@]}"; do
   IFS='|' read -r which doc spoil opts want <<<"$row"
   if [ -n "$spoil" ]; then sed "$spoil" "$data/$doc" >"$work/$doc"; else cp "$data/$doc" "$work/$doc"; fi
   rm -f "$work/res.xml"
-  (cd "$work" && "${!which}" $opts -o res.xml "$doc" >out 2>err)
+  (cd "$work" && "${!which}" --reader libxml2 $opts -o res.xml "$doc" >out 2>err)
   rc=$?
   err=$(cat "$work/err")
   [ "$rc" = 1 ] || fail "$doc ($spoil): status $rc"
@@ -186,6 +187,17 @@ for reader in expat builtin; do
 done
 stdin=/dev/null run "$pkix" --reader builtin
 [ "$rc" = 1 ] && [[ "$err" == "<stdin>:"*"ERR_XML_PARSE"* ]] || fail "empty input, builtin: $rc: $err"
+# Without --reader the converter reads through builtin, which takes UTF-8
+# alone: a document declared in ISO-8859-1 is refused, libxml2 and expat
+# read it when named.
+printf '<?xml version="1.0" encoding="ISO-8859-1"?>\n<OrganizationalUnitNames><OrganizationalUnitName>u</OrganizationalUnitName></OrganizationalUnitNames>' \
+  >"$work/latin1.xml"
+run "$pkix" -c "$work/latin1.xml"
+[ "$rc" = 1 ] && [[ "$err" == *"latin1.xml:1:"*"ERR_XML_ENCODING"* ]] || fail "ISO-8859-1 by default: $rc: $err"
+for reader in libxml2 expat; do
+  run "$pkix" --reader $reader -c "$work/latin1.xml"
+  [ "$rc" = 0 ] && [ "$out" = "$(tail -n 1 "$work/latin1.xml")" ] || fail "ISO-8859-1, $reader: $rc: $out$err"
+done
 stdin=/dev/null run "$pkix"
 [ "$rc" = 1 ] && [[ "$err" == "<stdin>:"*"ERR_XML_PARSE"* ]] || fail "empty input: $rc: $err"
 run "$pkix" "$work/none.xml"
