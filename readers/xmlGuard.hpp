@@ -42,6 +42,7 @@
 #endif
 
 #include "OSXMLParserReader.hpp"
+#include "xmlBits.hpp"
 
 namespace xerrt_reader {
 
@@ -172,51 +173,6 @@ class MarkupGuard {
   };
 
   static bool isSpace(unsigned char b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r'; }
-
-  // Bits of a 16-bit mask: the number set, the lowest and the highest
-  // (of a mask not 0).
-  static uint32_t bitCount(uint32_t x) {
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return (x + (x >> 8)) & 0x1Fu;
-  }
-  static uint32_t bitCount64(uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
-  }
-  static uint32_t highBit64(uint64_t x) {
-#if defined(__GNUC__)
-    return 63u - static_cast<uint32_t>(__builtin_clzll(x));
-#else
-    uint32_t k = 0;
-    while (x >>= 1) ++k;
-    return k;
-#endif
-  }
-  static uint32_t lowBit(uint32_t x) {
-#if defined(__GNUC__)
-    return static_cast<uint32_t>(__builtin_ctz(x));
-#else
-    uint32_t k = 0;
-    while ((x & 1u) == 0) {
-      x >>= 1;
-      ++k;
-    }
-    return k;
-#endif
-  }
-  static uint32_t highBit(uint32_t x) {
-#if defined(__GNUC__)
-    return 31u - static_cast<uint32_t>(__builtin_clz(x));
-#else
-    uint32_t k = 0;
-    while (x >>= 1) ++k;
-    return k;
-#endif
-  }
 
   // Counts the line ends and characters of the bytes from the place
   // counted to up to offset, which are still at hand. A line ends at

@@ -12,6 +12,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "xmlBits.hpp"
+
 #if !defined(XERRT_XMLSCAN_NO_SSE2) && \
     (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #  include <emmintrin.h>
@@ -20,19 +22,6 @@
 
 namespace xerrt_reader {
 namespace scan {
-
-inline uint32_t lowBit(uint32_t x) {
-#if defined(__GNUC__)
-  return static_cast<uint32_t>(__builtin_ctz(x));
-#else
-  uint32_t k = 0;
-  while ((x & 1u) == 0) {
-    x >>= 1;
-    ++k;
-  }
-  return k;
-#endif
-}
 
 // Whether b needs a look in a run searched for a, b2 or c: one of them, a
 // control but TAB and LF (and, with white, TAB and LF too), or not ASCII.
@@ -96,48 +85,6 @@ inline size_t findStop(const unsigned char* p, size_t n, unsigned char a, unsign
   return findStopSse2<White>(p, n, a, b, c);
 #else
   return findStopPortable<White>(p, n, a, b, c);
-#endif
-}
-
-inline uint32_t highBit(uint32_t x) {
-#if defined(__GNUC__)
-  return 31u - static_cast<uint32_t>(__builtin_clz(x));
-#else
-  uint32_t k = 0;
-  while (x >>= 1) ++k;
-  return k;
-#endif
-}
-
-// Bits set; the instruction where the target has it, else a few
-// arithmetic steps (the compiler's fallback is a library call).
-inline uint32_t bitCount(uint32_t x) {
-#if defined(__GNUC__) && defined(__POPCNT__)
-  return static_cast<uint32_t>(__builtin_popcount(x));
-#else
-  x = x - ((x >> 1) & 0x55555555u);
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
-#endif
-}
-
-inline uint32_t bitCount64(uint64_t x) {
-#if defined(__GNUC__) && defined(__POPCNT__)
-  return static_cast<uint32_t>(__builtin_popcountll(x));
-#else
-  x = x - ((x >> 1) & 0x5555555555555555ull);
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  return static_cast<uint32_t>((((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
-#endif
-}
-
-inline uint32_t highBit64(uint64_t x) {
-#if defined(__GNUC__)
-  return 63u - static_cast<uint32_t>(__builtin_clzll(x));
-#else
-  uint32_t k = 0;
-  while (x >>= 1) ++k;
-  return k;
 #endif
 }
 
