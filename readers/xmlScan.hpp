@@ -1,7 +1,8 @@
 #ifndef XMLSCAN_HPP
 #define XMLSCAN_HPP
 
-// The byte searches of the builtin reader and its UTF-8 decoder. A search
+// The byte searches of the builtin reader and its UTF-8 decoder, and the
+// count of lines and columns that the markup guard uses too. A search
 // finds the first byte that needs a closer look: one of up to three given
 // ASCII bytes, a C0 control other than TAB and LF (CR among them), or a
 // byte of a multi-byte UTF-8 sequence, a vector at a time with SSE2 and a
@@ -97,14 +98,18 @@ struct Place {
   bool lastCR = false;
 };
 
-// Moves the place over n bytes, one at a time.
-inline void countPortable(const unsigned char* p, size_t n, Place& at) {
+// Moves the place over n bytes, one at a time; with Lfs, adds the LFs
+// among them to *lineFeeds as well.
+template <bool Lfs = false>
+inline void countPortable(const unsigned char* p, size_t n, Place& at, uint64_t* lineFeeds = nullptr) {
   int32_t line = at.line, column = at.column;
   bool cr = at.lastCR;
+  uint64_t lf = 0;
   for (size_t k = 0; k < n; ++k) {
     const unsigned char b = p[k];
     if (b == '\n') {
       if (!cr) ++line;
+      lf += Lfs;
       column = 1;
     } else if (b == '\r') {
       ++line;
@@ -117,11 +122,13 @@ inline void countPortable(const unsigned char* p, size_t n, Place& at) {
   at.line = line;
   at.column = column;
   at.lastCR = cr;
+  if (Lfs) *lineFeeds += lf;
 }
 
 #ifdef XMLSCAN_SSE2
 // The same, sixteen bytes at a time.
-inline void countSse2(const unsigned char* p, size_t n, Place& at) {
+template <bool Lfs = false>
+inline void countSse2(const unsigned char* p, size_t n, Place& at, uint64_t* lineFeeds = nullptr) {
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), lead = _mm_set1_epi8(-64);
   size_t k = 0;
   // Sixty-four bytes at a time, as masks of their LFs, CRs and UTF-8
@@ -140,6 +147,7 @@ inline void countSse2(const unsigned char* p, size_t n, Place& at) {
     } else {
       const uint64_t joined = lfs & ((crs << 1) | (at.lastCR ? 1u : 0u));  // the LF of a CR LF
       at.line += static_cast<int32_t>(bitCount64(ends) - bitCount64(joined));
+      if (Lfs) *lineFeeds += bitCount64(lfs);
       const uint32_t last = highBit64(ends);
       at.column = 1 + (last == 63 ? 0 : static_cast<int32_t>(bitCount64(~cont >> (last + 1))));
     }
@@ -157,20 +165,22 @@ inline void countSse2(const unsigned char* p, size_t n, Place& at) {
     } else {
       const uint32_t joined = lfs & ((crs << 1) | (at.lastCR ? 1u : 0u));  // the LF of a CR LF
       at.line += static_cast<int32_t>(bitCount(ends) - bitCount(joined));
+      if (Lfs) *lineFeeds += bitCount(lfs);
       const uint32_t last = highBit(ends);
       at.column = 1 + static_cast<int32_t>(bitCount(chars >> (last + 1)));
     }
     at.lastCR = (crs >> 15) != 0;
   }
-  countPortable(p + k, n - k, at);
+  countPortable<Lfs>(p + k, n - k, at, lineFeeds);
 }
 #endif
 
-inline void count(const unsigned char* p, size_t n, Place& at) {
+template <bool Lfs = false>
+inline void count(const unsigned char* p, size_t n, Place& at, uint64_t* lineFeeds = nullptr) {
 #if defined(XMLSCAN_SSE2) && !defined(XERRT_XMLSCAN_PORTABLE)
-  countSse2(p, n, at);
+  countSse2<Lfs>(p, n, at, lineFeeds);
 #else
-  countPortable(p, n, at);
+  countPortable<Lfs>(p, n, at, lineFeeds);
 #endif
 }
 
