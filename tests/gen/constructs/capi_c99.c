@@ -26,10 +26,13 @@ static const char* const readers[] = {"builtin"};
 /* The plain forms read through libxml2, which is not there. */
 #define DECODE_TREE(c, d, n, v) xerDecodeWith_Tree((c), "builtin", (d), (n), (v))
 #define DECODE_FILE_TREE(c, f, v) xerDecodeFileWith_Tree((c), "builtin", (f), (v))
+/* Files of its own: the two builds run side by side in one directory. */
+#define FILE_PREFIX "capi_core_c99_"
 #else
 static const char* const readers[] = {NULL, "libxml2", "expat", "builtin"};
 #define DECODE_TREE(c, d, n, v) xerDecode_Tree((c), (d), (n), (v))
 #define DECODE_FILE_TREE(c, f, v) xerDecodeFile_Tree((c), (f), (v))
+#define FILE_PREFIX "capi_c99_"
 #endif
 #define READER_NAME(r) ((r) != NULL ? (r) : "default")
 
@@ -79,7 +82,7 @@ static int onOuter(void* arg, const Outer* item)
 static int decodeItems(int form, ASN1CTXT* dec, const char* reader, const unsigned char* doc, size_t len,
                        struct Items* it)
 {
-  static const char fileName[] = "capi_c99_items.xml";
+  static const char fileName[] = FILE_PREFIX "items.xml";
   FILE* f;
   int stat;
   if (form == 0) return xerDecodeItems_Choices(dec, reader, doc, len, onOuter, it);
@@ -182,7 +185,7 @@ int main(void)
   Tree got;
   int32_t line = -1, column = -1;
   FILE* f;
-  static const char fileName[] = "capi_c99_tree.xml";
+  static const char fileName[] = FILE_PREFIX "tree.xml";
 
   expect(rtInitContext(&enc, NULL) == 0 && rtInitContext(&dec, NULL) == 0, "rtInitContext");
   stat = xerSetEncBufPtr(&enc, NULL, 0, 0);
