@@ -220,6 +220,7 @@ struct OSXMLBuiltinReader::Impl {
   void endTag();
   void markupDecl();
   void comment(uint64_t lt);
+  void scanToClose(uint64_t lt, const char* close, const char* kind, const char* endsIn, const char* doubled);
   void cdata(uint64_t lt);
   void cdataText(uint64_t from, uint64_t to);
   void pi();
@@ -804,41 +805,49 @@ void Impl::endTag() {
 
 void Impl::comment(uint64_t lt) {
   pos = lt + 4;
+  scanToClose(lt, "-->", "a comment", "the document ends in a comment", "'--' in a comment");
+}
+
+// The rest of a comment or a processing instruction from pos, a token of
+// kind from lt that ends at close: its characters are checked up to the
+// close and the token refused over the limit, reading on as needed. Of a
+// close of three bytes, the first two without the third fail as doubled
+// says.
+void Impl::scanToClose(uint64_t lt, const char* close, const char* kind, const char* endsIn, const char* doubled) {
+  const unsigned char mark = static_cast<unsigned char>(close[0]);
   for (;;) {
     const size_t n = static_cast<size_t>(endOff() - pos);
-    const size_t k = findStop<false>(at(pos), n, '-', '-', '-');
+    const size_t k = findStop<false>(at(pos), n, mark, mark, mark);
     pos += k;
-    if (tokenTooLong(lt, pos, "a comment")) return;
+    if (tokenTooLong(lt, pos, kind)) return;
     if (k == n) {
       if (!more(held(lt))) {
-        if (!st.failed) failEnd("the document ends in a comment");
+        if (!st.failed) failEnd(endsIn);
         return;
       }
       continue;
     }
     const unsigned char b = *at(pos);
-    if (b == '-') {
-      if (!have(pos, 2, held(lt))) {
-        if (!st.failed) failEnd("the document ends in a comment");
+    if (b == mark) {
+      size_t i = 1;
+      for (; close[i] != '\0'; ++i) {
+        if (!have(pos, i + 1, held(lt))) {
+          if (!st.failed) failEnd(endsIn);
+          return;
+        }
+        if (*at(pos + i) != static_cast<unsigned char>(close[i])) break;
+      }
+      if (close[i] == '\0') {
+        pos += i;
+        tokenTooLong(lt, pos, kind);
         return;
       }
-      if (*at(pos + 1) != '-') {
-        ++pos;
-        continue;
-      }
-      if (!have(pos, 3, held(lt))) {
-        if (!st.failed) failEnd("the document ends in a comment");
+      if (i > 1) {
+        fail(pos, doubled);
         return;
       }
-      if (*at(pos + 2) != '>') {
-        fail(pos, "'--' in a comment");
-        return;
-      }
-      pos += 3;
-      tokenTooLong(lt, pos, "a comment");
-      return;
-    }
-    if (b == '\r') {
+      ++pos;
+    } else if (b == '\r') {
       ++pos;
     } else if (b >= 0x80) {
       if (!multiByte(held(lt))) return;
@@ -943,39 +952,7 @@ void Impl::pi() {
     return;
   }
   ++pos;
-  for (;;) {
-    const size_t n = static_cast<size_t>(endOff() - pos);
-    const size_t k = findStop<false>(at(pos), n, '?', '?', '?');
-    pos += k;
-    if (tokenTooLong(lt, pos, "a processing instruction")) return;
-    if (k == n) {
-      if (!more(held(lt))) {
-        if (!st.failed) failEnd("the document ends in a processing instruction");
-        return;
-      }
-      continue;
-    }
-    const unsigned char b = *at(pos);
-    if (b == '?') {
-      if (!have(pos, 2, held(lt))) {
-        if (!st.failed) failEnd("the document ends in a processing instruction");
-        return;
-      }
-      ++pos;
-      if (*at(pos) == '>') {
-        ++pos;
-        tokenTooLong(lt, pos, "a processing instruction");
-        return;
-      }
-    } else if (b == '\r') {
-      ++pos;
-    } else if (b >= 0x80) {
-      if (!multiByte(held(lt))) return;
-    } else {
-      failChar(pos);
-      return;
-    }
-  }
+  scanToClose(lt, "?>", "a processing instruction", "the document ends in a processing instruction", nullptr);
 }
 
 // The XML declaration at pos, which has "<?xml" and a byte that ends the name.

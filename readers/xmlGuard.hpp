@@ -42,6 +42,8 @@
 #endif
 
 #include "OSXMLParserReader.hpp"
+#include "xmlBits.hpp"
+#include "xmlScan.hpp"
 
 namespace xerrt_reader {
 
@@ -173,102 +175,13 @@ class MarkupGuard {
 
   static bool isSpace(unsigned char b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r'; }
 
-  // Bits of a 16-bit mask: the number set, the lowest and the highest
-  // (of a mask not 0).
-  static uint32_t bitCount(uint32_t x) {
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return (x + (x >> 8)) & 0x1Fu;
-  }
-  static uint32_t bitCount64(uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
-  }
-  static uint32_t highBit64(uint64_t x) {
-#if defined(__GNUC__)
-    return 63u - static_cast<uint32_t>(__builtin_clzll(x));
-#else
-    uint32_t k = 0;
-    while (x >>= 1) ++k;
-    return k;
-#endif
-  }
-  static uint32_t lowBit(uint32_t x) {
-#if defined(__GNUC__)
-    return static_cast<uint32_t>(__builtin_ctz(x));
-#else
-    uint32_t k = 0;
-    while ((x & 1u) == 0) {
-      x >>= 1;
-      ++k;
-    }
-    return k;
-#endif
-  }
-  static uint32_t highBit(uint32_t x) {
-#if defined(__GNUC__)
-    return 31u - static_cast<uint32_t>(__builtin_clz(x));
-#else
-    uint32_t k = 0;
-    while (x >>= 1) ++k;
-    return k;
-#endif
-  }
-
-  // Counts the line ends and characters of the bytes from the place
+  // Counts the line ends, LFs and characters of the bytes from the place
   // counted to up to offset, which are still at hand. A line ends at
   // LF, CR, or CR LF; a column counts the bytes that are not UTF-8
   // continuation bytes.
   void advanceTo(uint64_t offset) {
     if (offset == mPosOffset) return;
-    const unsigned char* p = mBuf + (mPosOffset - mBufOffset);
-    const size_t n = static_cast<size_t>(offset - mPosOffset);
-    int32_t line = mLine, column = mColumn;
-    uint64_t lf = mLF;
-    bool lastCR = mLastCR;
-    size_t k = 0;
-#ifdef XMLGUARD_SSE2
-    const __m128i kLF = _mm_set1_epi8('\n'), kCR = _mm_set1_epi8('\r'), kLead = _mm_set1_epi8(-64);
-    for (; k + 16 <= n; k += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-      const uint32_t lfs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kLF)));
-      const uint32_t crs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kCR)));
-      // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
-      const uint32_t chars = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, kLead))) & 0xFFFFu;
-      const uint32_t ends = lfs | crs;
-      if (ends == 0) {
-        column += static_cast<int32_t>(bitCount(chars));
-        lastCR = false;
-        continue;
-      }
-      const uint32_t crlf = lfs & ((crs << 1) | (lastCR ? 1u : 0u));
-      line += static_cast<int32_t>(bitCount(crs) + bitCount(lfs) - bitCount(crlf));
-      lf += bitCount(lfs);
-      column = 1 + static_cast<int32_t>(bitCount(chars >> (highBit(ends) + 1)));
-      lastCR = (crs >> 15) != 0;
-    }
-#endif
-    for (; k < n; ++k) {
-      const unsigned char b = p[k];
-      if (b == '\n') {
-        if (!lastCR) ++line;
-        ++lf;
-        column = 1;
-      } else if (b == '\r') {
-        ++line;
-        column = 1;
-      } else {
-        column += (b & 0xC0) != 0x80;
-      }
-      lastCR = b == '\r';
-    }
-    mLine = line;
-    mColumn = column;
-    mLF = lf;
-    mLastCR = lastCR;
+    scan::count<true>(mBuf + (mPosOffset - mBufOffset), static_cast<size_t>(offset - mPosOffset), mAt, &mLF);
     mPosOffset = offset;
   }
 
@@ -277,15 +190,15 @@ class MarkupGuard {
   void placeMarkup() {
     if (mMarkupPlaced) return;
     advanceTo(mMarkupStart);
-    mMarkupLine = mLine;
-    mMarkupColumn = mColumn;
+    mMarkupLine = mAt.line;
+    mMarkupColumn = mAt.column;
     mMarkupPlaced = true;
   }
   void placeToken() {
     if (mTokenPlaced) return;
     advanceTo(mTokenStart);
-    mTokenLine = mLine;
-    mTokenColumn = mColumn;
+    mTokenLine = mAt.line;
+    mTokenColumn = mAt.column;
     mTokenPlaced = true;
   }
 
@@ -299,7 +212,7 @@ class MarkupGuard {
   // A refusal of the byte at mOffset.
   void refuseHere(const char* what) {
     advanceTo(mOffset);
-    refuse(what, mLine, mColumn);
+    refuse(what, mAt.line, mAt.column);
   }
 
   void refuseToken(const char* kind) {
@@ -987,9 +900,7 @@ class MarkupGuard {
   // The place counted to: the line and column (in characters) of the byte
   // at mPosOffset, whether the byte before it is a CR, and the LFs before it.
   uint64_t mPosOffset = 0;
-  int32_t mLine = 1;
-  int32_t mColumn = 1;
-  bool mLastCR = false;
+  scan::Place mAt;
   uint64_t mLF = 0;
   // The open markup and the open token; their line and column once placed.
   uint64_t mMarkupStart = 0;

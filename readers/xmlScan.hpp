@@ -1,7 +1,8 @@
 #ifndef XMLSCAN_HPP
 #define XMLSCAN_HPP
 
-// The byte searches of the builtin reader and its UTF-8 decoder. A search
+// The byte searches of the builtin reader and its UTF-8 decoder, and the
+// count of lines and columns that the markup guard uses too. A search
 // finds the first byte that needs a closer look: one of up to three given
 // ASCII bytes, a C0 control other than TAB and LF (CR among them), or a
 // byte of a multi-byte UTF-8 sequence, a vector at a time with SSE2 and a
@@ -12,6 +13,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "xmlBits.hpp"
+
 #if !defined(XERRT_XMLSCAN_NO_SSE2) && \
     (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #  include <emmintrin.h>
@@ -20,19 +23,6 @@
 
 namespace xerrt_reader {
 namespace scan {
-
-inline uint32_t lowBit(uint32_t x) {
-#if defined(__GNUC__)
-  return static_cast<uint32_t>(__builtin_ctz(x));
-#else
-  uint32_t k = 0;
-  while ((x & 1u) == 0) {
-    x >>= 1;
-    ++k;
-  }
-  return k;
-#endif
-}
 
 // Whether b needs a look in a run searched for a, b2 or c: one of them, a
 // control but TAB and LF (and, with white, TAB and LF too), or not ASCII.
@@ -99,48 +89,6 @@ inline size_t findStop(const unsigned char* p, size_t n, unsigned char a, unsign
 #endif
 }
 
-inline uint32_t highBit(uint32_t x) {
-#if defined(__GNUC__)
-  return 31u - static_cast<uint32_t>(__builtin_clz(x));
-#else
-  uint32_t k = 0;
-  while (x >>= 1) ++k;
-  return k;
-#endif
-}
-
-// Bits set; the instruction where the target has it, else a few
-// arithmetic steps (the compiler's fallback is a library call).
-inline uint32_t bitCount(uint32_t x) {
-#if defined(__GNUC__) && defined(__POPCNT__)
-  return static_cast<uint32_t>(__builtin_popcount(x));
-#else
-  x = x - ((x >> 1) & 0x55555555u);
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
-#endif
-}
-
-inline uint32_t bitCount64(uint64_t x) {
-#if defined(__GNUC__) && defined(__POPCNT__)
-  return static_cast<uint32_t>(__builtin_popcountll(x));
-#else
-  x = x - ((x >> 1) & 0x5555555555555555ull);
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  return static_cast<uint32_t>((((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
-#endif
-}
-
-inline uint32_t highBit64(uint64_t x) {
-#if defined(__GNUC__)
-  return 63u - static_cast<uint32_t>(__builtin_clzll(x));
-#else
-  uint32_t k = 0;
-  while (x >>= 1) ++k;
-  return k;
-#endif
-}
-
 // A place in a document: the line and column of the next byte, and whether
 // the byte before it is a CR. A line ends at LF, CR or CR LF; a column
 // counts characters, the bytes that are no UTF-8 continuation byte.
@@ -150,14 +98,18 @@ struct Place {
   bool lastCR = false;
 };
 
-// Moves the place over n bytes, one at a time.
-inline void countPortable(const unsigned char* p, size_t n, Place& at) {
+// Moves the place over n bytes, one at a time; with Lfs, adds the LFs
+// among them to *lineFeeds as well.
+template <bool Lfs = false>
+inline void countPortable(const unsigned char* p, size_t n, Place& at, uint64_t* lineFeeds = nullptr) {
   int32_t line = at.line, column = at.column;
   bool cr = at.lastCR;
+  uint64_t lf = 0;
   for (size_t k = 0; k < n; ++k) {
     const unsigned char b = p[k];
     if (b == '\n') {
       if (!cr) ++line;
+      lf += Lfs;
       column = 1;
     } else if (b == '\r') {
       ++line;
@@ -170,11 +122,13 @@ inline void countPortable(const unsigned char* p, size_t n, Place& at) {
   at.line = line;
   at.column = column;
   at.lastCR = cr;
+  if (Lfs) *lineFeeds += lf;
 }
 
 #ifdef XMLSCAN_SSE2
 // The same, sixteen bytes at a time.
-inline void countSse2(const unsigned char* p, size_t n, Place& at) {
+template <bool Lfs = false>
+inline void countSse2(const unsigned char* p, size_t n, Place& at, uint64_t* lineFeeds = nullptr) {
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), lead = _mm_set1_epi8(-64);
   size_t k = 0;
   // Sixty-four bytes at a time, as masks of their LFs, CRs and UTF-8
@@ -193,6 +147,7 @@ inline void countSse2(const unsigned char* p, size_t n, Place& at) {
     } else {
       const uint64_t joined = lfs & ((crs << 1) | (at.lastCR ? 1u : 0u));  // the LF of a CR LF
       at.line += static_cast<int32_t>(bitCount64(ends) - bitCount64(joined));
+      if (Lfs) *lineFeeds += bitCount64(lfs);
       const uint32_t last = highBit64(ends);
       at.column = 1 + (last == 63 ? 0 : static_cast<int32_t>(bitCount64(~cont >> (last + 1))));
     }
@@ -210,20 +165,22 @@ inline void countSse2(const unsigned char* p, size_t n, Place& at) {
     } else {
       const uint32_t joined = lfs & ((crs << 1) | (at.lastCR ? 1u : 0u));  // the LF of a CR LF
       at.line += static_cast<int32_t>(bitCount(ends) - bitCount(joined));
+      if (Lfs) *lineFeeds += bitCount(lfs);
       const uint32_t last = highBit(ends);
       at.column = 1 + static_cast<int32_t>(bitCount(chars >> (last + 1)));
     }
     at.lastCR = (crs >> 15) != 0;
   }
-  countPortable(p + k, n - k, at);
+  countPortable<Lfs>(p + k, n - k, at, lineFeeds);
 }
 #endif
 
-inline void count(const unsigned char* p, size_t n, Place& at) {
+template <bool Lfs = false>
+inline void count(const unsigned char* p, size_t n, Place& at, uint64_t* lineFeeds = nullptr) {
 #if defined(XMLSCAN_SSE2) && !defined(XERRT_XMLSCAN_PORTABLE)
-  countSse2(p, n, at);
+  countSse2<Lfs>(p, n, at, lineFeeds);
 #else
-  countPortable(p, n, at);
+  countPortable<Lfs>(p, n, at, lineFeeds);
 #endif
 }
 
