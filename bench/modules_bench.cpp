@@ -69,48 +69,23 @@ std::vector<Row> rows() {
   return out;
 }
 
-std::map<std::string, std::map<std::string, paired::Timing>>& timings() {
-  static std::map<std::string, std::map<std::string, paired::Timing>> all;
+paired::RowTimings& timings() {
+  static paired::RowTimings all;
   return all;
 }
 
 paired::Options gOptions;
 
 void runRow(benchmark::State& state, const Row& row) {
-  std::vector<paired::Member> members;
-  for (const std::string& name : {row.ours, row.asn1c, row.versus}) {
-    if (name.empty()) continue;
-    modbench::Case* c = caseNamed(name);
-    if (c == nullptr || !c->error.empty()) {
-      state.SkipWithError((name + ": " + (c == nullptr ? "no such case" : c->error)).c_str());
-      return;
-    }
-    members.push_back({name, [c] { return c->pass(); }, [c] { return c->error; }, c->records, c->bytes});
-  }
-  std::vector<paired::Timing> t;
-  for (auto _ : state) t = paired::runRounds(members, gOptions);
-  std::map<std::string, paired::Timing>& kept = timings()[row.label];
-  for (size_t i = 0; i < members.size(); ++i) kept[members[i].name] = t[i];
-  auto median = [&](const std::string& a, const std::string& b) {
-    auto x = kept.find(a), y = kept.find(b);
-    if (x == kept.end() || y == kept.end()) return 0.0;
-    return paired::quartiles(paired::ratios(x->second, y->second)).median;
-  };
-  if (!row.asn1c.empty()) state.counters["ours/asn1c"] = median(row.ours, row.asn1c);
-  if (!row.versus.empty()) state.counters["ours/libxml2"] = median(row.ours, row.versus);
-  for (const paired::Timing& m : t)
-    if (!m.error.empty()) {
-      state.SkipWithError(m.error.c_str());
-      break;
-    }
+  paired::runRow(state, timings(), row.label, {row.ours, row.asn1c, row.versus}, caseNamed, gOptions,
+                 [&](const auto& median) {
+                   if (!row.asn1c.empty()) state.counters["ours/asn1c"] = median(row.ours, row.asn1c);
+                   if (!row.versus.empty()) state.counters["ours/libxml2"] = median(row.ours, row.versus);
+                 });
 }
 
 const paired::Timing* timingOf(const Row& row, const std::string& name) {
-  if (name.empty()) return nullptr;
-  auto r = timings().find(row.label);
-  if (r == timings().end()) return nullptr;
-  auto t = r->second.find(name);
-  return t == r->second.end() || !t->second.ok() ? nullptr : &t->second;
+  return paired::timingOf(timings(), row.label, name);
 }
 
 void printTable(const std::map<std::string, std::vector<double>>& allocs,

@@ -94,6 +94,9 @@ inline std::vector<Timing> runRounds(const std::vector<Member>& members, const O
   return out;
 }
 
+// What the rounds of each row measured, by row label and case name.
+using RowTimings = std::map<std::string, std::map<std::string, Timing>>;
+
 struct Quartiles {
   double q1 = 0, median = 0, q3 = 0;
   bool ok = false;
@@ -136,6 +139,50 @@ inline std::vector<double> ratios(const Timing& a, const Timing& b) {
     if (ta > 0 && tb > 0 && rb > 0) r.push_back((ra / ta) / (rb / tb));
   }
   return r;
+}
+
+// One row of a table, run as a Google Benchmark case: the named cases
+// (empty names left out; findCase gives a case by name, or null) run in
+// paired rounds and their timings are kept in all under label. counters
+// then sets the row's counters, given the median of the per-round ratios
+// of two named cases (0 when either is missing). A case that is missing or
+// cannot run, or a pass that fails, skips the row with its error.
+template <class State, class FindCase, class Counters>
+void runRow(State& state, RowTimings& all, const std::string& label, const std::vector<std::string>& names,
+            FindCase findCase, const Options& opt, Counters counters) {
+  std::vector<Member> members;
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    auto* c = findCase(name);
+    if (c == nullptr || !c->error.empty()) {
+      state.SkipWithError((name + ": " + (c == nullptr ? "no such case" : c->error)).c_str());
+      return;
+    }
+    members.push_back({name, [c] { return c->pass(); }, [c] { return c->error; }, c->records, c->bytes});
+  }
+  std::vector<Timing> t;
+  for (auto _ : state) t = runRounds(members, opt);
+  std::map<std::string, Timing>& kept = all[label];
+  for (size_t i = 0; i < members.size(); ++i) kept[members[i].name] = t[i];
+  counters([&](const std::string& a, const std::string& b) {
+    auto x = kept.find(a), y = kept.find(b);
+    if (x == kept.end() || y == kept.end()) return 0.0;
+    return quartiles(ratios(x->second, y->second)).median;
+  });
+  for (const Timing& m : t)
+    if (!m.error.empty()) {
+      state.SkipWithError(m.error.c_str());
+      break;
+    }
+}
+
+// The timing of one case of a row, or null when it has none that worked.
+inline const Timing* timingOf(const RowTimings& all, const std::string& label, const std::string& name) {
+  if (name.empty()) return nullptr;
+  auto r = all.find(label);
+  if (r == all.end()) return nullptr;
+  auto t = r->second.find(name);
+  return t == r->second.end() || !t->second.ok() ? nullptr : &t->second;
 }
 
 inline std::string fmt(const char* format, double v) {

@@ -81,54 +81,28 @@ std::vector<Row> rows() {
 }
 
 // What the rounds of each row measured, by row label and case name.
-std::map<std::string, std::map<std::string, paired::Timing>>& timings() {
-  static std::map<std::string, std::map<std::string, paired::Timing>> all;
+paired::RowTimings& timings() {
+  static paired::RowTimings all;
   return all;
 }
 
 paired::Options gOptions;
 
 void runRow(benchmark::State& state, const Row& row) {
-  std::vector<paired::Member> members;
   std::vector<std::string> names = {row.ours, row.asn1c, row.floor, row.adapter};
   names.insert(names.end(), row.versus.begin(), row.versus.end());
-  for (const std::string& name : names) {
-    if (name.empty()) continue;
-    Case* c = caseNamed(name);
-    if (c == nullptr || !c->error.empty()) {
-      state.SkipWithError((name + ": " + (c == nullptr ? "no such case" : c->error)).c_str());
-      return;
+  paired::runRow(state, timings(), row.label, names, caseNamed, gOptions, [&](const auto& median) {
+    if (!row.asn1c.empty()) state.counters["ours/asn1c"] = median(row.ours, row.asn1c);
+    state.counters["ours/floor"] = median(row.ours, row.floor);
+    if (row.versus.size() == 2) {
+      state.counters["ours/libxml2"] = median(row.ours, row.versus[0]);
+      state.counters["alone/libxml2"] = median(row.floor, row.versus[1]);
     }
-    members.push_back({name, [c] { return c->pass(); }, [c] { return c->error; }, c->records, c->bytes});
-  }
-  std::vector<paired::Timing> t;
-  for (auto _ : state) t = paired::runRounds(members, gOptions);
-  std::map<std::string, paired::Timing>& kept = timings()[row.label];
-  for (size_t i = 0; i < members.size(); ++i) kept[members[i].name] = t[i];
-  auto median = [&](const std::string& a, const std::string& b) {
-    auto x = kept.find(a), y = kept.find(b);
-    if (x == kept.end() || y == kept.end()) return 0.0;
-    return paired::quartiles(paired::ratios(x->second, y->second)).median;
-  };
-  if (!row.asn1c.empty()) state.counters["ours/asn1c"] = median(row.ours, row.asn1c);
-  state.counters["ours/floor"] = median(row.ours, row.floor);
-  if (row.versus.size() == 2) {
-    state.counters["ours/libxml2"] = median(row.ours, row.versus[0]);
-    state.counters["alone/libxml2"] = median(row.floor, row.versus[1]);
-  }
-  for (const paired::Timing& m : t)
-    if (!m.error.empty()) {
-      state.SkipWithError(m.error.c_str());
-      break;
-    }
+  });
 }
 
 const paired::Timing* timingOf(const Row& row, const std::string& name) {
-  if (name.empty()) return nullptr;
-  auto r = timings().find(row.label);
-  if (r == timings().end()) return nullptr;
-  auto t = r->second.find(name);
-  return t == r->second.end() || !t->second.ok() ? nullptr : &t->second;
+  return paired::timingOf(timings(), row.label, name);
 }
 
 // The builtin reader beside libxml2, from the builtin rows' rounds: our
