@@ -161,7 +161,10 @@ void runRow(State& state, RowTimings& all, const std::string& label, const std::
     members.push_back({name, [c] { return c->pass(); }, [c] { return c->error; }, c->records, c->bytes});
   }
   std::vector<Timing> t;
-  for (auto _ : state) t = runRounds(members, opt);
+  for (auto _ : state) {
+    (void)_;
+    t = runRounds(members, opt);
+  }
   std::map<std::string, Timing>& kept = all[label];
   for (size_t i = 0; i < members.size(); ++i) kept[members[i].name] = t[i];
   counters([&](const std::string& a, const std::string& b) {
